@@ -1,0 +1,138 @@
+// sixrooms: the game in a window, or headless on a virtual clock driven by a script.
+#include "engine/automation.hpp"
+#include "engine/fakes.hpp"
+#include "engine/library.hpp"
+#include "engine/stage.hpp"
+#include "game/game.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* kUsage =
+    "usage: sixrooms [--art DIR]                  play in a window\n"
+    "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME]\n"
+    "       sixrooms --check-art DIR              load and check a clip library\n";
+
+struct Options {
+    bool headless = false;
+    std::string script;
+    std::string art;
+    bool offline = false;
+    std::string arch = "ARM";
+    std::string checkArt;
+    bool firstFrameExit = false;
+};
+
+bool parse(int argc, char** argv, Options& o, std::string& error) {
+    std::vector<std::string> a(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto value = [&](std::string& out) {
+            if (i + 1 >= a.size()) {
+                error = a[i] + " needs a value";
+                return false;
+            }
+            out = a[++i];
+            return true;
+        };
+        if (a[i] == "--headless") o.headless = true;
+        else if (a[i] == "--offline") o.offline = true;
+        else if (a[i] == "--first-frame-exit") o.firstFrameExit = true;
+        else if (a[i] == "--script") { if (!value(o.script)) return false; }
+        else if (a[i] == "--art") { if (!value(o.art)) return false; }
+        else if (a[i] == "--arch") { if (!value(o.arch)) return false; }
+        else if (a[i] == "--check-art") { if (!value(o.checkArt)) return false; }
+        else if (a[i] == "--help" || a[i] == "-h") { error = ""; return false; }
+        else { error = "unknown option " + a[i]; return false; }
+    }
+    if (o.headless && o.script.empty()) {
+        error = "--headless needs --script FILE";
+        return false;
+    }
+    return true;
+}
+
+// The game's own art: beside an installed binary, else the source tree it was built from.
+std::string defaultArt(const char* argv0) {
+    std::error_code ec;
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::path(argv0);
+    auto installed = exe.parent_path().parent_path() / "share" / "sixrooms" / "art";
+    if (std::filesystem::exists(installed / "library.json", ec)) return installed.string();
+    return SIXROOMS_ART_DIR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::string error;
+    if (!parse(argc, argv, opt, error)) {
+        if (!error.empty()) std::cerr << "sixrooms: " << error << "\n";
+        std::cerr << kUsage;
+        return error.empty() ? 0 : 2;
+    }
+
+    std::shared_ptr<engine::Library> library;
+    try {
+        library = engine::Library::loadDirectory(!opt.checkArt.empty() ? opt.checkArt
+                                                 : !opt.art.empty()    ? opt.art
+                                                                       : defaultArt(argv[0]));
+    } catch (const engine::ArtError& e) {
+        std::cerr << "sixrooms: bad art: " << e.what() << "\n";
+        return 1;
+    }
+    if (!opt.checkArt.empty()) {
+        std::cout << "art ok: " << library->classes().size() << " clip classes, "
+                  << library->pictures().size() << " pictures\n";
+        return 0;
+    }
+
+    engine::Scheduler scheduler(library->frameRate());
+    engine::BehaviourRegistry registry;
+    engine::FieldRegistry fields;
+
+    if (opt.headless) {
+        std::ifstream script(opt.script);
+        if (!script) {
+            std::cerr << "sixrooms: cannot read script " << opt.script << "\n";
+            return 1;
+        }
+        engine::MemoryStore store;
+        engine::FakeNetwork network(!opt.offline);
+        engine::FakeApplication app(opt.arch);
+        engine::FakeBrowser browser;
+        engine::FakeSound sound;
+        engine::FakePictureLoader pictures;
+        engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
+        game::install(registry, fields, platform);
+        engine::Stage stage(library, registry, scheduler);
+        try {
+            stage.start();
+        } catch (const std::exception& e) {
+            std::cerr << "sixrooms: the game failed to start: " << e.what() << "\n";
+            return 1;
+        }
+        engine::ScriptHost host;
+        host.stage = &stage;
+        host.advance = [&](engine::TimeMs ms) {
+            scheduler.advanceBy(ms);
+            pictures.deliver();
+        };
+        host.fields = &fields;
+        host.network = &network;
+        host.app = &app;
+        host.out = &std::cout;
+        engine::ScriptRunner runner(host);
+        return runner.run(script, std::cerr, opt.script);
+    }
+
+    std::cerr << "sixrooms: the window is not built yet; use --headless --script FILE\n";
+    return 1;
+}

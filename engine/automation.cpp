@@ -1,0 +1,367 @@
+#include "engine/automation.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+namespace engine {
+
+// ---------------------------------------------------------------- fields
+
+void FieldRegistry::add(const std::string& name, Getter get, Setter set) {
+    fields_[name] = {std::move(get), std::move(set)};
+}
+
+std::optional<Value> FieldRegistry::get(const std::string& name) const {
+    auto it = fields_.find(name);
+    if (it == fields_.end() || !it->second.get) return std::nullopt;
+    return it->second.get();
+}
+
+bool FieldRegistry::set(const std::string& name, const Value& v) const {
+    auto it = fields_.find(name);
+    if (it == fields_.end() || !it->second.set) return false;
+    it->second.set(v);
+    return true;
+}
+
+std::vector<std::string> FieldRegistry::names() const {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : fields_) out.push_back(k);
+    return out;
+}
+
+// ---------------------------------------------------------------- parsing
+
+namespace {
+
+std::string trim(const std::string& s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+
+// Splits on blanks; a double-quoted text is one token (quotes kept), as is a [list].
+bool tokenize(const std::string& line, std::vector<std::string>& out, std::string& error) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        if (line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"') {
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                ++i;
+            }
+            if (i >= line.size()) {
+                error = "a text is not closed with \"";
+                return false;
+            }
+            ++i;
+        } else if (line[i] == '[') {
+            while (i < line.size() && line[i] != ']') ++i;
+            if (i >= line.size()) {
+                error = "a list is not closed with ]";
+                return false;
+            }
+            ++i;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        }
+        out.push_back(line.substr(start, i - start));
+    }
+    return true;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    std::size_t used = 0;
+    try {
+        out = std::stod(s, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == s.size() && std::isfinite(out);
+}
+
+bool parseWholeMs(const std::string& s, TimeMs& out) {
+    double d;
+    if (!parseNumber(s, d) || d < 0 || d != std::floor(d) || d > 1e12) return false;
+    out = static_cast<TimeMs>(d);
+    return true;
+}
+
+}  // namespace
+
+std::optional<Value> parseValue(const std::string& text) {
+    std::string t = trim(text);
+    if (t == "true") return Value(true);
+    if (t == "false") return Value(false);
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
+        std::string s;
+        for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+            if (t[i] == '\\' && i + 2 < t.size()) ++i;
+            s += t[i];
+        }
+        return Value(s);
+    }
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+        Value::List list;
+        std::string inner = trim(t.substr(1, t.size() - 2));
+        if (inner.empty()) return Value(list);
+        std::stringstream ss(inner);
+        std::string part;
+        while (std::getline(ss, part, ',')) {
+            double d;
+            if (!parseNumber(trim(part), d)) return std::nullopt;
+            list.push_back(d);
+        }
+        return Value(list);
+    }
+    double d;
+    if (parseNumber(t, d)) return Value(d);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- runner
+
+namespace {
+
+DisplayObject* resolve(Stage& stage, std::string path) {
+    if (!stage.started()) return nullptr;
+    if (path == "root") return &stage.root();
+    if (path.rfind("root.", 0) == 0 && !stage.root().child("root")) path = path.substr(5);
+    return stage.root().find(path);
+}
+
+// What stops an object from being pressed where it stands, or empty.
+std::string unpressable(DisplayObject& o, const std::string& path, Point& centre) {
+    if (!o.onStage()) return path + " is not on the stage";
+    for (DisplayObject* a = &o; a; a = a->parent())
+        if (!a->visible()) return path + " is not shown (" + (a == &o ? std::string("it is") : a->path() + " is") + " hidden)";
+    Rect r = o.stageBounds();
+    if (r.empty()) return path + " has nothing visible on the stage";
+    centre = r.centre();
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::string> ScriptRunner::checkProperty(const std::string& target, const Value& want,
+                                                       std::string& found) {
+    auto dot = target.rfind('.');
+    if (dot == std::string::npos) return "expected PATH.PROPERTY, got \"" + target + "\"";
+    std::string path = target.substr(0, dot), prop = target.substr(dot + 1);
+    DisplayObject* o = resolve(*host_.stage, path);
+    if (!o) return "no object at " + path;
+    Value got;
+    if (prop == "frame" || prop == "label") {
+        Clip* c = o->asClip();
+        if (!c) return path + " is not a clip";
+        got = prop == "frame" ? Value(c->currentFrame()) : Value(c->currentLabel());
+    } else if (prop == "visible") {
+        got = o->visible();
+    } else if (prop == "shown") {
+        got = o->shown();
+    } else if (prop == "alpha") {
+        got = o->alpha();
+    } else if (prop == "x") {
+        got = o->x();
+    } else if (prop == "y") {
+        got = o->y();
+    } else if (prop == "scaleX") {
+        got = o->scaleX();
+    } else if (prop == "scaleY") {
+        got = o->scaleY();
+    } else if (prop == "text") {
+        if (o->kind() != DisplayObject::Kind::Text) return path + " is not a text field";
+        got = static_cast<TextField*>(o)->text();
+    } else {
+        return "unknown property \"" + prop + "\" (frame, label, visible, shown, alpha, x, y, scaleX, scaleY, text)";
+    }
+    found = got.toString();
+    if (got == want) return std::nullopt;
+    return std::string();  // a mismatch: the caller reports it with what was found
+}
+
+std::string ScriptRunner::expectProperty(const std::string& target, const std::string& valueText) {
+    auto want = parseValue(valueText);
+    if (!want) return "not a value: " + valueText;
+    std::string found;
+    auto problem = checkProperty(target, *want, found);
+    if (!problem) return {};
+    if (!problem->empty()) return *problem;
+    return "expected " + target + " " + want->toString() + ", found " + found;
+}
+
+std::string ScriptRunner::runLine(const std::string& raw) {
+    std::string line = raw;
+    // '#' starts a comment, outside a quoted text.
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == '#' && !quoted) {
+            line = line.substr(0, i);
+            break;
+        }
+    }
+    line = trim(line);
+    if (line.empty()) return {};
+    std::vector<std::string> t;
+    std::string error;
+    if (!tokenize(line, t, error)) return error;
+    const std::string& cmd = t[0];
+    auto args = [&](std::size_t n, const char* usage) -> std::string {
+        if (t.size() != n + 1) return std::string("usage: ") + usage;
+        return {};
+    };
+    Stage& stage = *host_.stage;
+
+    if (cmd == "wait") {
+        if (auto e = args(1, "wait MS"); !e.empty()) return e;
+        TimeMs ms;
+        if (!parseWholeMs(t[1], ms)) return "not a number of milliseconds: " + t[1];
+        host_.advance(ms);
+        return {};
+    }
+    if (cmd == "waitfor") {
+        if (auto e = args(3, "waitfor PATH.PROPERTY VALUE MS"); !e.empty()) return e;
+        TimeMs limit;
+        if (!parseWholeMs(t[3], limit)) return "not a number of milliseconds: " + t[3];
+        auto want = parseValue(t[2]);
+        if (!want) return "not a value: " + t[2];
+        TimeMs waited = 0;
+        const TimeMs step = std::max<TimeMs>(1, static_cast<TimeMs>(1000 / stage.scheduler().frameRate()));
+        for (;;) {
+            std::string found;
+            auto problem = checkProperty(t[1], *want, found);
+            if (problem && !problem->empty() && problem->rfind("no object at", 0) != 0) return *problem;
+            if (!problem) return {};
+            if (waited >= limit) {
+                return "waited " + std::to_string(waited) + " ms for " + t[1] + " " + want->toString() +
+                       ", found " + (found.empty() ? *problem : found);
+            }
+            TimeMs s = std::min(step, limit - waited);
+            host_.advance(s);
+            waited += s;
+        }
+    }
+    if (cmd == "press" || cmd == "click" || cmd == "where") {
+        if (auto e = args(1, (cmd + " PATH").c_str()); !e.empty()) return e;
+        DisplayObject* o = resolve(stage, t[1]);
+        if (!o) return "no object at " + t[1];
+        Point c;
+        if (auto e = unpressable(*o, t[1], c); !e.empty()) return e;
+        if (cmd == "where") {
+            if (host_.out) *host_.out << t[1] << " " << formatNumber(c.x) << " " << formatNumber(c.y) << std::endl;
+            return {};
+        }
+        stage.pointerMove(c.x, c.y);
+        stage.pointerDown(c.x, c.y);
+        if (cmd == "click") stage.pointerUp(c.x, c.y);
+        return {};
+    }
+    if (cmd == "drag") {
+        if (auto e = args(2, "drag PATH TARGET"); !e.empty()) return e;
+        DisplayObject* a = resolve(stage, t[1]);
+        if (!a) return "no object at " + t[1];
+        Point from, to;
+        if (auto e = unpressable(*a, t[1], from); !e.empty()) return e;
+        stage.pointerMove(from.x, from.y);
+        stage.pointerDown(from.x, from.y);
+        // The target is looked up after the press: the press may change what is shown.
+        DisplayObject* b = resolve(stage, t[2]);
+        if (!b) return "no object at " + t[2];
+        if (auto e = unpressable(*b, t[2], to); !e.empty()) return e;
+        stage.pointerMove(to.x, to.y);
+        stage.pointerUp(to.x, to.y);
+        return {};
+    }
+    if (cmd == "down" || cmd == "move" || cmd == "up") {
+        if (auto e = args(2, (cmd + " X Y").c_str()); !e.empty()) return e;
+        double x, y;
+        if (!parseNumber(t[1], x) || !parseNumber(t[2], y)) return "not a point: " + t[1] + " " + t[2];
+        if (cmd == "down") stage.pointerDown(x, y);
+        else if (cmd == "move") stage.pointerMove(x, y);
+        else stage.pointerUp(x, y);
+        return {};
+    }
+    if (cmd == "expect") {
+        if (t.size() >= 2 && t[1] == "exists") {
+            if (auto e = args(3, "expect exists PATH true|false"); !e.empty()) return e;
+            if (t[3] != "true" && t[3] != "false") return "usage: expect exists PATH true|false";
+            bool want = t[3] == "true";
+            bool got = resolve(stage, t[2]) != nullptr;
+            if (got == want) return {};
+            return "expected " + t[2] + (want ? " to exist, found nothing there" : " not to exist, found it");
+        }
+        if (t.size() >= 2 && t[1] == "field") {
+            if (auto e = args(3, "expect field NAME VALUE"); !e.empty()) return e;
+            auto want = parseValue(t[3]);
+            if (!want) return "not a value: " + t[3];
+            if (!host_.fields) return "this run has no game fields";
+            auto got = host_.fields->get(t[2]);
+            if (!got) return "no field named " + t[2];
+            if (*got == *want) return {};
+            return "expected field " + t[2] + " " + want->toString() + ", found " + got->toString();
+        }
+        if (auto e = args(2, "expect PATH.PROPERTY VALUE"); !e.empty()) return e;
+        return expectProperty(t[1], t[2]);
+    }
+    if (cmd == "network") {
+        if (auto e = args(1, "network on|off"); !e.empty()) return e;
+        if (t[1] != "on" && t[1] != "off") return "usage: network on|off";
+        if (!host_.network) return "the network is not scripted in this run";
+        host_.network->setOnline(t[1] == "on");
+        return {};
+    }
+    if (cmd == "background" || cmd == "foreground") {
+        if (auto e = args(0, cmd.c_str()); !e.empty()) return e;
+        if (!host_.app) return "the application is not scripted in this run";
+        if (cmd == "background") host_.app->deactivate();
+        else host_.app->activate();
+        return {};
+    }
+    if (cmd == "screenshot") {
+        if (auto e = args(1, "screenshot FILE"); !e.empty()) return e;
+        std::string file = t[1];
+        if (file.size() >= 2 && file.front() == '"') file = parseValue(file)->asText();
+        if (!host_.screenshot) return "screenshots are not available in this run";
+        if (auto e = host_.screenshot(file); !e.empty()) return "screenshot failed: " + e;
+        return {};
+    }
+    if (cmd == "print") {
+        std::string rest = trim(line.substr(5));
+        if (host_.out) *host_.out << rest << std::endl;
+        return {};
+    }
+    return "unknown command \"" + cmd + "\"";
+}
+
+int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fileName) {
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string problem;
+        try {
+            problem = runLine(line);
+        } catch (const std::exception& e) {
+            problem = std::string("the game failed: ") + e.what();
+        }
+        if (!problem.empty()) {
+            err << fileName << ":" << number << ": " << trim(line) << "\n  " << problem << std::endl;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace engine

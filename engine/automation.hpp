@@ -1,0 +1,84 @@
+#pragma once
+// The automation script language: one command per line, '#' starts a comment.
+//
+//   wait MS                      advance the clock by MS milliseconds
+//   waitfor PATH.PROP VALUE MS   advance frame by frame until the expectation holds (at most MS)
+//   press PATH | click PATH      pointer down (and up) at the centre of the object's visible bounds
+//   drag PATH TARGET             down on PATH, move to TARGET's centre, up there
+//   down X Y | move X Y | up X Y the raw pointer in stage coordinates
+//   expect PATH.PROP VALUE       PROP: frame label visible shown alpha x y scaleX scaleY text
+//   expect exists PATH true|false
+//   expect field NAME VALUE      a named game field (MyVar.x, Ads.y)
+//   network on|off               one interface active / all inactive, then the change notice
+//   background | foreground      the app is deactivated / activated
+//   screenshot FILE              a PNG of the stage
+//   where PATH                   prints "PATH X Y": the centre of the object's visible bounds
+//   print TEXT                   prints TEXT on standard output
+//
+// PATH is a dotted list of child names from the root clip, or `root`. VALUE is a number, true,
+// false, a double-quoted text or a list of numbers like [12,5,3].
+#include "engine/fakes.hpp"
+#include "engine/scheduler.hpp"
+#include "engine/stage.hpp"
+#include "engine/value.hpp"
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// Named state of the game that scripts can read: "MyVar.blade_hit", "Ads.score".
+class FieldRegistry {
+public:
+    using Getter = std::function<Value()>;
+    using Setter = std::function<void(const Value&)>;
+    void add(const std::string& name, Getter get, Setter set = {});
+    std::optional<Value> get(const std::string& name) const;
+    bool set(const std::string& name, const Value& v) const;
+    bool has(const std::string& name) const { return fields_.count(name) != 0; }
+    std::vector<std::string> names() const;
+
+private:
+    struct Field {
+        Getter get;
+        Setter set;
+    };
+    std::map<std::string, Field> fields_;
+};
+
+struct ScriptHost {
+    Stage* stage = nullptr;
+    // Lets MS milliseconds of game time pass (headless: the virtual clock; window: real time
+    // with the window running).
+    std::function<void(TimeMs)> advance;
+    const FieldRegistry* fields = nullptr;
+    FakeNetwork* network = nullptr;      // null when the run uses the real network
+    FakeApplication* app = nullptr;      // null when the run uses the real application
+    // Writes a PNG of the stage; returns an error message, empty on success.
+    std::function<std::string(const std::string& file)> screenshot;
+    std::ostream* out = nullptr;         // for print and where
+};
+
+class ScriptRunner {
+public:
+    explicit ScriptRunner(ScriptHost host) : host_(std::move(host)) {}
+    // Runs the script; returns 0, or 1 after writing the failure to `err`: the file name, the
+    // line number, the line and what was found instead.
+    int run(std::istream& in, std::ostream& err, const std::string& fileName);
+    // Runs one line; returns an error message, empty on success.
+    std::string runLine(const std::string& line);
+
+private:
+    std::string expectProperty(const std::string& target, const std::string& valueText);
+    std::optional<std::string> checkProperty(const std::string& target, const Value& want,
+                                             std::string& found);
+    ScriptHost host_;
+};
+
+// Parses a script VALUE; returns nullopt for text that is not one.
+std::optional<Value> parseValue(const std::string& text);
+
+}  // namespace engine

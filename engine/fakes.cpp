@@ -1,0 +1,83 @@
+#include "engine/fakes.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+std::optional<Value> MemoryStore::read(const std::string& key) const {
+    auto it = memory_.find(key);
+    if (it == memory_.end()) return std::nullopt;
+    return it->second;
+}
+
+void MemoryStore::set(const std::string& key, const Value& value) { memory_[key] = value; }
+
+bool MemoryStore::flush() {
+    disk_ = memory_;
+    ++flushes_;
+    return true;
+}
+
+void MemoryStore::clear() {
+    memory_.clear();
+    disk_.clear();
+}
+
+std::size_t MemoryStore::size() const {
+    if (disk_.empty()) return 0;
+    // The size the record would have as a file: its JSON text.
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [k, v] : disk_) j[k] = v.toString();
+    return j.dump().size();
+}
+
+void FakeNetwork::setOnline(bool online, bool notify) {
+    interfaces_ = {{"wlan0", online}};
+    if (!notify) return;
+    auto handlers = handlers_;
+    for (auto& h : handlers) h();
+}
+
+bool FakeNetwork::online() const {
+    for (const auto& i : interfaces_)
+        if (i.active) return true;
+    return false;
+}
+
+namespace {
+void runAll(const std::vector<std::function<void()>>& hs) {
+    auto copy = hs;
+    for (auto& h : copy) h();
+}
+}  // namespace
+
+void FakeApplication::activate() {
+    foreground_ = true;
+    runAll(activate_);
+}
+
+void FakeApplication::deactivate() {
+    foreground_ = false;
+    runAll(deactivate_);
+}
+
+void FakeApplication::invoke() { runAll(invoke_); }
+
+void FakeApplication::exiting() { runAll(exiting_); }
+
+void FakePictureLoader::load(const std::string& address, std::function<void(const LoadedPicture&)> done) {
+    requested.push_back(address);
+    auto it = table.find(address);
+    LoadedPicture r;
+    if (it != table.end()) r = it->second;
+    else r.error = "no such picture: " + address;
+    waiting_.emplace_back(std::move(r), std::move(done));
+}
+
+void FakePictureLoader::deliver() {
+    auto w = std::move(waiting_);
+    waiting_.clear();
+    for (auto& [r, done] : w) done(r);
+}
+
+}  // namespace engine

@@ -1,0 +1,457 @@
+#include "engine/library.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace engine {
+
+using nlohmann::json;
+
+// ---------------------------------------------------------------- ClipClass
+
+int ClipClass::frameOfLabel(const std::string& label) const {
+    auto it = labels.find(label);
+    return it == labels.end() ? 0 : it->second;
+}
+
+std::vector<ClipClass::Shown> ClipClass::shownAt(int frame) const {
+    std::vector<Shown> out;
+    for (std::size_t li = 0; li < layers.size(); ++li) {
+        const auto& keys = layers[li].keys;
+        const Keyframe* key = nullptr;
+        const Keyframe* next = nullptr;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (keys[k].frame <= frame) {
+                key = &keys[k];
+                next = k + 1 < keys.size() ? &keys[k + 1] : nullptr;
+            }
+        }
+        if (!key || key->items.empty()) continue;
+        Shown s{static_cast<int>(li), key, nullptr, 0};
+        if (key->tween && next && next->frame > key->frame) {
+            s.next = next;
+            s.t = static_cast<double>(frame - key->frame) / (next->frame - key->frame);
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- svg size
+
+namespace {
+
+// Reads a length like "64", "64px" or "64.5"; other units are not pixels we can trust.
+bool parseLength(const std::string& s, double& out) {
+    std::smatch m;
+    static const std::regex re(R"(^\s*([0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\s*(px)?\s*$)");
+    if (!std::regex_match(s, m, re)) return false;
+    out = std::stod(m[1].str());
+    return out > 0;
+}
+
+std::string attribute(const std::string& tag, const std::string& name) {
+    std::regex re("[\\s]" + name + R"(\s*=\s*(["'])(.*?)\1)");
+    std::smatch m;
+    if (std::regex_search(tag, m, re)) return m[2].str();
+    return {};
+}
+
+}  // namespace
+
+bool svgSize(const std::string& svg, double& width, double& height) {
+    auto start = svg.find("<svg");
+    if (start == std::string::npos) return false;
+    auto end = svg.find('>', start);
+    if (end == std::string::npos) return false;
+    std::string tag = svg.substr(start, end - start);
+    double w = 0, h = 0;
+    bool hasW = parseLength(attribute(tag, "width"), w);
+    bool hasH = parseLength(attribute(tag, "height"), h);
+    if (!(hasW && hasH)) {
+        std::istringstream vb(attribute(tag, "viewBox"));
+        double x0, y0, vw, vh;
+        if (vb >> x0 >> y0 >> vw >> vh && vw > 0 && vh > 0) {
+            if (!hasW) w = vw;
+            if (!hasH) h = vh;
+            hasW = hasH = true;
+        }
+    }
+    if (!hasW || !hasH) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+// ---------------------------------------------------------------- loader
+
+class LibraryLoader {
+public:
+    LibraryLoader(Library& lib, std::filesystem::path base) : lib_(lib), base_(std::move(base)) {}
+
+    [[noreturn]] void fail(const std::string& file, const std::string& place, const std::string& what) {
+        throw ArtError(file + ": " + (place.empty() ? "" : place + ": ") + what);
+    }
+
+    json parse(const std::string& text, const std::string& file) {
+        try {
+            return json::parse(text);
+        } catch (const json::parse_error& e) {
+            // Turn the byte offset into a line and column.
+            std::size_t pos = std::min<std::size_t>(e.byte, text.size());
+            std::size_t line = 1, col = 1;
+            for (std::size_t i = 0; i + 1 < pos; ++i) {
+                if (text[i] == '\n') ++line, col = 1;
+                else ++col;
+            }
+            std::string what = e.what();
+            auto cut = what.find("syntax error");
+            fail(file, "line " + std::to_string(line) + ", column " + std::to_string(col),
+                 "not valid JSON (" + (cut == std::string::npos ? what : what.substr(cut)) + ")");
+        }
+    }
+
+    json readFile(const std::filesystem::path& rel, const std::string& shown) {
+        std::ifstream in(base_ / rel, std::ios::binary);
+        if (!in) fail(shown, "", "cannot be read");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return parse(ss.str(), shown);
+    }
+
+    void loadIndex(const json& j, const std::string& file) {
+        if (!j.is_object()) fail(file, "", "must be a JSON object");
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            static const std::set<std::string> known{"root", "stage", "clips", "pictures"};
+            if (!known.count(it.key())) fail(file, it.key(), "unknown key");
+        }
+        if (!j.contains("root") || !j["root"].is_string()) fail(file, "root", "the root clip class must be named");
+        lib_.root_ = j["root"].get<std::string>();
+        if (j.contains("stage")) {
+            const json& s = j["stage"];
+            if (!s.is_object()) fail(file, "stage", "must be an object");
+            lib_.width_ = number(s, "width", 800, file, "stage", true);
+            lib_.height_ = number(s, "height", 480, file, "stage", true);
+            lib_.frameRate_ = number(s, "frameRate", 30, file, "stage", true);
+        }
+        if (j.contains("pictures")) {
+            const json& p = j["pictures"];
+            if (!p.is_object()) fail(file, "pictures", "must be an object of inline SVG documents");
+            for (auto it = p.begin(); it != p.end(); ++it) {
+                if (!it.value().is_string()) fail(file, "pictures." + it.key(), "must be SVG text");
+                addPicture(it.key(), it.value().get<std::string>(), {}, file, "pictures." + it.key());
+            }
+        }
+        if (!j.contains("clips")) fail(file, "clips", "missing");
+        const json& c = j["clips"];
+        if (c.is_array()) {
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                if (!c[i].is_string()) fail(file, "clips[" + std::to_string(i) + "]", "must be a file name");
+                std::string rel = c[i].get<std::string>();
+                if (!safeRelative(rel)) fail(file, "clips[" + std::to_string(i) + "]", "\"" + rel + "\" must be a path inside the art folder");
+                std::string shown = (base_ / rel).string();
+                json part = readFile(rel, shown);
+                if (!part.is_object() || !part.contains("clips") || !part["clips"].is_object())
+                    fail(shown, "", "must be an object with a \"clips\" object");
+                for (auto it = part.begin(); it != part.end(); ++it)
+                    if (it.key() != "clips") fail(shown, it.key(), "unknown key");
+                pending_.push_back({shown, part["clips"]});
+            }
+        } else if (c.is_object()) {
+            pending_.push_back({file, c});
+        } else {
+            fail(file, "clips", "must be a list of files or an object of clip classes");
+        }
+
+        // Declare every class first so that any file may place any class.
+        for (auto& [f, clips] : pending_) {
+            for (auto it = clips.begin(); it != clips.end(); ++it) {
+                if (lib_.classes_.count(it.key()))
+                    fail(f, "clips." + it.key(), "class defined twice (also in " + where_[it.key()] + ")");
+                auto cls = std::make_unique<ClipClass>();
+                cls->name = it.key();
+                where_[it.key()] = f;
+                lib_.classes_.emplace(it.key(), std::move(cls));
+            }
+        }
+        for (auto& [f, clips] : pending_)
+            for (auto it = clips.begin(); it != clips.end(); ++it)
+                loadClass(*lib_.classes_[it.key()], it.value(), f, "clips." + it.key());
+
+        if (!lib_.classes_.count(lib_.root_)) fail(file, "root", "unknown clip class \"" + lib_.root_ + "\"");
+    }
+
+private:
+    static bool safeRelative(const std::string& rel) {
+        std::filesystem::path p(rel);
+        if (rel.empty() || p.is_absolute()) return false;
+        for (const auto& part : p)
+            if (part == "..") return false;
+        return true;
+    }
+
+    double number(const json& o, const char* key, double fallback, const std::string& file,
+                  const std::string& place, bool positive = false) {
+        if (!o.contains(key)) return fallback;
+        const json& v = o[key];
+        if (!v.is_number()) fail(file, place + "." + key, "must be a number");
+        double d = v.get<double>();
+        if (!std::isfinite(d) || (positive && d <= 0)) fail(file, place + "." + key, "must be a positive number");
+        return d;
+    }
+
+    void addPicture(const std::string& name, std::string svg, std::filesystem::path from,
+                    const std::string& file, const std::string& place) {
+        auto asset = std::make_shared<PictureAsset>();
+        asset->name = name;
+        asset->file = std::move(from);
+        if (!svgSize(svg, asset->width, asset->height))
+            fail(file, place, "picture \"" + name + "\" has no usable width and height (nor viewBox)");
+        asset->svg = std::move(svg);
+        lib_.pictures_[name] = std::move(asset);
+    }
+
+    std::shared_ptr<const PictureAsset> picture(const std::string& name, const std::string& file,
+                                                const std::string& place) {
+        auto it = lib_.pictures_.find(name);
+        if (it != lib_.pictures_.end()) return it->second;
+        if (!safeRelative(name)) fail(file, place, "picture \"" + name + "\" must be a path inside pictures/");
+        auto path = base_ / "pictures" / name;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) fail(file, place, "missing picture \"" + name + "\" (looked for " + path.string() + ")");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        addPicture(name, ss.str(), path, file, place);
+        return lib_.pictures_[name];
+    }
+
+    void loadClass(ClipClass& cls, const json& def, const std::string& file, const std::string& place) {
+        if (!def.is_object()) fail(file, place, "a clip class must be an object");
+        static const std::set<std::string> known{"frames", "labels", "mask", "layers", "items", "behaviour"};
+        for (auto it = def.begin(); it != def.end(); ++it)
+            if (!known.count(it.key())) fail(file, place + "." + it.key(), "unknown key");
+        cls.behaviour = cls.name;
+        if (def.contains("behaviour")) {
+            if (!def["behaviour"].is_string()) fail(file, place + ".behaviour", "must be a text");
+            cls.behaviour = def["behaviour"].get<std::string>();
+        }
+        int maxFrame = 1;
+        if (def.contains("layers") && def.contains("items"))
+            fail(file, place, "give either \"layers\" or \"items\", not both");
+        if (def.contains("items")) {
+            Layer layer;
+            layer.name = "items";
+            Keyframe key;
+            key.frame = 1;
+            loadItems(key, def["items"], file, place + ".items");
+            layer.keys.push_back(std::move(key));
+            cls.layers.push_back(std::move(layer));
+        } else if (def.contains("layers")) {
+            const json& layers = def["layers"];
+            if (!layers.is_array()) fail(file, place + ".layers", "must be a list");
+            for (std::size_t li = 0; li < layers.size(); ++li) {
+                std::string lp = place + ".layers[" + std::to_string(li) + "]";
+                const json& l = layers[li];
+                if (!l.is_object()) fail(file, lp, "a layer must be an object");
+                for (auto it = l.begin(); it != l.end(); ++it)
+                    if (it.key() != "name" && it.key() != "keys") fail(file, lp + "." + it.key(), "unknown key");
+                Layer layer;
+                if (l.contains("name")) {
+                    if (!l["name"].is_string()) fail(file, lp + ".name", "must be a text");
+                    layer.name = l["name"].get<std::string>();
+                }
+                if (!l.contains("keys") || !l["keys"].is_array()) fail(file, lp + ".keys", "a layer needs a list of keyframes");
+                int last = 0;
+                for (std::size_t ki = 0; ki < l["keys"].size(); ++ki) {
+                    std::string kp = lp + ".keys[" + std::to_string(ki) + "]";
+                    const json& k = l["keys"][ki];
+                    if (!k.is_object()) fail(file, kp, "a keyframe must be an object");
+                    for (auto it = k.begin(); it != k.end(); ++it)
+                        if (it.key() != "frame" && it.key() != "tween" && it.key() != "items")
+                            fail(file, kp + "." + it.key(), "unknown key");
+                    Keyframe key;
+                    if (!k.contains("frame") || !k["frame"].is_number_integer() || k["frame"].get<int>() < 1)
+                        fail(file, kp + ".frame", "must be a frame number from 1");
+                    key.frame = k["frame"].get<int>();
+                    if (key.frame <= last) fail(file, kp + ".frame", "keyframes must come in rising frame order");
+                    last = key.frame;
+                    if (k.contains("tween")) {
+                        if (!k["tween"].is_boolean()) fail(file, kp + ".tween", "must be true or false");
+                        key.tween = k["tween"].get<bool>();
+                    }
+                    if (k.contains("items")) loadItems(key, k["items"], file, kp + ".items");
+                    maxFrame = std::max(maxFrame, key.frame);
+                    layer.keys.push_back(std::move(key));
+                }
+                cls.layers.push_back(std::move(layer));
+            }
+        }
+        if (def.contains("labels")) {
+            const json& labels = def["labels"];
+            if (!labels.is_object()) fail(file, place + ".labels", "must be an object of label: frame");
+            for (auto it = labels.begin(); it != labels.end(); ++it) {
+                if (!it.value().is_number_integer() || it.value().get<int>() < 1)
+                    fail(file, place + ".labels." + it.key(), "must be a frame number from 1");
+                cls.labels[it.key()] = it.value().get<int>();
+                maxFrame = std::max(maxFrame, it.value().get<int>());
+            }
+        }
+        cls.frames = maxFrame;
+        if (def.contains("frames")) {
+            if (!def["frames"].is_number_integer() || def["frames"].get<int>() < 1)
+                fail(file, place + ".frames", "must be a whole number from 1");
+            int n = def["frames"].get<int>();
+            if (n < maxFrame)
+                fail(file, place + ".frames", std::to_string(n) + " frames, but a keyframe or label uses frame " + std::to_string(maxFrame));
+            cls.frames = n;
+        }
+        if (def.contains("mask")) {
+            const json& m = def["mask"];
+            if (!m.is_array() || m.size() != 4 || !std::all_of(m.begin(), m.end(), [](const json& v) { return v.is_number(); }))
+                fail(file, place + ".mask", "must be [x, y, width, height]");
+            cls.mask = Rect{m[0].get<double>(), m[1].get<double>(), m[2].get<double>(), m[3].get<double>()};
+        }
+        assignSpans(cls);
+    }
+
+    void loadItems(Keyframe& key, const json& items, const std::string& file, const std::string& place) {
+        if (!items.is_array()) fail(file, place, "must be a list");
+        for (std::size_t i = 0; i < items.size(); ++i) key.items.push_back(loadItem(items[i], file, place + "[" + std::to_string(i) + "]"));
+    }
+
+    Placement loadItem(const json& it, const std::string& file, const std::string& place) {
+        if (!it.is_object()) fail(file, place, "an item must be an object");
+        static const std::set<std::string> common{"name", "x", "y", "scaleX", "scaleY", "scale", "alpha", "visible", "clip", "picture", "text"};
+        static const std::set<std::string> textKeys{"font", "size", "color", "align", "width", "height"};
+        int kinds = it.contains("clip") + it.contains("picture") + it.contains("text");
+        if (kinds != 1) fail(file, place, "an item must be exactly one of \"clip\", \"picture\" or \"text\"");
+        for (auto k = it.begin(); k != it.end(); ++k) {
+            if (common.count(k.key())) continue;
+            if (it.contains("text") && textKeys.count(k.key())) continue;
+            fail(file, place + "." + k.key(), "unknown key");
+        }
+        Placement p;
+        if (it.contains("name")) {
+            if (!it["name"].is_string()) fail(file, place + ".name", "must be a text");
+            p.name = it["name"].get<std::string>();
+            if (p.name.find('.') != std::string::npos) fail(file, place + ".name", "a name cannot hold a dot");
+        }
+        p.props.x = number(it, "x", 0, file, place);
+        p.props.y = number(it, "y", 0, file, place);
+        double s = number(it, "scale", 1, file, place);
+        p.props.scaleX = number(it, "scaleX", s, file, place);
+        p.props.scaleY = number(it, "scaleY", s, file, place);
+        p.props.alpha = number(it, "alpha", 1, file, place);
+        if (p.props.alpha < 0 || p.props.alpha > 1) fail(file, place + ".alpha", "must be between 0 and 1");
+        if (it.contains("visible")) {
+            if (!it["visible"].is_boolean()) fail(file, place + ".visible", "must be true or false");
+            p.props.visible = it["visible"].get<bool>();
+        }
+        if (it.contains("clip")) {
+            if (!it["clip"].is_string()) fail(file, place + ".clip", "must be a class name");
+            p.kind = Placement::Kind::Clip;
+            p.source = it["clip"].get<std::string>();
+            auto c = lib_.classes_.find(p.source);
+            if (c == lib_.classes_.end()) fail(file, place, "unknown clip class \"" + p.source + "\"");
+            p.clipClass = c->second.get();
+        } else if (it.contains("picture")) {
+            if (!it["picture"].is_string()) fail(file, place + ".picture", "must be a picture path");
+            p.kind = Placement::Kind::Picture;
+            p.source = it["picture"].get<std::string>();
+            p.picture = picture(p.source, file, place);
+        } else {
+            if (!it["text"].is_string()) fail(file, place + ".text", "must be a text");
+            p.kind = Placement::Kind::Text;
+            p.source = it["text"].get<std::string>();
+            auto& st = p.textStyle;
+            if (it.contains("font")) {
+                if (!it["font"].is_string() || it["font"].get<std::string>() != "font2")
+                    fail(file, place + ".font", "the only font is \"font2\"");
+            }
+            st.size = number(it, "size", 20, file, place, true);
+            if (!it.contains("width") || !it.contains("height")) fail(file, place, "a text needs \"width\" and \"height\"");
+            st.width = number(it, "width", 100, file, place, true);
+            st.height = number(it, "height", 24, file, place, true);
+            if (it.contains("color")) {
+                static const std::regex hex("^#[0-9a-fA-F]{6}$");
+                if (!it["color"].is_string() || !std::regex_match(it["color"].get<std::string>(), hex))
+                    fail(file, place + ".color", "must be \"#rrggbb\"");
+                st.color = static_cast<std::uint32_t>(std::stoul(it["color"].get<std::string>().substr(1), nullptr, 16));
+            }
+            if (it.contains("align")) {
+                std::string a = it["align"].is_string() ? it["align"].get<std::string>() : "";
+                if (a == "left") st.align = TextAlign::Left;
+                else if (a == "center") st.align = TextAlign::Center;
+                else if (a == "right") st.align = TextAlign::Right;
+                else fail(file, place + ".align", "must be \"left\", \"center\" or \"right\"");
+            }
+        }
+        return p;
+    }
+
+    // An item continues the span of the previous keyframe's item with the same name and
+    // source (unnamed items: also at the same place in the list).
+    void assignSpans(ClipClass& cls) {
+        int next = 0;
+        for (auto& layer : cls.layers) {
+            const Keyframe* prev = nullptr;
+            for (auto& key : layer.keys) {
+                std::set<int> used;
+                for (std::size_t i = 0; i < key.items.size(); ++i) {
+                    auto& p = key.items[i];
+                    int span = -1;
+                    if (prev) {
+                        for (std::size_t j = 0; j < prev->items.size(); ++j) {
+                            const auto& q = prev->items[j];
+                            if (q.kind != p.kind || q.source != p.source || q.name != p.name) continue;
+                            if (p.name.empty() && j != i) continue;
+                            if (used.count(q.span)) continue;
+                            span = q.span;
+                            break;
+                        }
+                    }
+                    if (span < 0) span = next++;
+                    used.insert(span);
+                    p.span = span;
+                }
+                prev = &key;
+            }
+        }
+    }
+
+    Library& lib_;
+    std::filesystem::path base_;
+    std::vector<std::pair<std::string, json>> pending_;
+    std::map<std::string, std::string> where_;
+};
+
+std::shared_ptr<Library> Library::fromJson(const std::string& text, const std::filesystem::path& baseDir,
+                                           const std::string& fileName) {
+    auto lib = std::shared_ptr<Library>(new Library());
+    LibraryLoader loader(*lib, baseDir);
+    json j = loader.parse(text, fileName);
+    loader.loadIndex(j, fileName);
+    return lib;
+}
+
+std::shared_ptr<Library> Library::loadDirectory(const std::filesystem::path& dir) {
+    auto file = dir / "library.json";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ArtError(file.string() + ": cannot be read (is " + dir.string() + " a clip library?)");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return fromJson(ss.str(), dir, file.string());
+}
+
+const ClipClass* Library::find(const std::string& name) const {
+    auto it = classes_.find(name);
+    return it == classes_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#pragma once
+// The clip library: clip classes with their timelines, and the pictures they place. Loaded
+// and checked once at start; malformed art is an ArtError naming the file and the place in it.
+#include "engine/display.hpp"
+#include "engine/geometry.hpp"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class ArtError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct PictureAsset {
+    std::string name;               // path below pictures/, as the art names it
+    std::filesystem::path file;     // where it was read from (empty for inline pictures)
+    std::string svg;                // the SVG document
+    double width = 0;
+    double height = 0;
+};
+
+// Properties of a placement. `has` tells which of them the art gave.
+struct PlacedProps {
+    double x = 0, y = 0, scaleX = 1, scaleY = 1, alpha = 1;
+    bool visible = true;
+};
+
+struct Placement {
+    enum class Kind { Clip, Picture, Text };
+    Kind kind = Kind::Picture;
+    std::string name;
+    std::string source;  // clip class name, picture name, or initial text
+    PlacedProps props;
+    const ClipClass* clipClass = nullptr;
+    std::shared_ptr<const PictureAsset> picture;
+    TextStyle textStyle;
+    int span = 0;        // instances of the same span are one instance across keyframes
+};
+
+struct Keyframe {
+    int frame = 1;
+    bool tween = false;
+    std::vector<Placement> items;
+};
+
+struct Layer {
+    std::string name;
+    std::vector<Keyframe> keys;  // sorted by frame
+};
+
+struct ClipClass {
+    std::string name;
+    std::string behaviour;  // the name behaviours are bound to (the class name by default)
+    int frames = 1;
+    std::map<std::string, int> labels;
+    std::optional<Rect> mask;
+    std::vector<Layer> layers;
+
+    // What a frame shows: per layer, the active keyframe and, on a tween, the next one.
+    struct Shown {
+        int layer;
+        const Keyframe* key;
+        const Keyframe* next;  // set only while tweening towards it
+        double t;              // 0..1 along the tween
+    };
+    std::vector<Shown> shownAt(int frame) const;
+    int frameOfLabel(const std::string& label) const;
+};
+
+class Library {
+public:
+    // Loads DIR/library.json and everything it names.
+    static std::shared_ptr<Library> loadDirectory(const std::filesystem::path& dir);
+    // Parses a library from JSON text. Besides the file list, "clips" may hold the clip classes
+    // themselves, and "pictures" may hold SVG documents inline by name (for small test libraries).
+    static std::shared_ptr<Library> fromJson(const std::string& text,
+                                             const std::filesystem::path& baseDir = {},
+                                             const std::string& fileName = "library.json");
+
+    const std::string& rootClass() const { return root_; }
+    double stageWidth() const { return width_; }
+    double stageHeight() const { return height_; }
+    double frameRate() const { return frameRate_; }
+    const ClipClass* find(const std::string& name) const;
+    const std::map<std::string, std::unique_ptr<ClipClass>>& classes() const { return classes_; }
+    const std::map<std::string, std::shared_ptr<PictureAsset>>& pictures() const {
+        return pictures_;
+    }
+
+private:
+    friend class LibraryLoader;
+    std::string root_;
+    double width_ = 800, height_ = 480, frameRate_ = 30;
+    std::map<std::string, std::unique_ptr<ClipClass>> classes_;
+    std::map<std::string, std::shared_ptr<PictureAsset>> pictures_;
+};
+
+// Width and height of an SVG document from its root element (width/height, else viewBox).
+// Returns false when neither gives a positive size.
+bool svgSize(const std::string& svg, double& width, double& height);
+
+}  // namespace engine

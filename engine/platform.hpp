@@ -1,0 +1,96 @@
+#pragma once
+// What the game needs of the device, as abstract services. The desktop implementations live in
+// frontend/; scriptable fakes for tests and headless runs live in engine/fakes.hpp. Every
+// notice is delivered on the game's one thread: implementations that watch the system from a
+// worker hand their results to the main loop first.
+#include "engine/value.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// One named record of key/value pairs that survives the app.
+class Store {
+public:
+    virtual ~Store() = default;
+    virtual std::optional<Value> read(const std::string& key) const = 0;
+    // Sets the value in memory; flush() writes the record to disk.
+    virtual void set(const std::string& key, const Value& value) = 0;
+    // Returns false when the record could not be written (the old record then stays intact).
+    virtual bool flush() = 0;
+    // Empties the record and removes it from disk.
+    virtual void clear() = 0;
+    // Size in bytes of the record as stored; 0 when nothing is stored.
+    virtual std::size_t size() const = 0;
+};
+
+struct NetInterface {
+    std::string name;
+    bool active = false;
+};
+
+class Network {
+public:
+    virtual ~Network() = default;
+    virtual std::vector<NetInterface> interfaces() const = 0;
+    // Called when the set of interfaces or their state may have changed.
+    virtual void onChange(std::function<void()> handler) = 0;
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual void onActivate(std::function<void()> handler) = 0;
+    virtual void onDeactivate(std::function<void()> handler) = 0;
+    // The invoke notice: the app was started (or brought up again) by the system.
+    virtual void onInvoke(std::function<void()> handler) = 0;
+    // The platform is about to end the app (a desktop window being closed): last chance to save.
+    virtual void onExiting(std::function<void()> handler) = 0;
+    virtual void quit() = 0;
+    virtual void keepAwake(bool awake) = 0;
+    // "ARM" on 32- and 64-bit ARM devices; otherwise what the platform reports ("x86", "x64").
+    virtual std::string architecture() const = 0;
+};
+
+class Browser {
+public:
+    virtual ~Browser() = default;
+    // Opens the page in the system browser; the address is never run through a shell.
+    virtual void open(const std::string& url) = 0;
+};
+
+class Sound {
+public:
+    virtual ~Sound() = default;
+    virtual void stopAll() = 0;
+};
+
+struct LoadedPicture {
+    bool ok = false;
+    std::string error;      // when !ok: what went wrong, for a message
+    std::string bytes;      // the picture file's bytes (PNG, JPEG or SVG)
+};
+
+class PictureLoader {
+public:
+    virtual ~PictureLoader() = default;
+    // Loads a file path, a file:// address or an http(s):// address. The result arrives later,
+    // on the main loop, never inside this call.
+    virtual void load(const std::string& address, std::function<void(const LoadedPicture&)> done) = 0;
+};
+
+// The services handed to the game. Pointers are never null while the game runs.
+struct Platform {
+    Store* store = nullptr;
+    Network* network = nullptr;
+    Application* app = nullptr;
+    Browser* browser = nullptr;
+    Sound* sound = nullptr;
+    PictureLoader* pictures = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+#include "engine/stage.hpp"
+
+#include <algorithm>
+#include <functional>
+
+namespace engine {
+
+Stage::Stage(std::shared_ptr<const Library> library, const BehaviourRegistry& registry, Scheduler& scheduler)
+    : library_(std::move(library)), registry_(registry), scheduler_(scheduler) {
+    scheduler_.setFrameListener([this] { tick(); });
+}
+
+Stage::~Stage() {
+    scheduler_.setFrameListener({});
+    root_.reset();
+}
+
+void Stage::start() {
+    const ClipClass* cls = library_->find(library_->rootClass());
+    if (!cls) throw ArtError("library: unknown root class \"" + library_->rootClass() + "\"");
+    root_ = Clip::create(*this, *cls, "root");
+    root_->runPendingActions();
+    touch();
+}
+
+namespace {
+
+bool inMask(const Clip& c, double x, double y) {
+    if (!c.mask()) return true;
+    Point p = c.stageToLocal({x, y});
+    return c.mask()->contains(p.x, p.y);
+}
+
+// Whether any visible picture or text inside the object lies under the stage point.
+bool contentHit(const DisplayObject& o, double x, double y) {
+    if (!o.visible()) return false;
+    if (const Clip* c = o.asClip()) {
+        if (!inMask(*c, x, y)) return false;
+        for (const auto& child : c->children())
+            if (contentHit(*child, x, y)) return true;
+        return false;
+    }
+    Point p = o.stageToLocal({x, y});
+    return o.contentBounds().contains(p.x, p.y);
+}
+
+// The topmost object inside `c` that takes the event; `c` may take it for its own pictures.
+DisplayObject* findTarget(Clip& c, double x, double y) {
+    if (!inMask(c, x, y)) return nullptr;
+    const auto& kids = c.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        DisplayObject& child = **it;
+        if (!child.visible()) continue;
+        if (Clip* cc = child.asClip()) {
+            if (cc->mouseChildren()) {
+                if (DisplayObject* t = findTarget(*cc, x, y)) return t;
+            } else if (cc->mouseEnabled() && contentHit(*cc, x, y)) {
+                return cc;
+            }
+        } else if (contentHit(child, x, y) && c.mouseEnabled()) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DisplayObject* Stage::hitTarget(double x, double y) const {
+    if (!root_ || !root_->visible()) return nullptr;
+    if (root_->mouseChildren()) return findTarget(*root_, x, y);
+    if (root_->mouseEnabled() && contentHit(*root_, x, y)) return root_.get();
+    return nullptr;
+}
+
+bool Stage::handCursor() const {
+    for (DisplayObject* o = hitTarget(pointer_.x, pointer_.y); o; o = o->parent())
+        if (o->buttonMode()) return true;
+    return false;
+}
+
+void Stage::bubble(PointerEvent ev, DisplayObject* target, double x, double y) {
+    if (!target) return;
+    // Collect the chain first: handlers may drop parts of the tree.
+    std::vector<std::shared_ptr<DisplayObject>> chain;
+    for (DisplayObject* o = target; o; o = o->parent()) chain.push_back(o->shared_from_this());
+    PointerInfo info;
+    info.target = target;
+    info.stageX = x;
+    info.stageY = y;
+    for (auto& o : chain) o->dispatch(ev, info);
+}
+
+void Stage::pointerDown(double x, double y) {
+    pointer_ = {x, y};
+    pointerDown_ = true;
+    followDrag();
+    DisplayObject* target = hitTarget(x, y);
+    pressed_ = target ? target->weak_from_this() : std::weak_ptr<DisplayObject>();
+    bubble(PointerEvent::Press, target, x, y);
+    touch();
+}
+
+void Stage::pointerMove(double x, double y) {
+    pointer_ = {x, y};
+    followDrag();
+    touch();
+}
+
+void Stage::pointerUp(double x, double y) {
+    pointer_ = {x, y};
+    followDrag();
+    bool wasDown = pointerDown_;
+    pointerDown_ = false;
+    DisplayObject* target = hitTarget(x, y);
+    auto keepTarget = target ? target->shared_from_this() : nullptr;
+    bubble(PointerEvent::Release, target, x, y);
+    // The stage-wide release arrives whatever the pointer is over, locked or not.
+    auto handlers = releaseHandlers_;
+    PointerInfo info;
+    info.target = target;
+    info.stageX = x;
+    info.stageY = y;
+    for (const auto& h : handlers) {
+        if (!hasReleaseHandler(h.key)) continue;
+        (*h.fn)(info);
+    }
+    auto pressed = pressed_.lock();
+    pressed_.reset();
+    // A click needs the same object under the pointer at both ends.
+    if (wasDown && pressed && pressed.get() == target)
+        bubble(PointerEvent::Click, target, x, y);
+    touch();
+}
+
+void Stage::addReleaseHandler(const std::string& key, PointerHandler fn) {
+    if (hasReleaseHandler(key)) return;
+    releaseHandlers_.push_back({key, std::make_shared<PointerHandler>(std::move(fn))});
+}
+
+void Stage::removeReleaseHandler(const std::string& key) {
+    releaseHandlers_.erase(std::remove_if(releaseHandlers_.begin(), releaseHandlers_.end(),
+                                          [&](const ReleaseHandler& h) { return h.key == key; }),
+                           releaseHandlers_.end());
+}
+
+bool Stage::hasReleaseHandler(const std::string& key) const {
+    return std::any_of(releaseHandlers_.begin(), releaseHandlers_.end(),
+                       [&](const ReleaseHandler& h) { return h.key == key; });
+}
+
+void Stage::startDrag(DisplayObject& obj) {
+    dragged_ = obj.weak_from_this();
+    followDrag();
+}
+
+void Stage::stopDrag() { dragged_.reset(); }
+
+void Stage::followDrag() {
+    auto d = dragged_.lock();
+    if (!d) return;
+    Point p = pointer_;
+    if (Clip* parent = d->parent()) p = parent->stageToLocal(p);
+    d->setPosition(p.x, p.y);
+}
+
+void Stage::setSystemPointerHidden(bool hidden) {
+    if (pointerHidden_ != hidden) pointerHidden_ = hidden, touch();
+}
+
+void Stage::tick() {
+    if (!root_) return;
+    // Snapshot the playing clips first (parents before children), so that clips made during
+    // this tick start playing on the next one.
+    std::vector<std::weak_ptr<Clip>> playing;
+    std::function<void(Clip&)> collect = [&](Clip& c) {
+        if (c.isPlaying() && c.totalFrames() > 1) playing.push_back(std::static_pointer_cast<Clip>(c.shared_from_this()));
+        for (const auto& child : c.children())
+            if (Clip* cc = child->asClip()) collect(*cc);
+    };
+    collect(*root_);
+    for (auto& w : playing) {
+        auto c = w.lock();
+        if (c && c->onStage()) c->tickFrame();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// The stage: the root clip, the pointer and the frame ticks.
+//
+// Pointer routing: an event goes to the topmost object under the pointer that may take it:
+// hidden objects and what lies outside a clip's mask are not hit; a clip whose children may
+// not take input takes hits on its content itself (if it takes input); a clip that does not
+// take input itself lets hits on its own pictures fall through to what lies below. Pictures
+// and texts never take input: hitting one hits the clip that holds it. The event then bubbles
+// from the target up through its ancestors. A press is the pointer going down on an object, a
+// click is down and up on the same object, and the stage-wide release reaches the stage's
+// release handlers whatever lies under the pointer, locked or not.
+#include "engine/behaviour.hpp"
+#include "engine/display.hpp"
+#include "engine/library.hpp"
+#include "engine/scheduler.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Stage {
+public:
+    Stage(std::shared_ptr<const Library> library, const BehaviourRegistry& registry,
+          Scheduler& scheduler);
+    ~Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    // Creates the root clip from the library's root class and runs its first frame.
+    void start();
+    Clip& root() const { return *root_; }
+    bool started() const { return root_ != nullptr; }
+    const Library& library() const { return *library_; }
+    const BehaviourRegistry& registry() const { return registry_; }
+    Scheduler& scheduler() const { return scheduler_; }
+    double width() const { return library_->stageWidth(); }
+    double height() const { return library_->stageHeight(); }
+
+    // Pointer input in stage coordinates.
+    void pointerDown(double x, double y);
+    void pointerMove(double x, double y);
+    void pointerUp(double x, double y);
+    Point pointer() const { return pointer_; }
+    bool pointerIsDown() const { return pointerDown_; }
+    // The object a pointer event at (x, y) would go to, or null.
+    DisplayObject* hitTarget(double x, double y) const;
+    // True when the object under the pointer (or an ancestor of it) asks for the hand cursor.
+    bool handCursor() const;
+
+    void addReleaseHandler(const std::string& key, PointerHandler fn);
+    void removeReleaseHandler(const std::string& key);
+    bool hasReleaseHandler(const std::string& key) const;
+
+    // The object's registration point follows the pointer until stopDrag().
+    void startDrag(DisplayObject& obj);
+    void stopDrag();
+    DisplayObject* dragged() const { return dragged_.lock().get(); }
+
+    bool systemPointerHidden() const { return pointerHidden_; }
+    void setSystemPointerHidden(bool hidden);
+
+    // Bumped by every change that can alter what is drawn.
+    std::uint64_t revision() const { return revision_; }
+    void touch() { ++revision_; }
+
+    // The frame tick: advances every playing clip by one frame.
+    void tick();
+
+private:
+    void followDrag();
+    void bubble(PointerEvent ev, DisplayObject* target, double x, double y);
+
+    std::shared_ptr<const Library> library_;
+    const BehaviourRegistry& registry_;
+    Scheduler& scheduler_;
+    std::shared_ptr<Clip> root_;
+    Point pointer_;
+    bool pointerDown_ = false;
+    std::weak_ptr<DisplayObject> pressed_;
+    std::weak_ptr<DisplayObject> dragged_;
+    bool pointerHidden_ = false;
+    std::uint64_t revision_ = 1;
+    struct ReleaseHandler {
+        std::string key;
+        std::shared_ptr<PointerHandler> fn;
+    };
+    std::vector<ReleaseHandler> releaseHandlers_;
+};
+
+}  // namespace engine
