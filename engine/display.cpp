@@ -171,7 +171,7 @@ Clip::~Clip() {
 std::shared_ptr<Clip> Clip::create(Stage& stage, const ClipClass& cls, std::string name) {
     std::shared_ptr<Clip> clip(new Clip(stage, cls, std::move(name)));
     clip->frame_ = 1;
-    clip->playing_ = cls.frames > 1;
+    clip->playing_ = cls.frames > 1 && !cls.stops.count(1);
     clip->pendingCreated_ = clip->rebuildChildren();
     clip->pendingActions_ = true;
     if (auto* factory = stage.registry().find(cls.behaviour)) clip->behaviour_ = (*factory)(*clip);
@@ -428,6 +428,7 @@ std::vector<std::shared_ptr<Clip>> Clip::rebuildChildren() {
 void Clip::arrive(int frame) {
     if (frame == frame_) return;
     frame_ = frame;
+    if (class_->stops.count(frame)) playing_ = false;
     ++arrivals_;
     touch();
     auto keep = std::static_pointer_cast<Clip>(shared_from_this());

@@ -233,7 +233,7 @@ private:
 
     void loadClass(ClipClass& cls, const json& def, const std::string& file, const std::string& place) {
         if (!def.is_object()) fail(file, place, "a clip class must be an object");
-        static const std::set<std::string> known{"frames", "labels", "mask", "layers", "items", "behaviour"};
+        static const std::set<std::string> known{"frames", "labels", "mask", "layers", "items", "behaviour", "stops"};
         for (auto it = def.begin(); it != def.end(); ++it)
             if (!known.count(it.key())) fail(file, place + "." + it.key(), "unknown key");
         cls.behaviour = cls.name;
@@ -310,6 +310,15 @@ private:
             if (n < maxFrame)
                 fail(file, place + ".frames", std::to_string(n) + " frames, but a keyframe or label uses frame " + std::to_string(maxFrame));
             cls.frames = n;
+        }
+        if (def.contains("stops")) {
+            const json& st = def["stops"];
+            if (!st.is_array()) fail(file, place + ".stops", "must be a list of frame numbers");
+            for (std::size_t i = 0; i < st.size(); ++i) {
+                if (!st[i].is_number_integer() || st[i].get<int>() < 1 || st[i].get<int>() > cls.frames)
+                    fail(file, place + ".stops[" + std::to_string(i) + "]", "must be a frame number from 1 to " + std::to_string(cls.frames));
+                cls.stops.insert(st[i].get<int>());
+            }
         }
         if (def.contains("mask")) {
             const json& m = def["mask"];

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ struct ClipClass {
     std::string behaviour;  // the name behaviours are bound to (the class name by default)
     int frames = 1;
     std::map<std::string, int> labels;
+    std::set<int> stops;  // frames where the clip stops by itself on arrival
     std::optional<Rect> mask;
     std::vector<Layer> layers;
 

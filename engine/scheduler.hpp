@@ -24,7 +24,7 @@ enum class Ease { Default, Linear, QuadOut, SineIn, BackOut };
 double applyEase(Ease ease, double t);
 
 struct TweenTo {
-    std::optional<double> x, y, scaleX, scaleY, alpha;
+    std::optional<double> x = {}, y = {}, scaleX = {}, scaleY = {}, alpha = {};
 };
 
 class Scheduler {

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Installs the Debian 12 packages that building, running and testing sixrooms need.
+set -eu
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  build-essential cmake pkg-config \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev \
+  nlohmann-json3-dev libcurl4-openssl-dev fonts-dejavu-core \
+  xvfb xauth xdotool imagemagick x11-apps librsvg2-bin iproute2 util-linux

@@ -1,0 +1,134 @@
+#include "support.hpp"
+
+#include "engine/automation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace testlib;
+using engine::PointerEvent;
+
+namespace {
+
+// Behaviours for the board fixture: a toggle, a press counter and a token to drag into a slot.
+struct Board : engine::Behaviour {
+    int pressesUnder = 0;
+    explicit Board(engine::Clip& c) : Behaviour(c) {
+        frame(1, [this] {
+            auto& r = clip();
+            r.find("btn")->addHandler(PointerEvent::Click, "toggle", [&r](const engine::PointerInfo&) {
+                auto* b = r.clip("btn");
+                b->gotoAndStop(b->currentFrame() == 1 ? 2 : 1);
+            });
+            r.find("pressme")->addHandler(PointerEvent::Press, "count", [&r](const engine::PointerInfo&) {
+                auto* t = r.text("counter");
+                t->setText(std::to_string(std::stoi(t->text()) + 1));
+            });
+            r.find("under")->addHandler(PointerEvent::Press, "under", [this](const engine::PointerInfo&) { ++pressesUnder; });
+            r.find("token")->addHandler(PointerEvent::Press, "drag", [this, &r](const engine::PointerInfo&) {
+                stage().startDrag(*r.find("token"));
+                stage().addReleaseHandler("drop", [this, &r](const engine::PointerInfo&) {
+                    stage().stopDrag();
+                    stage().removeReleaseHandler("drop");
+                    if (engine::hitTestObject(*r.find("token"), *r.find("slot"))) r.clip("slot")->gotoAndStop(2);
+                });
+            });
+            r.clip("btn")->stop();
+            r.clip("slot")->stop();
+        });
+    }
+};
+
+struct Fixture {
+    World w{engine::Library::loadDirectory(std::string(SIXROOMS_TEST_DIR) + "/fixtures/testlib")};
+    engine::FieldRegistry fields;
+    std::ostringstream out, err;
+    Fixture() {
+        w.registry.bind<Board>("Board");
+        w.stage->start();
+        fields.add("presses.under", [this] { return engine::Value(w.root().behaviourAs<Board>()->pressesUnder); });
+    }
+    int run(const std::string& file) {
+        engine::ScriptHost host;
+        host.stage = w.stage.get();
+        host.advance = [this](engine::TimeMs ms) { w.scheduler.advanceBy(ms); };
+        host.fields = &fields;
+        host.out = &out;
+        engine::ScriptRunner runner(host);
+        std::ifstream in(file);
+        EXPECT_TRUE(in.good()) << file;
+        return runner.run(in, err, "board.run");
+    }
+};
+
+TEST(Runner, BoardScriptPasses) {
+    Fixture f;
+    EXPECT_EQ(f.run(std::string(SIXROOMS_TEST_DIR) + "/scripts/engine/board.run"), 0) << f.err.str();
+    EXPECT_EQ(f.out.str(), "btn 40 40\n");
+}
+
+TEST(Runner, FailingExpectationNamesItsLine) {
+    Fixture f;
+    EXPECT_EQ(f.run(std::string(SIXROOMS_TEST_DIR) + "/scripts/engine/board_fail.run"), 1);
+    EXPECT_EQ(f.err.str(), "board.run:3: expect btn.frame 1\n  expected btn.frame 1, found 2\n");
+}
+
+TEST(Runner, BadLinesAreReportedNotRun) {
+    struct Case { const char* line; const char* problem; };
+    std::vector<Case> cases = {
+        {"jump btn", "unknown command \"jump\""},
+        {"click nothing.here", "no object at nothing.here"},
+        {"click cover", "cover is not shown (it is hidden)"},
+        {"wait soon", "not a number of milliseconds: soon"},
+        {"wait -5", "not a number of milliseconds: -5"},
+        {"expect btn.colour 1", "unknown property \"colour\""},
+        {"expect counter.frame 1", "counter is not a clip"},
+        {"expect btn.text \"x\"", "btn is not a text field"},
+        {"expect btn.frame maybe", "not a value: maybe"},
+        {"expect field Nope.x 1", "no field named Nope.x"},
+        {"expect field presses.under true", "expected field presses.under true, found 0"},
+        {"expect counter.text \"0", "a text is not closed"},
+        {"network off", "the network is not scripted in this run"},
+        {"screenshot a.png", "screenshots are not available in this run"},
+        {"waitfor btn.frame 2 100", "waited 100 ms for btn.frame 2, found 1"},
+        {"drag token", "usage: drag PATH TARGET"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        engine::ScriptHost host;
+        host.stage = f.w.stage.get();
+        host.advance = [&f](engine::TimeMs ms) { f.w.scheduler.advanceBy(ms); };
+        host.fields = &f.fields;
+        engine::ScriptRunner runner(host);
+        std::string problem = runner.runLine(c.line);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.line << " gave: " << problem;
+    }
+}
+
+TEST(Runner, ValuesParse) {
+    EXPECT_EQ(engine::parseValue("[12, 5,3]")->toString(), "[12,5,3]");
+    EXPECT_EQ(engine::parseValue("[]")->toString(), "[]");
+    EXPECT_EQ(engine::parseValue("\"a \\\"b\\\"\"")->asText(), "a \"b\"");
+    EXPECT_EQ(engine::parseValue("74.2")->asNumber(), 74.2);
+    EXPECT_EQ(*engine::parseValue("true"), engine::Value(true));
+    EXPECT_FALSE(engine::parseValue("[1,x]"));
+    EXPECT_FALSE(engine::parseValue("12abc"));
+    EXPECT_EQ(engine::Value(74.2000001), engine::Value(74.2)) << "numbers compare within a millionth";
+}
+
+TEST(Runner, CommentsAndQuotedHashes) {
+    Fixture f;
+    engine::ScriptHost host;
+    host.stage = f.w.stage.get();
+    host.advance = [&f](engine::TimeMs ms) { f.w.scheduler.advanceBy(ms); };
+    host.out = &f.out;
+    engine::ScriptRunner runner(host);
+    EXPECT_EQ(runner.runLine("   # only a comment"), "");
+    EXPECT_EQ(runner.runLine("expect counter.text \"0\"  # trailing"), "");
+    EXPECT_EQ(runner.runLine("print #1 is not a comment here?"), "");
+    EXPECT_EQ(f.out.str(), "\n") << "a bare # starts a comment even in print";
+}
+
+}  // namespace
