@@ -3,6 +3,15 @@
 #include "engine/fakes.hpp"
 #include "engine/library.hpp"
 #include "engine/stage.hpp"
+#include "frontend/architecture.hpp"
+#include "frontend/browser.hpp"
+#include "frontend/main_queue.hpp"
+#include "frontend/network_linux.hpp"
+#include "frontend/picture_loader.hpp"
+#include "frontend/screenshot.hpp"
+#include "frontend/sound.hpp"
+#include "frontend/store_file.hpp"
+#include "frontend/window.hpp"
 #include "game/game.hpp"
 
 #include <cstdlib>
@@ -16,7 +25,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: sixrooms [--art DIR]                  play in a window\n"
+    "usage: sixrooms [--art DIR] [--script FILE]  play in a window (a script runs on the real clock)\n"
     "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME]\n"
     "       sixrooms --check-art DIR              load and check a clip library\n";
 
@@ -104,7 +113,9 @@ int main(int argc, char** argv) {
             std::cerr << "sixrooms: cannot read script " << opt.script << "\n";
             return 1;
         }
-        engine::MemoryStore store;
+        // The same store in the same place as the window's, so a script can continue a game
+        // that an earlier run saved.
+        frontend::FileStore store;
         engine::FakeNetwork network(!opt.offline);
         engine::FakeApplication app(opt.arch);
         engine::FakeBrowser browser;
@@ -129,10 +140,30 @@ int main(int argc, char** argv) {
         host.network = &network;
         host.app = &app;
         host.out = &std::cout;
+        host.screenshot = [&stage](const std::string& file) { return frontend::saveScreenshot(stage, file); };
         engine::ScriptRunner runner(host);
         return runner.run(script, std::cerr, opt.script);
     }
 
-    std::cerr << "sixrooms: the window is not built yet; use --headless --script FILE\n";
-    return 1;
+    frontend::MainQueue queue(frontend::wakeWindow);
+    frontend::FileStore store;
+    frontend::LinuxNetwork network(queue);
+    frontend::SdlApplication app;
+    frontend::SystemBrowser browser;
+    frontend::NoSound sound;
+    frontend::CurlPictureLoader pictures(queue);
+    engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
+    game::install(registry, fields, platform);
+    engine::Stage stage(library, registry, scheduler);
+    try {
+        stage.start();
+    } catch (const std::exception& e) {
+        std::cerr << "sixrooms: the game failed to start: " << e.what() << "\n";
+        return 1;
+    }
+    frontend::WindowOptions window;
+    window.scriptFile = opt.script;
+    window.fields = &fields;
+    window.firstFrameExit = opt.firstFrameExit;
+    return frontend::runWindow(stage, scheduler, app, queue, window);
 }

@@ -314,6 +314,14 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         if (auto e = args(2, "expect PATH.PROPERTY VALUE"); !e.empty()) return e;
         return expectProperty(t[1], t[2]);
     }
+    if (cmd == "set") {
+        if (auto e = args(3, "set field NAME VALUE"); !e.empty() || t[1] != "field") return "usage: set field NAME VALUE";
+        auto v = parseValue(t[3]);
+        if (!v) return "not a value: " + t[3];
+        if (!host_.fields || !host_.fields->has(t[2])) return "no field named " + t[2];
+        if (!host_.fields->set(t[2], *v)) return "field " + t[2] + " cannot be set";
+        return {};
+    }
     if (cmd == "network") {
         if (auto e = args(1, "network on|off"); !e.empty()) return e;
         if (t[1] != "on" && t[1] != "off") return "usage: network on|off";

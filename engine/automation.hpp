@@ -9,6 +9,7 @@
 //   expect PATH.PROP VALUE       PROP: frame label visible shown alpha x y scaleX scaleY text
 //   expect exists PATH true|false
 //   expect field NAME VALUE      a named game field (MyVar.x, Ads.y)
+//   set field NAME VALUE         sets a named game field (to jump to a state worth checking)
 //   network on|off               one interface active / all inactive, then the change notice
 //   background | foreground      the app is deactivated / activated
 //   screenshot FILE              a PNG of the stage

@@ -1,0 +1,179 @@
+#include "game/inventory/bar.hpp"
+
+#include "engine/stage.hpp"
+#include "game/shell/ads.hpp"
+#include "game/state/my_var.hpp"
+
+namespace game {
+
+using engine::PointerEvent;
+
+namespace {
+
+constexpr double kPickupY = 74.2;
+constexpr double kFlightCentreX = 450, kFlightCentreY = 217;
+constexpr double kBarX = 40, kBarY = 110;
+constexpr double kParkX = -500;
+
+Ads* ads() { return Ads::current(); }
+
+// Marks d1..d3 shown exactly for the round pieces placed in the holder.
+void showHolderMarks(engine::Clip& holder) {
+    const bool* placed[] = {&MyVar::round1_hit, &MyVar::round2_hit, &MyVar::round3_hit};
+    for (int k = 0; k < 3; ++k)
+        if (auto* d = holder.child("d" + std::to_string(k + 1))) d->setVisible(*placed[k]);
+}
+
+}  // namespace
+
+engine::Clip* Ads::itemClip(int id) const {
+    auto* o = clip().find("pannals.content.md" + std::to_string(id));
+    return o ? o->asClip() : nullptr;
+}
+
+engine::Clip* Ads::slotMarker(int slot) const {
+    auto* o = clip().find("pannals.content.nn" + std::to_string(slot));
+    return o ? o->asClip() : nullptr;
+}
+
+void Ads::playSound(const std::string&) {}  // the game has no sounds yet
+
+void Ads::subtakeInv(int id) {
+    playSound("Button");
+    array.insert(array.begin(), id);
+    if (auto* md = itemClip(id)) {
+        md->setY(kPickupY);
+        md->setAlpha(1);
+        md->setVisible(true);
+    }
+    auto* copy = hud("called");
+    if (copy) {
+        copy->setAlpha(1);
+        copy->gotoAndStop(id);
+        engine::Point p = stage().pointer();
+        if (auto* parent = copy->parent()) p = parent->stageToLocal(p);
+        copy->setPosition(p.x, p.y);
+    }
+    DisabledFunc();
+    if (MyVar::so) {
+        MyVar::so->set("array", engine::Value::List(array.begin(), array.end()));
+        MyVar::so->flush();
+    }
+    if (!copy) {
+        EnabledFunc();
+        funloop();
+        return;
+    }
+    auto target = copy->shared_from_this();
+    auto& s = scheduler();
+    s.tween(target, 0.5, {.x = kFlightCentreX, .y = kFlightCentreY, .scaleX = 4, .scaleY = 4}, engine::Ease::Default,
+            guarded([this, target, &s] {
+                s.tween(target, 0.3, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default, guarded([this, target, &s] {
+                            s.tween(target, 0.3, {.x = kBarX, .y = kBarY}, engine::Ease::SineIn,
+                                    guarded([this, target] {
+                                        target->setX(kParkX);
+                                        EnabledFunc();
+                                        funloop();
+                                    }));
+                        }));
+            }));
+}
+
+void Ads::funloop() {
+    for (std::size_t k = 0; k < array.size(); ++k) {
+        auto* md = itemClip(array[k]);
+        auto* nn = slotMarker(static_cast<int>(k));
+        if (!md || !nn) continue;
+        md->setX(nn->x());
+        nn->gotoAndStop(1);
+        scheduler().tween(md->shared_from_this(), 0.3, {.y = nn->y()});
+    }
+}
+
+void Ads::inventrys() {
+    for (int id = 1; id <= total; ++id) {
+        auto* md = itemClip(id);
+        if (!md) continue;
+        md->setTabEnabled(false);
+        md->setVar("id", id);
+        md->addHandler(PointerEvent::Press, "pannalscontentclicks",
+                       [this](const engine::PointerInfo& e) { pannalscontentclicks(*e.currentTarget); });
+    }
+    if (auto* btn = clip().find("panel.btn"))
+        btn->addHandler(PointerEvent::Press, "btncloserfuns", [this](auto&) { btncloserfuns(); });
+}
+
+// Pressing, inspecting and dragging items come with the item-use work.
+void Ads::pannalscontentclicks(engine::DisplayObject&) {}
+void Ads::btncloserfuns() {}
+
+void Ads::RoundtextFun() {
+    if (auto* md9 = itemClip(9))
+        if (auto* t = md9->text("gtxt")) t->setText(std::to_string(MyVar::RoundCount));
+}
+
+void Ads::obj47Step() {
+    if ((MyVar::round1_hit || MyVar::round2_hit || MyVar::round3_hit) && MyVar::obj47Num == 0) {
+        MyVar::obj47Num = 1;
+        subtakeInv(47);
+    }
+    if (MyVar::obj47Num == 1)
+        if (auto* md47 = itemClip(47)) showHolderMarks(*md47);
+}
+
+// ---------------------------------------------------------------- the bar
+
+InventoryBar::InventoryBar(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] {
+        clip().stop();
+        arm();
+    });
+}
+
+engine::Clip* InventoryBar::content() const { return clip().clip("content"); }
+
+void InventoryBar::arm() {
+    auto* sheet = content();
+    if (!sheet) return;
+    if (sheet->y() > kUpLimit)
+        if (auto* up = clip().child("Up_Arr")) {
+            up->setButtonMode(true);
+            up->setTabEnabled(false);
+            up->addHandler(PointerEvent::Press, "scrollUp", [this](auto&) { scrollUp(); });
+        }
+    if (sheet->y() <= 0)
+        if (auto* down = clip().child("Down_Arr")) {
+            down->setButtonMode(true);
+            down->setTabEnabled(false);
+            down->addHandler(PointerEvent::Click, "scrollDown", [this](auto&) { scrollDown(); });
+        }
+}
+
+void InventoryBar::scrollUp() {
+    auto* sheet = content();
+    if (!sheet || sheet->y() <= kUpLimit) return;
+    if (ads()) ads()->DisabledFunc();
+    scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() - kStep}, engine::Ease::Default,
+                      guarded([this] {
+                          if (ads()) ads()->EnabledFunc();
+                          arm();
+                      }));
+}
+
+void InventoryBar::scrollDown() {
+    auto* sheet = content();
+    if (!sheet || sheet->y() >= 0) return;
+    if (ads()) ads()->DisabledFunc();
+    scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() + kStep}, engine::Ease::Default,
+                      guarded([this] {
+                          if (ads()) ads()->EnabledFunc();
+                          arm();
+                      }));
+}
+
+FlyingCopy::FlyingCopy(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] { clip().stop(); });
+    frame(47, [this] { showHolderMarks(clip()); });
+}
+
+}  // namespace game

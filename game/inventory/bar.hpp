@@ -1,0 +1,26 @@
+#pragma once
+#include "engine/behaviour.hpp"
+
+namespace game {
+
+// The bar `pannals`: a scrolling sheet of slots behind a window, with two scroll arrows.
+class InventoryBar : public engine::Behaviour {
+public:
+    static constexpr double kStep = 347;
+    static constexpr double kUpLimit = -1300;  // Up acts only while the sheet is below this
+    explicit InventoryBar(engine::Clip& clip);
+    void arm();
+    void scrollUp();
+    void scrollDown();
+
+private:
+    engine::Clip* content() const;
+};
+
+// The flying copy `called`: frame N shows item N; on frame 47 it shows the holder's marks.
+class FlyingCopy : public engine::Behaviour {
+public:
+    explicit FlyingCopy(engine::Clip& clip);
+};
+
+}  // namespace game

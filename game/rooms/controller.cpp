@@ -1,0 +1,206 @@
+#include "game/rooms/controller.hpp"
+
+#include "engine/stage.hpp"
+#include "game/shell/ads.hpp"
+#include "game/state/my_var.hpp"
+
+namespace game {
+
+using engine::PointerEvent;
+
+namespace {
+constexpr engine::TimeMs kFadeDelay = 200;
+Ads* ads() { return Ads::current(); }
+}  // namespace
+
+RoomController::RoomController(engine::Clip& c, const RoomSpec& spec) : Behaviour(c), spec_(spec) {
+    frame(1, [this] {
+        clip().stop();
+        if (spec_.ropeRoom) ss1Step();
+        MoveFun1();
+        clipFun1();
+        for (const LooseItem& item : spec_.loose) {
+            auto* child = clip().child(item.child);
+            if (!child) continue;
+            if (*item.taken) {
+                child->setVisible(false);
+                continue;
+            }
+            child->setButtonMode(true);
+            std::string key = std::string(item.child) + "Fun";
+            child->addHandler(PointerEvent::Click, key, [this, item, key](const engine::PointerInfo&) {
+                auto* ch = clip().child(item.child);
+                *item.taken = true;
+                ch->setButtonMode(false);
+                ch->setVisible(false);
+                ch->removeHandler(PointerEvent::Click, key);
+                if (ads()) ads()->subtakeInv(item.id);
+            });
+        }
+    });
+}
+
+engine::Clip* RoomController::spot(int n) const { return clip().clip("m" + std::to_string(n)); }
+
+engine::DisplayObject* RoomController::backButton() const {
+    auto* wrapper = clip().parent();
+    return wrapper ? wrapper->child("Down_btn") : nullptr;
+}
+
+void RoomController::arrows(bool shown) {
+    if (!ads()) return;
+    for (const char* a : {"Right_btn", "Left_btn", "Up_btn"})
+        if (auto* b = ads()->hud(a)) b->setVisible(shown);
+}
+
+void RoomController::MoveFun1() {
+    for (i = 1; i <= spotCount(); ++i) {
+        auto* s = spot(i);
+        if (!s) continue;
+        s->gotoAndStop(1);
+        s->setVar("select", false);
+        s->setVar("num", i);
+        s->setVar("ind", clip().childIndex(s));
+        s->setTabEnabled(false);
+    }
+}
+
+void RoomController::clipFun1() {
+    if (MyVar::TopCount >= 1) {
+        arrows(false);
+        if (auto* back = backButton()) back->setVisible(true);
+        MyVar::HitClip = true;
+        if (auto* s = spot(MyVar::TopCount)) {
+            s->gotoAndStop(2);
+            clip().raiseToTop(s);
+        }
+        return;
+    }
+    for (i = 1; i <= spotCount(); ++i) {
+        auto* s = spot(i);
+        if (!s) continue;
+        std::string key = "m" + std::to_string(i) + "_fun1";
+        if (spec_.spots[static_cast<std::size_t>(i - 1)].mayOpen()) {
+            s->setButtonMode(true);
+            int n = i;
+            s->addHandler(PointerEvent::Click, key, [this, n](const engine::PointerInfo&) { openSpot(n); });
+        } else {
+            s->setButtonMode(false);
+            s->removeHandler(PointerEvent::Click, key);
+        }
+    }
+}
+
+void RoomController::openSpot(int n) {
+    auto* s = spot(n);
+    if (!s || s->currentFrame() != 1) return;
+    s->removeHandler(PointerEvent::Click, "m" + std::to_string(n) + "_fun1");
+    s->setButtonMode(false);
+    if (ads()) {
+        ads()->DisabledFunc();
+        ads()->showFade();
+    }
+    MyVar::HitClip = true;
+    s->setVar("select", true);
+    after(kFadeDelay, [this] {
+        if (ads()) {
+            ads()->EnabledFunc();
+            ads()->playFade();
+        }
+        arrows(false);
+        if (auto* back = backButton()) back->setVisible(true);
+        setFun();
+        setFun1();
+    });
+}
+
+void RoomController::setFun() {
+    for (i = 1; i <= spotCount(); ++i)
+        if (auto* s = spot(i); s && s->var("select").asBool()) MyVar::TopCount = s->var("num").asInt();
+}
+
+void RoomController::setFun1() {
+    for (i = 1; i <= spotCount(); ++i) {
+        auto* s = spot(i);
+        if (!s || !s->var("select").asBool()) continue;
+        clip().raiseToTop(s);
+        s->gotoAndStop(2);
+    }
+}
+
+void RoomController::close(bool resetFrames) {
+    arrows(true);
+    if (auto* back = backButton()) back->setVisible(false);
+    for (i = 1; i <= spotCount(); ++i) {
+        auto* s = spot(i);
+        if (!s) continue;
+        clip().setChildIndex(s, s->var("ind").asInt());
+        if (resetFrames) s->gotoAndStop(1);
+    }
+    if (resetFrames && spec_.ropeRoom) {
+        ropeStep();
+        ss1Step();
+    }
+    for (i = 1; i <= spotCount(); ++i)
+        if (auto* s = spot(i)) s->setVar("select", false);
+    MyVar::HitClip = false;
+    MyVar::TopCount = 0;
+    clipFun1();
+}
+
+void RoomController::endFun() { close(true); }
+void RoomController::endFun1() { close(false); }
+
+void RoomController::ropeStep() {
+    if (MyVar::click1 && !MyVar::ropemove) {
+        MyVar::ropemove = true;
+        if (auto* rope = clip().clip("ss")) rope->gotoAndPlay(2);
+    }
+}
+
+void RoomController::ss1Step() {
+    if (MyVar::click2 || !MyVar::hammer1_hit) return;
+    auto* part = clip().clip("ss1");
+    if (!part) return;
+    part->gotoAndStop(2);
+    if (auto* b = dynamic_cast<RoomPartSs1*>(part->behaviour())) b->callfun();
+}
+
+// ---------------------------------------------------------------- wrapper and fade
+
+RoomWrapper::RoomWrapper(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] {
+        clip().stop();
+        if (auto* back = clip().child("Down_btn")) {
+            back->setVisible(false);
+            back->setButtonMode(true);
+            back->addHandler(PointerEvent::Click, "dfun", [this](auto&) { dfun(); });
+        }
+    });
+}
+
+void RoomWrapper::dfun() {
+    if (ads()) {
+        ads()->DisabledFunc();
+        ads()->showFade();
+    }
+    after(kFadeDelay, [this] {
+        if (ads()) {
+            ads()->EnabledFunc();
+            ads()->playFade();
+        }
+        if (auto* back = clip().child("Down_btn")) back->setVisible(false);
+        if (auto* dor = clip().clip("dor"))
+            if (auto* controller = dor->behaviourAs<RoomController>()) controller->endFun();
+    });
+}
+
+FadeClip::FadeClip(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] { clip().stop(); });
+    frame(c.totalFrames(), [this] { clip().stop(); });
+    // The fade never takes the pointer: presses go to what it covers.
+    c.setMouseEnabled(false);
+    c.setMouseChildren(false);
+}
+
+}  // namespace game

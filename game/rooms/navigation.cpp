@@ -1,0 +1,128 @@
+#include "engine/stage.hpp"
+#include "game/rooms/room_table.hpp"
+#include "game/shell/ads.hpp"
+#include "game/state/my_var.hpp"
+
+namespace game {
+
+using engine::PointerEvent;
+
+// The lock is the main clip's two pointer settings: the latest call wins, whoever made it.
+void Ads::DisabledFunc() {
+    clip().setMouseEnabled(false);
+    clip().setMouseChildren(false);
+}
+
+void Ads::EnabledFunc() {
+    clip().setMouseEnabled(true);
+    clip().setMouseChildren(true);
+}
+
+bool Ads::inputLocked() const { return !clip().mouseEnabled() && !clip().mouseChildren(); }
+
+void Ads::showFade() {
+    if (auto* f = hud("BlackTween")) f->setVisible(true);
+}
+
+void Ads::playFade() {
+    if (auto* f = hud("BlackTween")) f->gotoAndPlay(2);
+}
+
+void Ads::arrows(bool right, bool left, bool up) {
+    if (auto* b = hud("Right_btn")) b->setVisible(right);
+    if (auto* b = hud("Left_btn")) b->setVisible(left);
+    if (auto* b = hud("Up_btn")) b->setVisible(up);
+}
+
+void Ads::changeRoom(const std::string& label) {
+    DisabledFunc();
+    showFade();
+    after(200, [this, label] {
+        EnabledFunc();
+        playFade();
+        clip().gotoAndStop(label);
+    });
+}
+
+void Ads::Right_btnFun() {
+    const RoomRow* r = roomByLabel(clip().currentLabel());
+    if (r && r->toRight) changeRoom(r->toRight);
+}
+
+void Ads::Left_btnFun() {
+    const RoomRow* r = roomByLabel(clip().currentLabel());
+    if (r && r->toLeft) changeRoom(r->toLeft);
+}
+
+void Ads::Up_btnFun() {
+    const RoomRow* r = roomByLabel(clip().currentLabel());
+    if (r && r->toUp) changeRoom(r->toUp);
+}
+
+// The main clip's own down arrow is never shown; a close-up's back button is its wrapper's.
+void Ads::Down_btnFun() {}
+
+void Ads::roomFrame(int frame) {
+    clip().stop();
+    const RoomRow* room = roomByFrame(frame);
+    if (room && room->setsArrows) {
+        arrows(room->right, room->left, room->up);
+        if (auto* d = hud("Down_btn")) d->setVisible(false);
+        struct Arrow {
+            const char* child;
+            bool shown;
+            const char* key;
+            void (Ads::*fn)();
+        };
+        for (const Arrow& a : {Arrow{"Right_btn", room->right, "Right_btnFun", &Ads::Right_btnFun},
+                               Arrow{"Left_btn", room->left, "Left_btnFun", &Ads::Left_btnFun},
+                               Arrow{"Up_btn", room->up, "Up_btnFun", &Ads::Up_btnFun}}) {
+            auto* b = hud(a.child);
+            if (b && a.shown) b->addHandler(PointerEvent::Press, a.key, [this, fn = a.fn](auto&) { (this->*fn)(); });
+        }
+    }
+    MyVar::lastFrame = frame;
+    if (MyVar::so) MyVar::so->set("lastFrame", frame);  // flushed by the next save or pick-up
+    coomonfunscalls();
+}
+
+void Ads::coomonfunscalls() {
+    if (once) return;
+    if (auto* p = hud("popUp")) p->setVisible(false);
+    isConnectionOn();
+    if (auto* f = hud("BlackTween")) f->setVisible(false);
+    once = true;
+    if (auto* p = hud("pauseBg")) p->setVisible(false);
+    if (auto* t = clip().text("timer_txt")) t->setText(min + ":" + sec);
+    gid = scheduler().setInterval(1000, guarded([this] { gametimer(); }));
+    for (const char* name : {"pause_btn", "Right_btn", "Left_btn", "Up_btn", "pannals"})
+        if (auto* c = hud(name)) c->setButtonMode(true);
+    struct Press {
+        const char* child;
+        const char* key;
+        void (Ads::*fn)();
+    };
+    for (const Press& p : {Press{"Right_btn", "Right_btnFun", &Ads::Right_btnFun},
+                           Press{"Left_btn", "Left_btnFun", &Ads::Left_btnFun},
+                           Press{"Up_btn", "Up_btnFun", &Ads::Up_btnFun},
+                           Press{"pause_btn", "pauseGame", &Ads::pauseGame},
+                           Press{"Down_btn", "Down_btnFun", &Ads::Down_btnFun}}) {
+        if (auto* c = hud(p.child)) c->addHandler(PointerEvent::Press, p.key, [this, fn = p.fn](auto&) { (this->*fn)(); });
+    }
+    RoundtextFun();
+    if (auto* w = hud("watch_vid")) w->setVisible(false);
+    if (auto* w = clip().child("walk_btn")) {
+        w->setButtonMode(true);
+        w->addHandler(PointerEvent::Click, "walk_fun", [this](auto&) { walk_fun(); });
+    }
+    obj47Step();
+    showSmartBanner();
+    for (std::size_t a = 0; a < array.size(); ++a) {
+        auto* md = itemClip(array[a]);
+        auto* nn = slotMarker(static_cast<int>(a));
+        if (md && nn) md->setPosition(nn->x(), nn->y());
+    }
+    inventrys();
+}
+
+}  // namespace game

@@ -1,0 +1,51 @@
+#pragma once
+// The building: which room frame holds which wrapper, which arrows each room shows and where
+// each arrow leads; and per room controller, when each spot may be opened and which items lie
+// loose in the room view.
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct RoomRow {
+    const char* label;
+    int frame;
+    const char* wrapper;
+    // Frames 4 to 8 set the arrows; the last room keeps what the arrows showed before.
+    bool setsArrows;
+    bool right, left, up;
+    const char* toRight;  // null: the arrow leads nowhere
+    const char* toLeft;
+    const char* toUp;
+};
+
+const std::vector<RoomRow>& roomGraph();
+const RoomRow* roomByLabel(const std::string& label);
+const RoomRow* roomByFrame(int frame);
+
+// When a spot may be opened: closed for good once every `done` flag holds (no flags: never);
+// otherwise open when every `ready` flag holds (no flags: always).
+struct SpotRule {
+    std::vector<const bool*> done;
+    std::vector<const bool*> ready;
+    bool mayOpen() const;
+};
+
+struct LooseItem {
+    const char* child;
+    int id;
+    bool* taken;
+};
+
+struct RoomSpec {
+    const char* controllerClass;
+    const char* label;
+    std::vector<SpotRule> spots;  // spots m1..mN, in order
+    std::vector<LooseItem> loose;
+    bool ropeRoom;                // room "f3": the rope `ss` and `ss1`
+};
+
+const std::vector<RoomSpec>& roomSpecs();
+const RoomSpec* roomSpec(const std::string& controllerClass);
+
+}  // namespace game

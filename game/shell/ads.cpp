@@ -1,0 +1,204 @@
+#include "game/shell/ads.hpp"
+
+#include "engine/stage.hpp"
+#include "game/services.hpp"
+#include "game/state/my_var.hpp"
+
+namespace game {
+
+namespace {
+Ads* g_current = nullptr;
+engine::Platform g_platform;
+}  // namespace
+
+const engine::Platform& platform() { return g_platform; }
+void setPlatform(const engine::Platform& p) {
+    g_platform = p;
+    MyVar::so = p.store;
+}
+
+using engine::PointerEvent;
+
+Ads::Ads(engine::Clip& c) : Behaviour(c) {
+    g_current = this;
+    frame(1, [this] {
+        // The network watch: the popup stays hidden until a game has been entered.
+        if (auto* p = hud("popUp")) p->setVisible(false);
+        isConnectionOn();
+        if (platform().network) platform().network->onChange([this] { isConnectionOn(); });
+        clip().stop();
+        gametimeStart = gameStatus = gametimePause = timedeactive = once = false;
+        timeCnt = 0;
+        installLifecycle();
+    });
+    frame(2, [this] {
+        auto& r = clip();
+        if (auto* b = r.child("rateBtn")) b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
+        if (auto* b = r.child("play_btn")) {
+            b->setButtonMode(true);
+            b->addHandler(PointerEvent::Press, "playNow1", [this](auto&) { playNow1(); });
+        }
+        if (auto* load = r.child("loadbtn")) {
+            load->setVisible(false);
+            auto* store = MyVar::so;
+            if (store && store->size() != 0) {
+                auto last = store->read("lastFrame");
+                if (last && last->asNumber(0) >= 1) {
+                    load->setVisible(true);
+                    load->setButtonMode(true);
+                    load->addHandler(PointerEvent::Click, "loadbtn_fun", [this](auto&) { loadbtn_fun(); });
+                }
+            }
+        }
+    });
+    frame(3, [this] {
+        auto& r = clip();
+        if (auto* b = r.child("rateBtn")) b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
+        if (auto* b = r.child("next_btns")) {
+            b->setButtonMode(true);
+            b->addHandler(PointerEvent::Press, "nxtpage", [this](auto&) { nxtpage(); });
+        }
+    });
+    frame(4, [this] {
+        if (auto* w = hud("watch_vid")) w->setVisible(false);
+        if (auto* w = clip().child("walk_btn")) {
+            w->setButtonMode(true);
+            w->addHandler(PointerEvent::Click, "walk_fun", [this](auto&) { walk_fun(); });
+        }
+        if (auto* b = clip().child("rateBtn")) b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
+        DragClip = false;
+        roomFrame(4);
+    });
+    for (int f = 5; f <= 9; ++f) frame(f, [this, f] { roomFrame(f); });
+    frame(10, [this] {
+        auto& r = clip();
+        r.stop();
+        if (auto* b = r.child("rateBtn")) b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
+        gametimeStart = false;
+        gameStatus = true;
+        stage().setSystemPointerHidden(false);
+        destroyAd();
+        if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
+        if (auto* b = r.child("again_btn")) {
+            b->setButtonMode(true);
+            b->addHandler(PointerEvent::Press, "playNow", [this](auto&) { playNow(); });
+        }
+    });
+    // The services are set up in this order when the main clip is made; their clients come
+    // with the advert, rating and video work and have nothing to set up yet.
+}
+
+Ads::~Ads() {
+    if (g_current == this) g_current = nullptr;
+}
+
+Ads* Ads::current() { return g_current; }
+
+engine::Clip* Ads::hud(const std::string& name) const { return clip().clip(name); }
+
+void Ads::playNow1() {
+    if (MyVar::so) MyVar::so->clear();
+    clip().gotoAndStop("instrcutionpage");
+}
+
+void Ads::nxtpage() {
+    gametimeStart = true;
+    MyVar::monopen = true;
+    initAds();
+    showSmartBanner();
+    clip().gotoAndStop("main");
+}
+
+void Ads::allremovedfuns() {
+    scheduler().cancel(gid);
+    scheduler().cancel(tInt);
+    gameStatus = true;
+    auto& r = clip();
+    if (auto* b = r.child("Right_btn")) b->removeHandler(PointerEvent::Press, "Right_btnFun");
+    if (auto* b = r.child("Left_btn")) b->removeHandler(PointerEvent::Press, "Left_btnFun");
+    if (auto* b = r.child("Up_btn")) b->removeHandler(PointerEvent::Press, "Up_btnFun");
+    if (auto* b = r.child("pause_btn")) b->removeHandler(PointerEvent::Press, "pauseGame");
+    for (int id = 1; id <= total; ++id) {
+        if (auto* md = itemClip(id)) {
+            md->setButtonMode(false);
+            md->removeHandler(PointerEvent::Press, "pannalscontentclicks");
+        }
+    }
+    stage().removeReleaseHandler("hitfunscheck");
+}
+
+void Ads::playNow() {
+    gametimeStart = false;
+    gameStatus = false;
+    scheduler().cancel(tInt);
+    destroyAd();
+    if (MyVar::so) MyVar::so->clear();
+    MyVar::reset_fun();
+    resetvaribl();
+    clip().gotoAndStop("playpage");
+}
+
+void Ads::resetvaribl() {
+    array.clear();
+    coomonboo = false;
+    timerunss = 0;
+    score = 0;
+    once = false;
+    abcdefgh = false;
+    ans = 0;
+    total = 51;
+    min = "0";
+    sec = "0";
+}
+
+void Ads::registerFields(engine::FieldRegistry& fields) {
+    auto add = [&](const std::string& name, auto member) {
+        fields.add("Ads." + name, [member]() -> engine::Value {
+            Ads* a = Ads::current();
+            if (!a) return {};
+            return engine::Value(a->*member);
+        });
+    };
+    add("gametimeStart", &Ads::gametimeStart);
+    add("gameStatus", &Ads::gameStatus);
+    add("gametimePause", &Ads::gametimePause);
+    add("timedeactive", &Ads::timedeactive);
+    add("once", &Ads::once);
+    add("timeCnt", &Ads::timeCnt);
+    add("timerunss", &Ads::timerunss);
+    add("min", &Ads::min);
+    add("sec", &Ads::sec);
+    add("score", &Ads::score);
+    add("total", &Ads::total);
+    add("coomonboo", &Ads::coomonboo);
+    add("abcdefgh", &Ads::abcdefgh);
+    add("DragClip", &Ads::DragClip);
+    add("ans", &Ads::ans);
+    fields.add("Ads.array", []() -> engine::Value {
+        Ads* a = Ads::current();
+        if (!a) return {};
+        return engine::Value::List(a->array.begin(), a->array.end());
+    });
+    fields.add("Ads.inputLocked", []() -> engine::Value {
+        Ads* a = Ads::current();
+        return a ? engine::Value(a->inputLocked()) : engine::Value();
+    });
+}
+
+// ---- work of later screens. Each is called where the game calls it; what it does comes with
+// the advert, walkthrough, rating, connectivity, lifecycle and save work.
+void Ads::loadbtn_fun() {}
+void Ads::rateAppFun() {}
+void Ads::walk_fun() {}
+void Ads::initAds() {}
+void Ads::showSmartBanner() {}
+void Ads::showAdBottomCenter() {}
+void Ads::destroyAd() {}
+void Ads::preloadInterstitialAd() {}
+void Ads::showPendingInterstitial() {}
+void Ads::isConnectionOn() {}
+void Ads::installLifecycle() {}
+void Ads::saveFun() {}
+void Ads::loadFun() {}
+
+}  // namespace game

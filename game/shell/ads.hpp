@@ -1,0 +1,109 @@
+#pragma once
+// Ads: the main clip, root of the display tree. Its ten frames are the screens (start-up,
+// title, instructions, the six rooms, the end screen); it owns the HUD that lives across the
+// room frames and every operation other clips call on the root: the input lock, the pick-up,
+// the clock, the room changes.
+//
+// The operations are spread over the subsystem folders: shell/ (screens, clock, pause),
+// rooms/ (navigation, the one-time HUD set-up), inventory/ (bar and pick-up flight).
+#include "engine/automation.hpp"
+#include "engine/behaviour.hpp"
+#include "engine/platform.hpp"
+#include "engine/scheduler.hpp"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+class Ads : public engine::Behaviour {
+public:
+    explicit Ads(engine::Clip& clip);
+    ~Ads() override;
+
+    // The main clip of the running game, or null before it exists.
+    static Ads* current();
+    static void registerFields(engine::FieldRegistry& fields);
+
+    // ---- shell state
+    bool gametimeStart = false;
+    bool gameStatus = false;
+    bool gametimePause = false;
+    bool timedeactive = false;
+    bool once = false;
+    double timeCnt = 0;
+    int timerunss = 0;
+    std::string min = "0";
+    std::string sec = "0";
+    int score = 0;
+    std::vector<int> array;
+    int total = 51;
+    bool coomonboo = false;
+    bool abcdefgh = false;
+    bool DragClip = false;
+    int ans = 0;
+    engine::Scheduler::Handle gid = 0;
+    engine::Scheduler::Handle tInt = 0;
+
+    // ---- screens (shell/ads.cpp)
+    void playNow1();
+    void loadbtn_fun();
+    void nxtpage();
+    void allremovedfuns();
+    void playNow();
+    void resetvaribl();
+    void rateAppFun();
+    void walk_fun();
+
+    // ---- clock and pause (shell/clock.cpp)
+    void gametimer();
+    void pauseGame();
+    static std::string clockPart(int n);
+
+    // ---- input lock and rooms (rooms/navigation.cpp)
+    void DisabledFunc();
+    void EnabledFunc();
+    bool inputLocked() const;
+    void Right_btnFun();
+    void Left_btnFun();
+    void Up_btnFun();
+    void Down_btnFun();
+    void coomonfunscalls();
+    // The fade behind every room change and close-up change.
+    void showFade();
+    void playFade();
+
+    // ---- inventory (inventory/bar.cpp)
+    void subtakeInv(int id);
+    void funloop();
+    void inventrys();
+    void pannalscontentclicks(engine::DisplayObject& item);
+    void btncloserfuns();
+    void RoundtextFun();
+    void obj47Step();
+    void playSound(const std::string& name);
+
+    // ---- services of later screens: present so that the screens can call them
+    void initAds();
+    void showSmartBanner();
+    void showAdBottomCenter();
+    void destroyAd();
+    void preloadInterstitialAd();
+    void showPendingInterstitial();
+    void isConnectionOn();
+    void installLifecycle();
+    void saveFun();
+    void loadFun();
+
+    // Child lookups on the main clip.
+    engine::Clip* hud(const std::string& name) const;
+    engine::Clip* itemClip(int id) const;
+    engine::Clip* slotMarker(int slot) const;
+
+private:
+    void roomFrame(int frame);
+    void changeRoom(const std::string& label);
+    void arrows(bool right, bool left, bool up);
+};
+
+}  // namespace game

@@ -1,0 +1,39 @@
+#include "engine/stage.hpp"
+#include "game/shell/ads.hpp"
+#include "game/state/my_var.hpp"
+
+namespace game {
+
+std::string Ads::clockPart(int n) {
+    std::string s = std::to_string(n);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+void Ads::gametimer() {
+    // A second counts only while the player can play; a skipped second is lost.
+    if (!gametimeStart || timedeactive || gametimePause || MyVar::monVal || MyVar::Hint_clicked) return;
+    if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv") return;
+    ++timerunss;
+    min = clockPart(timerunss / 60);
+    sec = clockPart(timerunss % 60);
+    score += 7;
+    if (auto* t = clip().text("timer_txt")) t->setText(min + ":" + sec);
+}
+
+void Ads::pauseGame() {
+    auto* overlay = hud("pauseBg");
+    auto* button = hud("pause_btn");
+    if (!gametimePause) {
+        if (overlay) overlay->setVisible(true);
+        gametimePause = true;
+        destroyAd();
+        if (button) button->gotoAndStop(2);
+    } else {
+        gametimePause = false;
+        showSmartBanner();
+        if (button) button->gotoAndStop(1);
+        if (overlay) overlay->setVisible(false);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+#include "engine/behaviour.hpp"
+
+namespace game {
+
+// The intro on the start-up frame: rests 5 s on its first frame, plays, shows the start-up
+// advert near its end and hands over to the title.
+class Intro : public engine::Behaviour {
+public:
+    static constexpr engine::TimeMs kHold = 5000;
+    static constexpr int kAdvertFrame = 256;
+    static constexpr int kLastFrame = 274;
+    explicit Intro(engine::Clip& clip);
+};
+
+// The pause overlay: its own button resumes the game.
+class PauseOverlay : public engine::Behaviour {
+public:
+    explicit PauseOverlay(engine::Clip& clip);
+};
+
+}  // namespace game

@@ -1,0 +1,101 @@
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+
+using gametest::Game;
+
+namespace {
+
+engine::Point slot(Game& g, int k) {
+    auto* nn = g.at("pannals.content.nn" + std::to_string(k));
+    return {nn->x(), nn->y()};
+}
+
+TEST(PickUp, FlightLocksThenLaysTheBarOutNewestFirstAndFlushesTheOrder) {
+    Game g;
+    g.enter("main");
+    g.stage->pointerMove(300, 300);
+    g.ads().subtakeInv(12);
+    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_EQ(g.store.flushed().at("array"), engine::Value(engine::Value::List{12}));
+    auto* copy = g.clip("called");
+    EXPECT_EQ(copy->currentFrame(), 12);
+    EXPECT_DOUBLE_EQ(g.at("pannals.content.md12")->y(), 74.2);
+    g.wait(500);
+    EXPECT_DOUBLE_EQ(copy->x(), 450);
+    EXPECT_DOUBLE_EQ(copy->scaleX(), 4);
+    g.wait(300);
+    EXPECT_DOUBLE_EQ(copy->scaleY(), 1);
+    g.wait(299);
+    EXPECT_TRUE(g.ads().inputLocked()) << "locked for the whole 1.1 s";
+    g.wait(1);
+    EXPECT_DOUBLE_EQ(copy->x(), -500) << "parked after the flight";
+    EXPECT_FALSE(g.ads().inputLocked());
+    g.wait(300);
+    auto* md12 = g.at("pannals.content.md12");
+    EXPECT_DOUBLE_EQ(md12->x(), slot(g, 0).x);
+    EXPECT_DOUBLE_EQ(md12->y(), slot(g, 0).y);
+
+    for (int id : {5, 3}) {
+        g.ads().subtakeInv(id);
+        g.wait(1400);
+    }
+    EXPECT_EQ(g.ads().array, (std::vector<int>{3, 5, 12}));
+    EXPECT_EQ(g.store.flushed().at("array"), engine::Value(engine::Value::List{3, 5, 12}));
+    for (int k = 0; k < 3; ++k) {
+        auto* md = g.at("pannals.content.md" + std::to_string(g.ads().array[static_cast<std::size_t>(k)]));
+        EXPECT_DOUBLE_EQ(md->x(), slot(g, k).x);
+        EXPECT_DOUBLE_EQ(md->y(), slot(g, k).y);
+    }
+}
+
+TEST(PickUp, ContinuedBarIsLaidOutAtOnce) {
+    Game g;
+    g.ads().array = {3, 17, 2};
+    g.enter("f5");
+    for (int k = 0; k < 3; ++k) {
+        auto* md = g.at("pannals.content.md" + std::to_string(g.ads().array[static_cast<std::size_t>(k)]));
+        EXPECT_DOUBLE_EQ(md->x(), slot(g, k).x);
+        EXPECT_DOUBLE_EQ(md->y(), slot(g, k).y);
+    }
+    auto* md9 = g.clip("pannals.content.md9");
+    EXPECT_EQ(md9->var("id").asInt(), 9) << "items are armed with their id";
+}
+
+TEST(PickUp, HolderGivenOnceWhenARoundPieceWasPlaced) {
+    Game g;
+    MyVar::round2_hit = true;
+    g.enter("main");
+    EXPECT_EQ(MyVar::obj47Num, 1);
+    EXPECT_EQ(g.ads().array, (std::vector<int>{47}));
+    EXPECT_FALSE(g.at("pannals.content.md47.d1")->visible());
+    EXPECT_TRUE(g.at("pannals.content.md47.d2")->visible());
+    g.wait(1400);
+    g.ads().obj47Step();
+    EXPECT_EQ(g.ads().array, (std::vector<int>{47})) << "given at most once";
+}
+
+TEST(Scroll, FourStepsUpPastTheLimitAndBackDown) {
+    Game g;
+    g.enter("main");
+    auto* content = g.at("pannals.content");
+    auto up = [&] { g.press("pannals.Up_Arr"); g.wait(500); };
+    auto down = [&] { g.click("pannals.Down_Arr"); g.wait(500); };
+    std::vector<double> seen;
+    for (int i = 0; i < 5; ++i) {
+        up();
+        seen.push_back(content->y());
+    }
+    EXPECT_EQ(seen, (std::vector<double>{-347, -694, -1041, -1388, -1388})) << "the fifth press does nothing";
+    g.press("pannals.Down_Arr");
+    g.wait(500);
+    EXPECT_EQ(content->y(), -1388) << "Down reacts to a click only";
+    for (int i = 0; i < 5; ++i) down();
+    EXPECT_EQ(content->y(), 0) << "Down at 0 does nothing";
+    g.press("pannals.Up_Arr");
+    EXPECT_TRUE(g.ads().inputLocked()) << "a scroll step locks input";
+    g.wait(500);
+    EXPECT_FALSE(g.ads().inputLocked());
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+
+using gametest::Game;
+
+namespace {
+
+TEST(MyVarTable, EveryMemberByNameAndResetKeepsLastFrame) {
+    EXPECT_EQ(MyVar::savedFlagNames().size(), 46u + 52u + 8u);
+    EXPECT_EQ(MyVar::savedFlagNames().front(), "hammer1_taken");
+    EXPECT_EQ(MyVar::savedFlagNames()[46], "screwdriver_hit");
+    EXPECT_EQ(MyVar::savedFlagNames().back(), "click2");
+    EXPECT_EQ(MyVar::counterNames(), (std::vector<std::string>{"round1", "round3", "obj47Num", "round2", "RoundCount"}));
+    for (const auto& n : MyVar::savedFlagNames()) *MyVar::flag(n) = true;
+    for (const char* n : {"monopen", "monVal", "Hint_clicked", "yes_Clicked", "no_Clicked", "screenDismiss", "HitClip"})
+        *MyVar::flag(n) = true;
+    for (const char* n : {"TopCount", "round1", "round2", "round3", "RoundCount", "obj47Num"}) *MyVar::number(n) = 3;
+    MyVar::lastFrame = 7;
+    MyVar::reset_fun();
+    for (const auto& n : MyVar::savedFlagNames()) EXPECT_FALSE(*MyVar::flag(n)) << n;
+    for (const char* n : {"monopen", "monVal", "Hint_clicked", "yes_Clicked", "no_Clicked", "screenDismiss", "HitClip"})
+        EXPECT_FALSE(*MyVar::flag(n)) << n;
+    for (const char* n : {"TopCount", "round1", "round2", "round3", "RoundCount", "obj47Num"}) EXPECT_EQ(*MyVar::number(n), 0) << n;
+    EXPECT_EQ(MyVar::lastFrame, 7);
+    MyVar::lastFrame = 0;
+    EXPECT_EQ(MyVar::flag("no_such_flag"), nullptr);
+}
+
+TEST(Replay, ResetsEveryFlagAndFieldAndReturnsToTheTitle) {
+    Game g;
+    g.enter("f2");
+    g.wait(3000);
+    g.ads().array = {12, 5, 3};
+    MyVar::stone_hit = MyVar::key_taken = MyVar::click2 = true;
+    MyVar::TopCount = 2;
+    MyVar::obj47Num = 1;
+    g.ads().abcdefgh = g.ads().coomonboo = true;
+    g.ads().ans = 9;
+    g.store.set("lastFrame", 6);
+    g.store.flush();
+    g.root().gotoAndStop("finalpages");
+    EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().score));
+    g.press("again_btn");
+    EXPECT_EQ(g.root().currentLabel(), "playpage");
+    EXPECT_EQ(g.store.size(), 0u) << "the replay clears the store";
+    EXPECT_FALSE(g.at("loadbtn")->visible()) << "so no continue is offered";
+    auto& a = g.ads();
+    EXPECT_TRUE(a.array.empty());
+    EXPECT_EQ(a.timerunss, 0);
+    EXPECT_EQ(a.score, 0);
+    EXPECT_EQ(a.min + ":" + a.sec, "0:0");
+    EXPECT_FALSE(a.once || a.abcdefgh || a.coomonboo || a.gametimeStart || a.gameStatus);
+    EXPECT_EQ(a.ans, 0);
+    EXPECT_EQ(a.total, 51);
+    EXPECT_FALSE(MyVar::stone_hit || MyVar::key_taken || MyVar::click2);
+    EXPECT_EQ(MyVar::TopCount, 0);
+    EXPECT_EQ(MyVar::obj47Num, 0);
+    EXPECT_EQ(MyVar::lastFrame, 6) << "the last room stays until the next game enters one";
+}
+
+TEST(Title, ContinueOfferedOnlyForARecordWithARoom) {
+    struct Case { const char* what; std::function<void(engine::MemoryStore&)> fill; bool offered; };
+    std::vector<Case> cases = {
+        {"empty store", [](auto&) {}, false},
+        {"record without lastFrame", [](auto& s) { s.set("score", 70); s.flush(); }, false},
+        {"lastFrame 0", [](auto& s) { s.set("lastFrame", 0); s.flush(); }, false},
+        {"a saved room", [](auto& s) { s.set("lastFrame", 6); s.flush(); }, true},
+    };
+    for (auto& c : cases) {
+        Game g;
+        c.fill(g.store);
+        g.root().gotoAndStop("playpage");
+        EXPECT_EQ(g.at("loadbtn")->visible(), c.offered) << c.what;
+        EXPECT_EQ(g.at("loadbtn")->hasHandler(engine::PointerEvent::Click, "loadbtn_fun"), c.offered) << c.what;
+    }
+}
+
+}  // namespace
