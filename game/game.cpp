@@ -1,6 +1,7 @@
 #include "game/game.hpp"
 
 #include "game/inventory/bar.hpp"
+#include "game/objects/spot_clips.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/services.hpp"
@@ -24,7 +25,23 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         const RoomSpec* s = &spec;
         registry.bind(spec.controllerClass, [s](engine::Clip& c) { return std::make_unique<RoomController>(c, *s); });
     }
+    for (const SpotLook& look : spotLooks()) {
+        const SpotLook* l = &look;
+        registry.bind(look.spotClass, [l](engine::Clip& c) { return std::make_unique<SpotClip>(c, *l); });
+    }
     MyVar::registerFields(fields);
+    // What the save record holds, for scripts that check what a run wrote.
+    for (const char* key : {"array", "lastFrame"}) {
+        std::string k = key;
+        fields.add("Store." + k, [k]() -> engine::Value {
+            if (!MyVar::so) return {};
+            auto v = MyVar::so->read(k);
+            return v ? *v : engine::Value();
+        });
+    }
+    fields.add("Store.size", []() -> engine::Value {
+        return MyVar::so ? engine::Value(static_cast<double>(MyVar::so->size())) : engine::Value();
+    });
     Ads::registerFields(fields);
 }
 

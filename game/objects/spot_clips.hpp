@@ -1,0 +1,36 @@
+#pragma once
+// The spots' own look in the room views: each time a spot arrives on its frame 1 it sets its
+// room-view picture `mm` from the flags, so the room shows at once what was done in a close-up.
+#include "engine/behaviour.hpp"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct SpotLook {
+    enum class Form {
+        UsedFrame,   // the flag set: mm shows its frame 2; taken items in it are hidden
+        Hidden,      // the flag set: mm is hidden
+        ShownWhen,   // mm is shown exactly while the flag is set; taken items in it are hidden
+        Special,     // a rule of its own (see spot_clips.cpp)
+    };
+    const char* spotClass;
+    Form form;
+    const bool* flag;
+    std::vector<const char*> items;  // children of mm named like the items
+};
+
+const std::vector<SpotLook>& spotLooks();
+
+class SpotClip : public engine::Behaviour {
+public:
+    SpotClip(engine::Clip& clip, const SpotLook& look);
+
+private:
+    void frameOne();
+    void special();
+    const SpotLook& look_;
+};
+
+}  // namespace game
