@@ -46,7 +46,10 @@ TEST(Navigation, EveryArrowOfEveryRoom) {
         g.wait(1);
         EXPECT_EQ(g.root().currentLabel(), c.to) << c.from << " " << c.arrow;
         EXPECT_FALSE(g.ads().inputLocked());
-        EXPECT_EQ(g.clip("BlackTween")->currentFrame(), 2) << "the fade plays";
+        EXPECT_TRUE(g.clip("BlackTween")->isPlaying()) << "the fade plays";
+        g.wait(400);
+        EXPECT_EQ(g.clip("BlackTween")->currentFrame(), 12) << "and rests on its last frame";
+        EXPECT_FALSE(g.clip("BlackTween")->isPlaying());
         EXPECT_EQ(MyVar::lastFrame, game::roomByLabel(c.to)->frame);
         EXPECT_EQ(g.store.read("lastFrame")->asInt(), MyVar::lastFrame);
         EXPECT_EQ(g.store.flushCount(), 0) << "a room arrival does not flush";
@@ -160,8 +163,8 @@ TEST(CloseUps, RestoredFromTopCountInEveryRoom) {
         for (int k = 1; k <= 4; ++k) EXPECT_FALSE(armed(g, room.label, k)) << room.label << " m" << k;
         g.click(w + ".Down_btn");
         g.wait(200);
-        EXPECT_EQ(MyVar::TopCount, 0);
-        EXPECT_EQ(g.clip(w + ".dor.m2")->currentFrame(), 1);
+        EXPECT_EQ(MyVar::TopCount, 0) << room.label;
+        EXPECT_EQ(g.clip(w + ".dor.m2")->currentFrame(), 1) << room.label;
     }
 }
 
