@@ -77,6 +77,19 @@ std::string defaultArt(const char* argv0) {
     return SIXROOMS_ART_DIR;
 }
 
+// Binds the game to the services and starts it on its first frame.
+bool startGame(engine::Stage& stage, engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
+               const engine::Platform& platform) {
+    game::install(registry, fields, platform);
+    try {
+        stage.start();
+    } catch (const std::exception& e) {
+        std::cerr << "sixrooms: the game failed to start: " << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,14 +135,8 @@ int main(int argc, char** argv) {
         engine::FakeSound sound;
         engine::FakePictureLoader pictures;
         engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
-        game::install(registry, fields, platform);
         engine::Stage stage(library, registry, scheduler);
-        try {
-            stage.start();
-        } catch (const std::exception& e) {
-            std::cerr << "sixrooms: the game failed to start: " << e.what() << "\n";
-            return 1;
-        }
+        if (!startGame(stage, registry, fields, platform)) return 1;
         engine::ScriptHost host;
         host.stage = &stage;
         host.advance = [&](engine::TimeMs ms) {
@@ -153,14 +160,8 @@ int main(int argc, char** argv) {
     frontend::NoSound sound;
     frontend::CurlPictureLoader pictures(queue);
     engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
-    game::install(registry, fields, platform);
     engine::Stage stage(library, registry, scheduler);
-    try {
-        stage.start();
-    } catch (const std::exception& e) {
-        std::cerr << "sixrooms: the game failed to start: " << e.what() << "\n";
-        return 1;
-    }
+    if (!startGame(stage, registry, fields, platform)) return 1;
     frontend::WindowOptions window;
     window.scriptFile = opt.script;
     window.fields = &fields;

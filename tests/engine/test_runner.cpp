@@ -50,13 +50,16 @@ struct Fixture {
         w.stage->start();
         fields.add("presses.under", [this] { return engine::Value(w.root().behaviourAs<Board>()->pressesUnder); });
     }
-    int run(const std::string& file) {
+    engine::ScriptRunner runner() {
         engine::ScriptHost host;
         host.stage = w.stage.get();
         host.advance = [this](engine::TimeMs ms) { w.scheduler.advanceBy(ms); };
         host.fields = &fields;
         host.out = &out;
-        engine::ScriptRunner runner(host);
+        return engine::ScriptRunner(host);
+    }
+    int run(const std::string& file) {
+        auto runner = this->runner();
         std::ifstream in(file);
         EXPECT_TRUE(in.good()) << file;
         return runner.run(in, err, "board.run");
@@ -97,11 +100,7 @@ TEST(Runner, BadLinesAreReportedNotRun) {
     };
     for (const auto& c : cases) {
         Fixture f;
-        engine::ScriptHost host;
-        host.stage = f.w.stage.get();
-        host.advance = [&f](engine::TimeMs ms) { f.w.scheduler.advanceBy(ms); };
-        host.fields = &f.fields;
-        engine::ScriptRunner runner(host);
+        auto runner = f.runner();
         std::string problem = runner.runLine(c.line);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << c.line << " gave: " << problem;
     }
@@ -120,11 +119,7 @@ TEST(Runner, ValuesParse) {
 
 TEST(Runner, CommentsAndQuotedHashes) {
     Fixture f;
-    engine::ScriptHost host;
-    host.stage = f.w.stage.get();
-    host.advance = [&f](engine::TimeMs ms) { f.w.scheduler.advanceBy(ms); };
-    host.out = &f.out;
-    engine::ScriptRunner runner(host);
+    auto runner = f.runner();
     EXPECT_EQ(runner.runLine("   # only a comment"), "");
     EXPECT_EQ(runner.runLine("expect counter.text \"0\"  # trailing"), "");
     EXPECT_EQ(runner.runLine("print #1 is not a comment here?"), "");
