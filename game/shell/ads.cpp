@@ -4,6 +4,8 @@
 #include "game/services.hpp"
 #include "game/state/my_var.hpp"
 
+#include <type_traits>
+
 namespace game {
 
 namespace {
@@ -151,13 +153,34 @@ void Ads::resetvaribl() {
     sec = "0";
 }
 
+namespace {
+
+template <class T>
+engine::Value toValue(const T& v) {
+    return engine::Value(v);
+}
+
+template <class T>
+void fromValue(T& field, const engine::Value& v) {
+    if constexpr (std::is_same_v<T, bool>) field = v.asBool(field);
+    else if constexpr (std::is_same_v<T, int>) field = v.asInt(field);
+    else if constexpr (std::is_same_v<T, double>) field = v.asNumber(field);
+    else field = v.asText(field);
+}
+
+}  // namespace
+
 void Ads::registerFields(engine::FieldRegistry& fields) {
     auto add = [&](const std::string& name, auto member) {
-        fields.add("Ads." + name, [member]() -> engine::Value {
-            Ads* a = Ads::current();
-            if (!a) return {};
-            return engine::Value(a->*member);
-        });
+        fields.add(
+            "Ads." + name,
+            [member]() -> engine::Value {
+                Ads* a = Ads::current();
+                return a ? toValue(a->*member) : engine::Value();
+            },
+            [member](const engine::Value& v) {
+                if (Ads* a = Ads::current()) fromValue(a->*member, v);
+            });
     };
     add("gametimeStart", &Ads::gametimeStart);
     add("gameStatus", &Ads::gameStatus);
@@ -174,11 +197,19 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
     add("abcdefgh", &Ads::abcdefgh);
     add("DragClip", &Ads::DragClip);
     add("ans", &Ads::ans);
-    fields.add("Ads.array", []() -> engine::Value {
-        Ads* a = Ads::current();
-        if (!a) return {};
-        return engine::Value::List(a->array.begin(), a->array.end());
-    });
+    fields.add(
+        "Ads.array",
+        []() -> engine::Value {
+            Ads* a = Ads::current();
+            if (!a) return {};
+            return engine::Value::List(a->array.begin(), a->array.end());
+        },
+        [](const engine::Value& v) {
+            Ads* a = Ads::current();
+            if (!a || !v.isList()) return;
+            a->array.clear();
+            for (double id : v.asList()) a->array.push_back(static_cast<int>(id));
+        });
     fields.add("Ads.inputLocked", []() -> engine::Value {
         Ads* a = Ads::current();
         return a ? engine::Value(a->inputLocked()) : engine::Value();
