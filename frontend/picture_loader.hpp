@@ -1,0 +1,53 @@
+#pragma once
+// Loads the bytes of a picture from a file or the web on a worker thread, and hands the result
+// to the main loop.
+#include "engine/platform.hpp"
+#include "frontend/main_queue.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace frontend {
+
+class CurlPictureLoader : public engine::PictureLoader {
+public:
+    struct Limits {
+        std::size_t maxBytes = 16 * 1024 * 1024;
+        long timeoutMs = 20000;  // for one whole download, connection included
+    };
+
+    // Results are posted on `queue`, which must outlive this object.
+    explicit CurlPictureLoader(MainQueue& queue) : CurlPictureLoader(queue, Limits{}) {}
+    CurlPictureLoader(MainQueue& queue, Limits limits);
+    // Stops at once: a download under way is cut off, and loads not yet finished never report.
+    ~CurlPictureLoader() override;
+    CurlPictureLoader(const CurlPictureLoader&) = delete;
+    CurlPictureLoader& operator=(const CurlPictureLoader&) = delete;
+
+    // A path, a file:// address or an http:// or https:// address. Loads run one after another.
+    void load(const std::string& address,
+              std::function<void(const engine::LoadedPicture&)> done) override;
+
+private:
+    struct Job {
+        std::string address;
+        std::function<void(const engine::LoadedPicture&)> done;
+    };
+    void work();
+
+    MainQueue& queue_;
+    Limits limits_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::atomic<bool> stopping_{false};
+    std::thread worker_;
+};
+
+}  // namespace frontend

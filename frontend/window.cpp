@@ -1,0 +1,446 @@
+#include "frontend/window.hpp"
+
+#include "frontend/architecture.hpp"
+#include "frontend/renderer.hpp"
+#include "frontend/screenshot.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace frontend {
+namespace {
+
+// Taken while the program's objects are set up before main; what it misses (the dynamic
+// loader's work) is a few milliseconds.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
+// Set while a window loop is running; wake-ups sent at other times are dropped (the loop
+// drains the queue on its first turn anyway).
+std::atomic<bool> gLoopRunning{false};
+
+// A kernel graphics device (or the proprietary driver's) is what a GL needs to be fast.
+bool graphicsDevicePresent() {
+    std::error_code ec;
+    return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+}
+
+bool rasterisesOnProcessor(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || !SDL_GL_GetCurrentContext()) return false;
+    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+    if (!name) return false;
+    std::string n(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (n.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+void run(const std::vector<std::function<void()>>& handlers) {
+    // A copy: a handler may register another.
+    auto copy = handlers;
+    for (auto& h : copy)
+        if (h) h();
+}
+
+class Window {
+public:
+    Window(engine::Stage& stage, engine::Scheduler& scheduler, SdlApplication& app,
+           MainQueue& queue, const WindowOptions& options)
+        : stage_(stage), scheduler_(scheduler), app_(app), queue_(queue), options_(options) {}
+
+    ~Window() {
+        gLoopRunning = false;
+        renderer_.reset();
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (hand_) SDL_FreeCursor(hand_);
+        if (arrow_) SDL_FreeCursor(arrow_);
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Returns an error message, empty on success.
+    std::string open() {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // Touches arrive as finger events and become the pointer; the mouse events SDL makes
+        // up from them are dropped by their id. Mouse clicks make no touches, unless asked to
+        // from the environment (the only way to try the touch path without a touch screen).
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        // SDL_RENDER_DRIVER from the environment picks the renderer outright.
+        const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        bool chosen = driver && *driver;
+        bool software =
+            options_.softwareRenderer || (chosen && std::strcmp(driver, "software") == 0);
+        // Without this, the software renderer's frames take a detour through a GL texture.
+        if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return std::string("cannot open a window: ") + SDL_GetError();
+        videoStarted_ = true;
+        mouseAsTouch_ = SDL_GetHintBoolean(SDL_HINT_MOUSE_TOUCH_EVENTS, SDL_FALSE);
+
+        // A GL that rasterises on the processor (llvmpipe: no graphics device, or an X server
+        // without one) draws no faster than SDL's own software renderer, costs more to start,
+        // and under Xvfb showed finished frames only after a later one: use software there.
+        bool accelerated = !software && (chosen || graphicsDevicePresent());
+        if (std::string error = createWindow(); !error.empty()) return error;
+        if (accelerated) {
+            sdl_ = SDL_CreateRenderer(window_, -1,
+                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (sdl_ && !chosen && rasterisesOnProcessor(sdl_)) {
+                // The window was made for GL; a fresh one takes the plain framebuffer.
+                SDL_DestroyRenderer(sdl_);
+                sdl_ = nullptr;
+                SDL_DestroyWindow(window_);
+                window_ = nullptr;
+                if (std::string error = createWindow(); !error.empty()) return error;
+            }
+        }
+        if (!sdl_) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            sdl_ =
+                SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+        }
+        if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!sdl_) return std::string("cannot draw in the window: ") + SDL_GetError();
+        renderer_ = std::make_unique<Renderer>(sdl_);
+
+        hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        if (app_.keptAwake())
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+
+        startTicks_ = SDL_GetTicks64();
+        clockBase_ = scheduler_.now();
+        gLoopRunning = true;
+        return {};
+    }
+
+    bool running() const { return running_ && !app_.quitRequested(); }
+    // The SDL renderer the window draws with ("software", "opengl", ...).
+    std::string rendererName() const {
+        SDL_RendererInfo info;
+        return sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0 ? info.name : "";
+    }
+    bool firstFrameShown() const { return presented_; }
+
+    // Runs turns until the game quits or the window is closed.
+    void runForever() {
+        while (running()) turn(std::nullopt);
+    }
+
+    // Runs the window for ms real milliseconds (or less, if it is closed meanwhile).
+    void runFor(engine::TimeMs ms) {
+        Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max<engine::TimeMs>(0, ms));
+        do {
+            turn(deadline);
+        } while (running() && SDL_GetTicks64() < deadline);
+    }
+
+    // One turn of the loop: sleep until something is due (an event, a scheduled job, a frame
+    // to draw, or the deadline), take the events, run the posted jobs, move the game's clock to
+    // the real one, and draw if anything changed.
+    void turn(std::optional<Uint64> deadline) {
+        Sint64 timeout = 1000;
+        engine::TimeMs now = clock();
+        engine::TimeMs due = scheduler_.nextDue();
+        // Everything due at or before the clock has run, so a due time not after it means that
+        // nothing is scheduled at all.
+        if (due > scheduler_.now())
+            timeout = std::min<Sint64>(timeout, std::max<Sint64>(0, due - now));
+        if (needsDraw()) timeout = 0;
+        if (deadline) {
+            Uint64 t = SDL_GetTicks64();
+            timeout =
+                std::min<Sint64>(timeout, t >= *deadline ? 0 : static_cast<Sint64>(*deadline - t));
+        }
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, static_cast<int>(timeout))) {
+            handle(ev);
+            while (SDL_PollEvent(&ev)) handle(ev);
+        }
+        queue_.drain();
+        engine::TimeMs target = clock();
+        if (target > scheduler_.now()) scheduler_.advanceTo(target);
+        updateCursor();
+        if (needsDraw()) draw();
+    }
+
+private:
+    std::string createWindow() {
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                   SDL_WINDOWPOS_UNDEFINED, std::max(1, options_.width),
+                                   std::max(1, options_.height), flags);
+        if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
+        return {};
+    }
+
+    engine::TimeMs clock() const {
+        return clockBase_ + static_cast<engine::TimeMs>(SDL_GetTicks64() - startTicks_);
+    }
+
+    bool needsDraw() const {
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) return false;
+        return dirty_ || stage_.revision() != drawnRevision_;
+    }
+
+    void draw() {
+        std::uint64_t revision = stage_.revision();
+        bool complete = renderer_->draw(stage_);
+        SDL_RenderPresent(sdl_);
+        drawnRevision_ = revision;
+        dirty_ = !complete;
+        if (!presented_) {
+            presented_ = true;
+            if (options_.firstFrameExit) {
+                double ms = std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - kProcessStart)
+                                .count();
+                std::printf("first frame %.1f ms (%s)\n", ms, rendererName().c_str());
+                std::fflush(stdout);
+            }
+        }
+    }
+
+    engine::Point toStage(int x, int y) const {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(window_, &w, &h);
+        return {x * stage_.width() / std::max(1, w), y * stage_.height() / std::max(1, h)};
+    }
+
+    void handle(const SDL_Event& ev) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                app_.exiting();
+                running_ = false;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
+                app_.setActive(false);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                app_.setActive(true);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        dirty_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        app_.setActive(false);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        app_.setActive(true);
+                        dirty_ = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                renderer_->clearCache();
+                dirty_ = true;
+                break;
+            case SDL_KEYDOWN:
+                if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+                    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    dirty_ = true;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (mouseAsTouch_ && finger_) break;
+                {
+                    engine::Point p = toStage(ev.motion.x, ev.motion.y);
+                    stage_.pointerMove(p.x, p.y);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
+                    break;
+                if (mouseAsTouch_) break;  // the same press comes again as a touch
+                {
+                    engine::Point p = toStage(ev.button.x, ev.button.y);
+                    if (ev.type == SDL_MOUSEBUTTONDOWN)
+                        stage_.pointerDown(p.x, p.y);
+                    else
+                        stage_.pointerUp(p.x, p.y);
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID && !mouseAsTouch_) break;
+                // The game has one pointer: the first finger down is it until it lifts.
+                if (ev.type == SDL_FINGERDOWN) {
+                    if (finger_) break;
+                    finger_ = ev.tfinger.fingerId;
+                } else if (!finger_ || *finger_ != ev.tfinger.fingerId) {
+                    break;
+                }
+                double x = std::clamp<double>(ev.tfinger.x, 0, 1) * stage_.width();
+                double y = std::clamp<double>(ev.tfinger.y, 0, 1) * stage_.height();
+                if (ev.type == SDL_FINGERDOWN) {
+                    stage_.pointerDown(x, y);
+                } else if (ev.type == SDL_FINGERMOTION) {
+                    stage_.pointerMove(x, y);
+                } else {
+                    finger_.reset();
+                    stage_.pointerUp(x, y);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    void updateCursor() {
+        bool hand = stage_.handCursor();
+        if (hand != handShown_ && hand_ && arrow_) {
+            SDL_SetCursor(hand ? hand_ : arrow_);
+            handShown_ = hand;
+        }
+        bool hidden = stage_.systemPointerHidden();
+        if (hidden != pointerHidden_) {
+            SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+            pointerHidden_ = hidden;
+        }
+    }
+
+    engine::Stage& stage_;
+    engine::Scheduler& scheduler_;
+    SdlApplication& app_;
+    MainQueue& queue_;
+    const WindowOptions& options_;
+
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    SDL_Cursor* hand_ = nullptr;
+    SDL_Cursor* arrow_ = nullptr;
+    bool handShown_ = false;
+    bool pointerHidden_ = false;
+    bool mouseAsTouch_ = false;
+    std::optional<SDL_FingerID> finger_;
+
+    Uint64 startTicks_ = 0;
+    engine::TimeMs clockBase_ = 0;
+    std::uint64_t drawnRevision_ = 0;
+    bool dirty_ = true;
+    bool presented_ = false;
+    bool running_ = true;
+};
+
+}  // namespace
+
+void SdlApplication::onActivate(std::function<void()> handler) {
+    activate_.push_back(std::move(handler));
+}
+void SdlApplication::onDeactivate(std::function<void()> handler) {
+    deactivate_.push_back(std::move(handler));
+}
+void SdlApplication::onInvoke(std::function<void()> handler) {
+    invoke_.push_back(std::move(handler));
+}
+void SdlApplication::onExiting(std::function<void()> handler) {
+    exiting_.push_back(std::move(handler));
+}
+
+void SdlApplication::keepAwake(bool awake) {
+    awake_ = awake;
+    // Without a video subsystem these do nothing; the window applies the wish when it opens.
+    if (awake)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+std::string SdlApplication::architecture() const {
+    return processorArchitecture();
+}
+
+void SdlApplication::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    run(active ? activate_ : deactivate_);
+}
+
+void SdlApplication::invoke() {
+    run(invoke_);
+}
+void SdlApplication::exiting() {
+    run(exiting_);
+}
+
+void wakeWindow() {
+    if (!gLoopRunning) return;
+    SDL_Event ev{};
+    ev.type = SDL_USEREVENT;
+    SDL_PushEvent(&ev);
+}
+
+int runWindow(engine::Stage& stage, engine::Scheduler& scheduler, SdlApplication& app,
+              MainQueue& queue, const WindowOptions& options) {
+    std::ifstream script;
+    if (!options.scriptFile.empty()) {
+        script.open(options.scriptFile);
+        if (!script) {
+            std::fprintf(stderr, "sixrooms: cannot read the script %s\n",
+                         options.scriptFile.c_str());
+            return 1;
+        }
+    }
+    Window window(stage, scheduler, app, queue, options);
+    if (std::string error = window.open(); !error.empty()) {
+        std::fprintf(stderr, "sixrooms: %s\n", error.c_str());
+        return 1;
+    }
+    app.invoke();
+    window.turn(SDL_GetTicks64());
+    if (options.firstFrameExit) {
+        while (!window.firstFrameShown() && window.running()) window.turn(SDL_GetTicks64() + 100);
+        return 0;
+    }
+    if (options.scriptFile.empty()) {
+        window.runForever();
+        return 0;
+    }
+    engine::ScriptHost host;
+    host.stage = &stage;
+    host.fields = options.fields;
+    host.advance = [&window](engine::TimeMs ms) {
+        if (window.running()) window.runFor(ms);
+    };
+    host.screenshot = [&stage](const std::string& file) { return saveScreenshot(stage, file); };
+    host.out = &std::cout;
+    engine::ScriptRunner runner(host);
+    return runner.run(script, std::cerr, options.scriptFile);
+}
+
+}  // namespace frontend

@@ -1,0 +1,477 @@
+// Drawing the display tree: small libraries drawn through the screenshot path and read back.
+#include "engine/library.hpp"
+#include "engine/stage.hpp"
+#include "frontend/renderer.hpp"
+#include "frontend/screenshot.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+
+std::string square(int w, int h, const std::string& fill, const std::string& extra = "") {
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(w) + "' height='" +
+           std::to_string(h) + "'><rect width='" + std::to_string(w) + "' height='" +
+           std::to_string(h) + "' fill='" + fill + "' " + extra + "/></svg>";
+}
+
+json basePictures() {
+    return {
+        {"white.svg", square(100, 100, "#ffffff")},
+        {"red.svg", square(40, 40, "#ff0000")},
+        {"blue.svg", square(10, 10, "#0000ff")},
+        {"big-red.svg", square(50, 50, "#ff0000")},
+        // Blue on the left, red on the right: shows which way round it is drawn.
+        {"halves.svg",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='5' "
+         "height='10' fill='#0000ff'/><rect x='5' width='5' height='10' fill='#ff0000'/></svg>"}};
+}
+
+// A stage of 100 x 100 on a white ground, with the given items above it.
+struct Scene {
+    engine::Scheduler scheduler{30};
+    engine::BehaviourRegistry registry;
+    std::shared_ptr<engine::Library> library;
+    std::unique_ptr<engine::Stage> stage;
+
+    explicit Scene(json items, json classes = json::object(), json pictures = basePictures()) {
+        json all = json::array({{{"picture", "white.svg"}}});
+        for (auto& it : items) all.push_back(it);
+        classes["Main"] = {{"items", all}};
+        json lib = {{"root", "Main"},
+                    {"stage", {{"width", 100}, {"height", 100}, {"frameRate", 30}}},
+                    {"pictures", pictures},
+                    {"clips", classes}};
+        library = engine::Library::fromJson(lib.dump());
+        stage = std::make_unique<engine::Stage>(library, registry, scheduler);
+        stage->start();
+    }
+
+    frontend::Image shot(int w = 0, int h = 0) {
+        auto dir = std::filesystem::temp_directory_path() / "sixrooms-renderer-test";
+        std::filesystem::create_directories(dir);
+        static int count = 0;
+        auto file =
+            (dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    "-" + std::to_string(++count) + ".png"))
+                .string();
+        std::string error = frontend::saveScreenshot(*stage, file, w, h);
+        EXPECT_EQ(error, "");
+        frontend::Image img;
+        EXPECT_EQ(frontend::loadPng(file, img), "");
+        return img;
+    }
+};
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb rgb(std::uint32_t p) {
+    return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+            static_cast<int>(p & 0xff)};
+}
+::testing::AssertionResult near(const frontend::Image& img, int x, int y, Rgb want, int tol = 3) {
+    Rgb got = rgb(img.at(x, y));
+    if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol &&
+        std::abs(got.b - want.b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is (" << got.r << ", " << got.g << ", " << got.b
+           << "), want (" << want.r << ", " << want.g << ", " << want.b << ")";
+}
+constexpr Rgb kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kPink{255, 128, 128};
+
+// Half-transparent red over white must come out pink, whichever way the half comes about; a
+// premultiplied picture blended as straight alpha would come out dark (191, 127, 127).
+TEST(RendererAlpha, HalfRedOverWhiteIsPink) {
+    struct Case {
+        const char* name;
+        json items;
+        json classes;
+    } cases[] = {
+        {"object alpha",
+         json::array({{{"picture", "red.svg"}, {"x", 30}, {"y", 30}, {"alpha", 0.5}}}),
+         json::object()},
+        {"opacity inside the picture",
+         json::array({{{"picture", "half.svg"}, {"x", 30}, {"y", 30}}}), json::object()},
+        {"alpha of the holding clip",
+         json::array({{{"clip", "Holder"}, {"x", 30}, {"y", 30}, {"alpha", 0.5}}}),
+         {{"Holder", {{"items", json::array({{{"picture", "red.svg"}}})}}}}},
+        {"alphas multiply down the tree",
+         json::array({{{"clip", "Holder"}, {"x", 30}, {"y", 30}, {"alpha", 0.5 / 0.8}}}),
+         {{"Holder", {{"items", json::array({{{"picture", "red.svg"}, {"alpha", 0.8}}})}}}}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json pictures = basePictures();
+        pictures["half.svg"] = square(40, 40, "#ff0000", "fill-opacity='0.5'");
+        Scene scene(c.items, c.classes, pictures);
+        auto img = scene.shot();
+        EXPECT_TRUE(near(img, 50, 50, kPink));
+        // The edge of the square, where rounding of the premultiplied pixels shows first.
+        EXPECT_TRUE(near(img, 30, 30, kPink));
+        EXPECT_TRUE(near(img, 69, 69, kPink));
+        EXPECT_TRUE(near(img, 29, 50, kWhite));
+        EXPECT_TRUE(near(img, 70, 50, kWhite));
+    }
+}
+
+// A blue 10 x 10 picture placed and scaled; the output may stretch the stage unevenly.
+TEST(RendererGeometry, ScaledPictureCoversItsRectangle) {
+    struct Case {
+        const char* name;
+        json items;
+        json classes;
+        int outW, outH;
+        int x0, y0, x1, y1;  // the blue rectangle on the output, half-open
+    } cases[] = {
+        {"placed and scaled",
+         json::array(
+             {{{"picture", "blue.svg"}, {"x", 20}, {"y", 10}, {"scaleX", 3}, {"scaleY", 2}}}),
+         json::object(), 100, 100, 20, 10, 50, 30},
+        {"output stretched unevenly",
+         json::array(
+             {{{"picture", "blue.svg"}, {"x", 20}, {"y", 10}, {"scaleX", 3}, {"scaleY", 2}}}),
+         json::object(), 200, 50, 40, 5, 100, 15},
+        {"inside a moved and scaled clip",
+         json::array({{{"clip", "Holder"}, {"x", 10}, {"y", 10}, {"scale", 2}}}),
+         {{"Holder", {{"items", json::array({{{"picture", "blue.svg"}, {"x", 5}, {"y", 5}}})}}}},
+         100,
+         100,
+         20,
+         20,
+         40,
+         40},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene(c.items, c.classes);
+        auto img = scene.shot(c.outW, c.outH);
+        ASSERT_EQ(img.width, c.outW);
+        ASSERT_EQ(img.height, c.outH);
+        EXPECT_TRUE(near(img, c.x0, c.y0, kBlue));
+        EXPECT_TRUE(near(img, c.x1 - 1, c.y1 - 1, kBlue));
+        EXPECT_TRUE(near(img, (c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2, kBlue));
+        EXPECT_TRUE(near(img, c.x0 - 1, c.y0, kWhite));
+        EXPECT_TRUE(near(img, c.x1, c.y1 - 1, kWhite));
+        EXPECT_TRUE(near(img, c.x0, c.y0 - 1, kWhite));
+        EXPECT_TRUE(near(img, c.x1 - 1, c.y1, kWhite));
+    }
+}
+
+TEST(RendererGeometry, NegativeScaleMirrors) {
+    Scene scene(json::array({{{"picture", "halves.svg"}, {"x", 60}, {"y", 10}, {"scaleX", -2}}}));
+    auto img = scene.shot();
+    // Drawn over x 40 to 60, the right half of the picture now on the left.
+    EXPECT_TRUE(near(img, 41, 15, kRed));
+    EXPECT_TRUE(near(img, 58, 15, kBlue));
+    EXPECT_TRUE(near(img, 39, 15, kWhite));
+    EXPECT_TRUE(near(img, 60, 15, kWhite));
+}
+
+TEST(RendererGeometry, MasksCutAndNestedMasksIntersect) {
+    struct Case {
+        const char* name;
+        json items;
+        json classes;
+        int x0, y0, x1, y1;  // what stays red
+    } cases[] = {
+        {"one mask",
+         json::array({{{"clip", "Window"}, {"x", 10}, {"y", 10}}}),
+         {{"Window",
+           {{"mask", {0, 0, 20, 20}}, {"items", json::array({{{"picture", "big-red.svg"}}})}}}},
+         10,
+         10,
+         30,
+         30},
+        {"a scaled mask",
+         json::array({{{"clip", "Window"}, {"x", 10}, {"y", 10}, {"scale", 2}}}),
+         {{"Window",
+           {{"mask", {0, 0, 10, 15}}, {"items", json::array({{{"picture", "big-red.svg"}}})}}}},
+         10,
+         10,
+         30,
+         40},
+        {"nested masks",
+         json::array({{{"clip", "Outer"}}}),
+         {{"Outer",
+           {{"mask", {0, 0, 30, 30}},
+            {"items", json::array({{{"clip", "Inner"}, {"x", 20}, {"y", 20}}})}}},
+          {"Inner",
+           {{"mask", {0, 0, 30, 30}}, {"items", json::array({{{"picture", "big-red.svg"}}})}}}},
+         20,
+         20,
+         30,
+         30},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json items = c.items;
+        items.push_back({{"picture", "blue.svg"}, {"x", 90}, {"y", 90}});
+        Scene scene(items, c.classes);
+        auto img = scene.shot();
+        EXPECT_TRUE(near(img, c.x0, c.y0, kRed));
+        EXPECT_TRUE(near(img, c.x1 - 1, c.y1 - 1, kRed));
+        EXPECT_TRUE(near(img, c.x0 - 1, c.y0, kWhite));
+        EXPECT_TRUE(near(img, c.x1, c.y1 - 1, kWhite));
+        EXPECT_TRUE(near(img, c.x1 - 1, c.y1, kWhite));
+        // Siblings after a masked clip are drawn without its mask.
+        EXPECT_TRUE(near(img, 95, 95, kBlue));
+    }
+}
+
+// The ink of a text: its bounding box and the grey levels at its edges.
+struct Ink {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    std::set<int> levels;
+    bool any() const { return x1 >= 0; }
+};
+Ink ink(const frontend::Image& img, int fromY = 0, int toY = -1) {
+    Ink k;
+    if (toY < 0) toY = img.height;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Rgb p = rgb(img.at(x, y));
+            if (p.g > 250) continue;  // white ground (red text keeps r high, so look at green)
+            k.x0 = std::min(k.x0, x), k.x1 = std::max(k.x1, x);
+            k.y0 = std::min(k.y0, y), k.y1 = std::max(k.y1, y);
+            if (p.g > 10) k.levels.insert(p.g);
+        }
+    return k;
+}
+
+TEST(RendererText, TextIsAntialiasedAlignedAndCentredInItsBox) {
+    for (std::string align : {"left", "center", "right"}) {
+        SCOPED_TRACE(align);
+        Scene scene(json::array({{{"text", "Hop"},
+                                  {"x", 10},
+                                  {"y", 30},
+                                  {"width", 80},
+                                  {"height", 40},
+                                  {"size", 20},
+                                  {"align", align}}}));
+        auto img = scene.shot();
+        Ink k = ink(img);
+        ASSERT_TRUE(k.any()) << "no text drawn";
+        EXPECT_GE(k.x0, 10);
+        EXPECT_LT(k.x1, 90);
+        EXPECT_GE(k.y0, 30);
+        EXPECT_LT(k.y1, 70);
+        EXPECT_GE(k.levels.size(), 8u) << "edges are not anti-aliased";
+        int left = k.x0 - 10, right = 89 - k.x1;
+        if (align == "center") {
+            EXPECT_NEAR(left, right, 3);
+        } else {
+            int flush = align == "left" ? left : right, open = align == "left" ? right : left;
+            EXPECT_LE(flush, 3);
+            EXPECT_GT(open, 20);
+        }
+        // Vertically centred: "Hop" has a descender, so the ink sits a little low; the glyph
+        // block is 20 px, the box 40 px.
+        EXPECT_NEAR((k.y0 + k.y1) / 2.0, 50, 5);
+    }
+}
+
+TEST(RendererText, TextFollowsColourLinesAndOnScreenSize) {
+    json item = {{"text", "Ab\nAb"},   {"x", 0},           {"y", 0},
+                 {"width", 100},       {"height", 100},    {"size", 16},
+                 {"color", "#c00000"}, {"align", "center"}};
+    Scene scene(json::array({item}));
+    auto small = scene.shot();
+    Ink top = ink(small, 0, 50), bottom = ink(small, 50);
+    ASSERT_TRUE(top.any());
+    ASSERT_TRUE(bottom.any()) << "the second line is missing";
+    EXPECT_NEAR(top.y1 - top.y0, bottom.y1 - bottom.y0, 1);
+    Rgb darkest{255, 255, 255};
+    for (auto p : small.pixels)
+        if (rgb(p).g < darkest.g) darkest = rgb(p);
+    EXPECT_NEAR(darkest.r, 0xc0, 8);
+    EXPECT_LT(darkest.g, 10);
+
+    // Twice the output: glyphs rendered twice as big, not a blurred copy of the small ones.
+    auto big = scene.shot(200, 200);
+    Ink bigTop = ink(big, 0, 100);
+    EXPECT_NEAR(bigTop.y1 - bigTop.y0 + 1, 2 * (top.y1 - top.y0 + 1), 3);
+    int solid = 0;
+    for (auto p : big.pixels)
+        if (rgb(p).g < 10) ++solid;
+    int solidSmall = 0;
+    for (auto p : small.pixels)
+        if (rgb(p).g < 10) ++solidSmall;
+    EXPECT_GT(solid, 3 * solidSmall) << "the big text is blurred";
+}
+
+TEST(RendererTree, HiddenAndTransparentObjectsDrawNothing) {
+    struct Case {
+        const char* name;
+        json item;
+    } cases[] = {
+        {"hidden picture", {{"picture", "red.svg"}, {"x", 30}, {"y", 30}, {"visible", false}}},
+        {"picture of a hidden clip",
+         {{"clip", "Holder"}, {"x", 30}, {"y", 30}, {"visible", false}}},
+        {"transparent clip", {{"clip", "Holder"}, {"x", 30}, {"y", 30}, {"alpha", 0}}},
+        {"hidden text",
+         {{"text", "Hidden"},
+          {"x", 0},
+          {"y", 30},
+          {"width", 100},
+          {"height", 40},
+          {"visible", false}}},
+        {"clip of a picture outside its mask", {{"clip", "Shut"}, {"x", 30}, {"y", 30}}},
+    };
+    json classes = {
+        {"Holder", {{"items", json::array({{{"picture", "red.svg"}}})}}},
+        {"Shut",
+         {{"mask", {100, 100, 10, 10}}, {"items", json::array({{{"picture", "red.svg"}}})}}}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene(json::array({c.item}), classes);
+        auto img = scene.shot();
+        for (std::uint32_t p : img.pixels) {
+            ASSERT_EQ(p & 0xffffff, 0xffffffu) << "something was drawn";
+        }
+    }
+}
+
+TEST(RendererTree, HidingAChildAtRunTimeTakesItOff) {
+    Scene scene(json::array({{{"name", "sq"}, {"picture", "red.svg"}, {"x", 30}, {"y", 30}}}));
+    EXPECT_TRUE(near(scene.shot(), 50, 50, kRed));
+    scene.stage->root().child("sq")->setVisible(false);
+    EXPECT_TRUE(near(scene.shot(), 50, 50, kWhite));
+}
+
+TEST(RendererErrors, BrokenPictureDrawsNothingAndIsToldOnce) {
+    json pictures = basePictures();
+    pictures["broken.svg"] = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'><rect";
+    Scene scene(json::array({{{"picture", "broken.svg"}, {"x", 30}, {"y", 30}},
+                             {{"picture", "blue.svg"}, {"x", 80}, {"y", 80}}}),
+                json::object(), pictures);
+    frontend::OffscreenCanvas canvas(100, 100);
+    ASSERT_EQ(canvas.error(), "");
+    ::testing::internal::CaptureStderr();
+    canvas.draw(*scene.stage);
+    scene.stage->touch();
+    canvas.draw(*scene.stage);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    auto img = canvas.image();
+    EXPECT_TRUE(near(img, 50, 50, kWhite));
+    EXPECT_TRUE(near(img, 85, 85, kBlue)) << "the rest of the tree is drawn";
+    auto first = err.find("broken.svg");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("broken.svg", first + 1), std::string::npos) << "told more than once:\n"
+                                                                    << err;
+}
+
+TEST(RendererErrors, UnwritableScreenshotIsAnError) {
+    Scene scene(json::array());
+    std::string error = frontend::saveScreenshot(*scene.stage, "/nonexistent-dir/x.png");
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+    frontend::Image img;
+    EXPECT_NE(frontend::loadPng("/nonexistent-dir/x.png", img), "");
+}
+
+// Pictures are rasterised once per size and kept; the cache gives back what a frame no longer
+// uses once it is over its budget.
+TEST(RendererCache, RasterisesOncePerSizeAndEvictsUnusedAboveBudget) {
+    Scene scene(json::array(
+        {{{"name", "a"}, {"picture", "red.svg"}, {"x", 0}, {"y", 0}},
+         {{"name", "b"}, {"picture", "blue.svg"}, {"x", 50}, {"y", 50}, {"visible", false}}}));
+    frontend::OffscreenCanvas canvas(100, 100, frontend::RendererOptions{1, 1000});
+    ASSERT_EQ(canvas.error(), "");
+    const auto& stats = canvas.renderer()->stats();
+    canvas.draw(*scene.stage);
+    auto first = stats.rasterised;
+    EXPECT_EQ(first, 2u);  // the ground and a
+    scene.stage->touch();
+    canvas.draw(*scene.stage);
+    EXPECT_EQ(stats.rasterised, first) << "redrawn pictures were rasterised again";
+
+    scene.stage->root().child("a")->setVisible(false);
+    scene.stage->root().child("b")->setVisible(true);
+    canvas.draw(*scene.stage);
+    EXPECT_EQ(stats.rasterised, first + 1);
+    EXPECT_EQ(stats.pictureTextures, 2u) << "a stayed although the cache is over its budget";
+    EXPECT_TRUE(near(canvas.image(), 55, 55, kBlue));
+}
+
+// Out of rasterising time (a window being resized), pictures whose size changed are drawn from
+// the texture they had, in their new place, and the frame says it is not finished; every frame
+// rasterises at least one of them, so repeated frames come out sharp.
+TEST(RendererCache, OverTheRasterBudgetStretchesOldTexturesAndCatchesUp) {
+    Scene scene(json::array({{{"name", "a"}, {"picture", "blue.svg"}, {"x", 10}, {"y", 10}},
+                             {{"name", "b"}, {"picture", "halves.svg"}, {"x", 60}, {"y", 10}}}));
+    frontend::OffscreenCanvas canvas(100, 100, frontend::RendererOptions{64u << 20, 0});
+    ASSERT_EQ(canvas.error(), "");
+    EXPECT_TRUE(canvas.draw(*scene.stage)) << "with nothing to fall back on, all is rasterised";
+    const auto& stats = canvas.renderer()->stats();
+    auto before = stats.rasterised;
+
+    scene.stage->root().child("a")->setScale(3);
+    scene.stage->root().child("b")->setScale(3);
+    int frames = 1;
+    while (!canvas.draw(*scene.stage)) {
+        ASSERT_LT(++frames, 5) << "the frames never catch up";
+        auto img = canvas.image();
+        EXPECT_TRUE(near(img, 38, 38, kBlue)) << "a stand-in is drawn at the new size";
+        EXPECT_TRUE(near(img, 62, 38, kBlue));
+        EXPECT_TRUE(near(img, 88, 38, kRed));
+    }
+    EXPECT_EQ(frames, 2);  // the ground did not change size; a and b took one frame each
+    EXPECT_EQ(stats.rasterised, before + 2);
+    auto img = canvas.image();
+    EXPECT_TRUE(near(img, 38, 38, kBlue));
+    EXPECT_TRUE(near(img, 88, 38, kRed));
+}
+
+// The GL renderers blend the premultiplied pixels as they are, with a custom blend mode; this
+// is the path a player's desktop takes.
+TEST(RendererAlpha, GlRendererBlendsPremultipliedPixels) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver keeps allocations past its unloading; they are not this program's.
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+    SDL_Window* win = SDL_CreateWindow("t", 0, 0, 100, 100, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    SDL_Renderer* gl = nullptr;
+    for (int i = 0; win && !gl && i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        SDL_GetRenderDriverInfo(i, &info);
+        if (std::string(info.name).rfind("opengl", 0) == 0) gl = SDL_CreateRenderer(win, i, 0);
+    }
+    if (!gl) {
+        if (win) SDL_DestroyWindow(win);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no GL renderer: " << SDL_GetError();
+    }
+    {
+        Scene scene(json::array({{{"picture", "red.svg"}, {"x", 30}, {"y", 30}, {"alpha", 0.5}}}));
+        frontend::Renderer renderer(gl);
+        EXPECT_TRUE(renderer.premultiplied());
+        renderer.draw(*scene.stage);
+        frontend::Image img{100, 100, std::vector<std::uint32_t>(100 * 100)};
+        ASSERT_EQ(
+            SDL_RenderReadPixels(gl, nullptr, SDL_PIXELFORMAT_ARGB8888, img.pixels.data(), 400), 0);
+        EXPECT_TRUE(near(img, 50, 50, kPink));
+        EXPECT_TRUE(near(img, 30, 30, kPink));
+        EXPECT_TRUE(near(img, 20, 20, kWhite));
+    }
+    SDL_DestroyRenderer(gl);
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
