@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -49,17 +51,36 @@ namespace {
 
 // Reads a length like "64", "64px" or "64.5"; other units are not pixels we can trust.
 bool parseLength(const std::string& s, double& out) {
-    std::smatch m;
-    static const std::regex re(R"(^\s*([0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\s*(px)?\s*$)");
-    if (!std::regex_match(s, m, re)) return false;
-    out = std::stod(m[1].str());
-    return out > 0;
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    std::string t = s.substr(a, b - a);
+    if (t.size() > 2 && t.compare(t.size() - 2, 2, "px") == 0) t.resize(t.size() - 2);
+    if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) return false;
+    char* stop = nullptr;
+    out = std::strtod(t.c_str(), &stop);
+    return stop == t.c_str() + t.size() && std::isfinite(out) && out > 0;
 }
 
+// The value of an attribute of one tag, or empty. The tag is scanned, not matched with a
+// regular expression: the art has hundreds of pictures and start-up time matters.
 std::string attribute(const std::string& tag, const std::string& name) {
-    std::regex re("[\\s]" + name + R"(\s*=\s*(["'])(.*?)\1)");
-    std::smatch m;
-    if (std::regex_search(tag, m, re)) return m[2].str();
+    std::size_t i = 0;
+    while ((i = tag.find(name, i)) != std::string::npos) {
+        bool startsWord = i > 0 && std::isspace(static_cast<unsigned char>(tag[i - 1]));
+        std::size_t j = i + name.size();
+        while (j < tag.size() && std::isspace(static_cast<unsigned char>(tag[j]))) ++j;
+        if (startsWord && j < tag.size() && tag[j] == '=') {
+            ++j;
+            while (j < tag.size() && std::isspace(static_cast<unsigned char>(tag[j]))) ++j;
+            if (j < tag.size() && (tag[j] == '"' || tag[j] == '\'')) {
+                char quote = tag[j];
+                std::size_t close = tag.find(quote, j + 1);
+                if (close != std::string::npos) return tag.substr(j + 1, close - j - 1);
+            }
+        }
+        i += name.size();
+    }
     return {};
 }
 

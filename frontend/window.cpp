@@ -85,18 +85,20 @@ public:
         bool chosen = driver && *driver;
         bool software =
             options_.softwareRenderer || (chosen && std::strcmp(driver, "software") == 0);
-        // Without this, the software renderer's frames take a detour through a GL texture.
-        if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // A GL that rasterises on the processor (llvmpipe: no graphics device, or an X server
+        // without one) draws no faster than SDL's own software renderer, costs more to start,
+        // and under Xvfb showed finished frames only after a later one: use software there.
+        bool accelerated = !software && (chosen || graphicsDevicePresent());
+        // Without this, the software renderer's frames take a detour through a GL texture. It
+        // must be said before the video starts: set later, the window is already made for GL
+        // (measured: start to first frame 242 ms and 104 MiB with it late, 93 ms and 38 MiB).
+        if (!accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return std::string("cannot open a window: ") + SDL_GetError();
         videoStarted_ = true;
         mouseAsTouch_ = SDL_GetHintBoolean(SDL_HINT_MOUSE_TOUCH_EVENTS, SDL_FALSE);
 
-        // A GL that rasterises on the processor (llvmpipe: no graphics device, or an X server
-        // without one) draws no faster than SDL's own software renderer, costs more to start,
-        // and under Xvfb showed finished frames only after a later one: use software there.
-        bool accelerated = !software && (chosen || graphicsDevicePresent());
         if (std::string error = createWindow(); !error.empty()) return error;
         if (accelerated) {
             sdl_ = SDL_CreateRenderer(window_, -1,
