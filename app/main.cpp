@@ -25,7 +25,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: sixrooms [--art DIR] [--script FILE]  play in a window (a script runs on the real clock)\n"
+    "usage: sixrooms [--art DIR] [--script FILE]  play in a window (a script runs on the real "
+    "clock)\n"
     "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME]\n"
     "       sixrooms --check-art DIR              load and check a clip library\n";
 
@@ -50,15 +51,27 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             out = a[++i];
             return true;
         };
-        if (a[i] == "--headless") o.headless = true;
-        else if (a[i] == "--offline") o.offline = true;
-        else if (a[i] == "--first-frame-exit") o.firstFrameExit = true;
-        else if (a[i] == "--script") { if (!value(o.script)) return false; }
-        else if (a[i] == "--art") { if (!value(o.art)) return false; }
-        else if (a[i] == "--arch") { if (!value(o.arch)) return false; }
-        else if (a[i] == "--check-art") { if (!value(o.checkArt)) return false; }
-        else if (a[i] == "--help" || a[i] == "-h") { error = ""; return false; }
-        else { error = "unknown option " + a[i]; return false; }
+        if (a[i] == "--headless")
+            o.headless = true;
+        else if (a[i] == "--offline")
+            o.offline = true;
+        else if (a[i] == "--first-frame-exit")
+            o.firstFrameExit = true;
+        else if (a[i] == "--script") {
+            if (!value(o.script)) return false;
+        } else if (a[i] == "--art") {
+            if (!value(o.art)) return false;
+        } else if (a[i] == "--arch") {
+            if (!value(o.arch)) return false;
+        } else if (a[i] == "--check-art") {
+            if (!value(o.checkArt)) return false;
+        } else if (a[i] == "--help" || a[i] == "-h") {
+            error = "";
+            return false;
+        } else {
+            error = "unknown option " + a[i];
+            return false;
+        }
     }
     if (o.headless && o.script.empty()) {
         error = "--headless needs --script FILE";
@@ -78,8 +91,8 @@ std::string defaultArt(const char* argv0) {
 }
 
 // Binds the game to the services and starts it on its first frame.
-bool startGame(engine::Stage& stage, engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
-               const engine::Platform& platform) {
+bool startGame(engine::Stage& stage, engine::BehaviourRegistry& registry,
+               engine::FieldRegistry& fields, const engine::Platform& platform) {
     game::install(registry, fields, platform);
     try {
         stage.start();
@@ -147,7 +160,9 @@ int main(int argc, char** argv) {
         host.network = &network;
         host.app = &app;
         host.out = &std::cout;
-        host.screenshot = [&stage](const std::string& file) { return frontend::saveScreenshot(stage, file); };
+        host.screenshot = [&stage](const std::string& file) {
+            return frontend::saveScreenshot(stage, file);
+        };
         engine::ScriptRunner runner(host);
         return runner.run(script, std::cerr, opt.script);
     }

@@ -17,17 +17,22 @@ std::shared_ptr<engine::Library> library(int groups) {
     std::string items;
     for (int i = 0; i < groups; ++i) {
         if (i) items += ",";
-        items += R"({"name": "g)" + std::to_string(i) + R"(", "clip": "Group", "x": )" + std::to_string(i % 40 * 20) + "}";
+        items += R"({"name": "g)" + std::to_string(i) + R"(", "clip": "Group", "x": )" +
+                 std::to_string(i % 40 * 20) + "}";
     }
     std::string groupItems;
     for (int i = 0; i < 18; ++i) {
         groupItems += R"({"name": "l)" + std::to_string(i) + R"(", "clip": )" +
-                      (i % 3 == 0 ? R"("Spinner")" : R"("Leaf")") + R"(, "y": )" + std::to_string(i * 10) + "},";
+                      (i % 3 == 0 ? R"("Spinner")" : R"("Leaf")") + R"(, "y": )" +
+                      std::to_string(i * 10) + "},";
     }
     groupItems += R"({"name": "last", "clip": "Leaf"})";
-    std::string text = R"({"root": "Root", "pictures": {"sq": "<svg width='10' height='10'/>"}, "clips": {
-      "Root": {"items": [)" + items + R"(]},
-      "Group": {"items": [)" + groupItems + R"(]},
+    std::string text =
+        R"({"root": "Root", "pictures": {"sq": "<svg width='10' height='10'/>"}, "clips": {
+      "Root": {"items": [)" +
+        items + R"(]},
+      "Group": {"items": [)" +
+        groupItems + R"(]},
       "Leaf": {"items": [{"picture": "sq"}]},
       "Spinner": {"frames": 12, "layers": [{"keys": [
          {"frame": 1, "tween": true, "items": [{"name": "p", "picture": "sq"}]},

@@ -144,7 +144,9 @@ DisplayObject* resolve(Stage& stage, std::string path) {
 std::string unpressable(DisplayObject& o, const std::string& path, Point& centre) {
     if (!o.onStage()) return path + " is not on the stage";
     for (DisplayObject* a = &o; a; a = a->parent())
-        if (!a->visible()) return path + " is not shown (" + (a == &o ? std::string("it is") : a->path() + " is") + " hidden)";
+        if (!a->visible())
+            return path + " is not shown (" + (a == &o ? std::string("it is") : a->path() + " is") +
+                   " hidden)";
     Rect r = o.stageBounds();
     if (r.empty()) return path + " has nothing visible on the stage";
     centre = r.centre();
@@ -183,7 +185,8 @@ std::optional<std::string> ScriptRunner::checkProperty(const std::string& target
         if (o->kind() != DisplayObject::Kind::Text) return path + " is not a text field";
         got = static_cast<TextField*>(o)->text();
     } else {
-        return "unknown property \"" + prop + "\" (frame, label, visible, shown, alpha, x, y, scaleX, scaleY, text)";
+        return "unknown property \"" + prop +
+               "\" (frame, label, visible, shown, alpha, x, y, scaleX, scaleY, text)";
     }
     found = got.toString();
     if (got == want) return std::nullopt;
@@ -237,15 +240,17 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         auto want = parseValue(t[2]);
         if (!want) return "not a value: " + t[2];
         TimeMs waited = 0;
-        const TimeMs step = std::max<TimeMs>(1, static_cast<TimeMs>(1000 / stage.scheduler().frameRate()));
+        const TimeMs step =
+            std::max<TimeMs>(1, static_cast<TimeMs>(1000 / stage.scheduler().frameRate()));
         for (;;) {
             std::string found;
             auto problem = checkProperty(t[1], *want, found);
-            if (problem && !problem->empty() && problem->rfind("no object at", 0) != 0) return *problem;
+            if (problem && !problem->empty() && problem->rfind("no object at", 0) != 0)
+                return *problem;
             if (!problem) return {};
             if (waited >= limit) {
-                return "waited " + std::to_string(waited) + " ms for " + t[1] + " " + want->toString() +
-                       ", found " + (found.empty() ? *problem : found);
+                return "waited " + std::to_string(waited) + " ms for " + t[1] + " " +
+                       want->toString() + ", found " + (found.empty() ? *problem : found);
             }
             TimeMs s = std::min(step, limit - waited);
             host_.advance(s);
@@ -259,7 +264,9 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         Point c;
         if (auto e = unpressable(*o, t[1], c); !e.empty()) return e;
         if (cmd == "where") {
-            if (host_.out) *host_.out << t[1] << " " << formatNumber(c.x) << " " << formatNumber(c.y) << std::endl;
+            if (host_.out)
+                *host_.out << t[1] << " " << formatNumber(c.x) << " " << formatNumber(c.y)
+                           << std::endl;
             return {};
         }
         stage.pointerMove(c.x, c.y);
@@ -286,10 +293,14 @@ std::string ScriptRunner::runLine(const std::string& raw) {
     if (cmd == "down" || cmd == "move" || cmd == "up") {
         if (auto e = args(2, (cmd + " X Y").c_str()); !e.empty()) return e;
         double x, y;
-        if (!parseNumber(t[1], x) || !parseNumber(t[2], y)) return "not a point: " + t[1] + " " + t[2];
-        if (cmd == "down") stage.pointerDown(x, y);
-        else if (cmd == "move") stage.pointerMove(x, y);
-        else stage.pointerUp(x, y);
+        if (!parseNumber(t[1], x) || !parseNumber(t[2], y))
+            return "not a point: " + t[1] + " " + t[2];
+        if (cmd == "down")
+            stage.pointerDown(x, y);
+        else if (cmd == "move")
+            stage.pointerMove(x, y);
+        else
+            stage.pointerUp(x, y);
         return {};
     }
     if (cmd == "expect") {
@@ -299,7 +310,8 @@ std::string ScriptRunner::runLine(const std::string& raw) {
             bool want = t[3] == "true";
             bool got = resolve(stage, t[2]) != nullptr;
             if (got == want) return {};
-            return "expected " + t[2] + (want ? " to exist, found nothing there" : " not to exist, found it");
+            return "expected " + t[2] +
+                   (want ? " to exist, found nothing there" : " not to exist, found it");
         }
         if (t.size() >= 2 && t[1] == "field") {
             if (auto e = args(3, "expect field NAME VALUE"); !e.empty()) return e;
@@ -315,7 +327,8 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         return expectProperty(t[1], t[2]);
     }
     if (cmd == "set") {
-        if (auto e = args(3, "set field NAME VALUE"); !e.empty() || t[1] != "field") return "usage: set field NAME VALUE";
+        if (auto e = args(3, "set field NAME VALUE"); !e.empty() || t[1] != "field")
+            return "usage: set field NAME VALUE";
         auto v = parseValue(t[3]);
         if (!v) return "not a value: " + t[3];
         if (!host_.fields || !host_.fields->has(t[2])) return "no field named " + t[2];
@@ -332,8 +345,10 @@ std::string ScriptRunner::runLine(const std::string& raw) {
     if (cmd == "background" || cmd == "foreground") {
         if (auto e = args(0, cmd.c_str()); !e.empty()) return e;
         if (!host_.app) return "the application is not scripted in this run";
-        if (cmd == "background") host_.app->deactivate();
-        else host_.app->activate();
+        if (cmd == "background")
+            host_.app->deactivate();
+        else
+            host_.app->activate();
         return {};
     }
     if (cmd == "screenshot") {
@@ -365,7 +380,8 @@ int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fi
             problem = std::string("the game failed: ") + e.what();
         }
         if (!problem.empty()) {
-            err << fileName << ":" << number << ": " << trim(line) << "\n  " << problem << std::endl;
+            err << fileName << ":" << number << ": " << trim(line) << "\n  " << problem
+                << std::endl;
             return 1;
         }
     }

@@ -56,11 +56,11 @@ struct ScriptHost {
     // with the window running).
     std::function<void(TimeMs)> advance;
     const FieldRegistry* fields = nullptr;
-    FakeNetwork* network = nullptr;      // null when the run uses the real network
-    FakeApplication* app = nullptr;      // null when the run uses the real application
+    FakeNetwork* network = nullptr;  // null when the run uses the real network
+    FakeApplication* app = nullptr;  // null when the run uses the real application
     // Writes a PNG of the stage; returns an error message, empty on success.
     std::function<std::string(const std::string& file)> screenshot;
-    std::ostream* out = nullptr;         // for print and where
+    std::ostream* out = nullptr;  // for print and where
 };
 
 class ScriptRunner {

@@ -6,11 +6,17 @@ namespace engine {
 
 Behaviour::Behaviour(Clip& clip) : clip_(clip), alive_(std::make_shared<bool>(true)) {}
 
-Behaviour::~Behaviour() { *alive_ = false; }
+Behaviour::~Behaviour() {
+    *alive_ = false;
+}
 
-Stage& Behaviour::stage() const { return clip_.stage(); }
+Stage& Behaviour::stage() const {
+    return clip_.stage();
+}
 
-Scheduler& Behaviour::scheduler() const { return clip_.stage().scheduler(); }
+Scheduler& Behaviour::scheduler() const {
+    return clip_.stage().scheduler();
+}
 
 std::function<void()> Behaviour::guarded(std::function<void()> fn) const {
     std::weak_ptr<bool> alive = alive_;

@@ -15,7 +15,9 @@ DisplayObject::DisplayObject(Kind kind, Stage& stage, std::string name)
 
 DisplayObject::~DisplayObject() = default;
 
-Clip* DisplayObject::asClip() { return isClip() ? static_cast<Clip*>(this) : nullptr; }
+Clip* DisplayObject::asClip() {
+    return isClip() ? static_cast<Clip*>(this) : nullptr;
+}
 const Clip* DisplayObject::asClip() const {
     return isClip() ? static_cast<const Clip*>(this) : nullptr;
 }
@@ -33,7 +35,9 @@ std::string DisplayObject::path() const {
     return p;
 }
 
-void DisplayObject::touch() { stage_->touch(); }
+void DisplayObject::touch() {
+    stage_->touch();
+}
 
 void DisplayObject::setX(double v) {
     if (x_ != v) x_ = v, touch();
@@ -74,8 +78,9 @@ void DisplayObject::removeHandler(PointerEvent ev, const std::string& key) {
     auto it = handlers_.find(ev);
     if (it == handlers_.end()) return;
     auto& list = it->second;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Handler& h) { return h.key == key; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const Handler& h) { return h.key == key; }),
+        list.end());
 }
 
 bool DisplayObject::hasHandler(PointerEvent ev, const std::string& key) const {
@@ -110,7 +115,9 @@ Value DisplayObject::var(const std::string& name) const {
     return it == vars_.end() ? Value() : it->second;
 }
 
-void DisplayObject::setVar(const std::string& name, Value v) { vars_[name] = std::move(v); }
+void DisplayObject::setVar(const std::string& name, Value v) {
+    vars_[name] = std::move(v);
+}
 
 Transform DisplayObject::stageTransform() const {
     Transform t = transform();
@@ -146,16 +153,22 @@ bool DisplayObject::shown() const {
 Picture::Picture(Stage& stage, std::string name, std::shared_ptr<const PictureAsset> asset)
     : DisplayObject(Kind::Picture, stage, std::move(name)), asset_(std::move(asset)) {}
 
-Rect Picture::contentBounds() const { return {0, 0, asset_->width, asset_->height}; }
+Rect Picture::contentBounds() const {
+    return {0, 0, asset_->width, asset_->height};
+}
 
 TextField::TextField(Stage& stage, std::string name, TextStyle style, std::string text)
-    : DisplayObject(Kind::Text, stage, std::move(name)), style_(std::move(style)), text_(std::move(text)) {}
+    : DisplayObject(Kind::Text, stage, std::move(name)),
+      style_(std::move(style)),
+      text_(std::move(text)) {}
 
 void TextField::setText(const std::string& t) {
     if (text_ != t) text_ = t, touch();
 }
 
-Rect TextField::contentBounds() const { return {0, 0, style_.width, style_.height}; }
+Rect TextField::contentBounds() const {
+    return {0, 0, style_.width, style_.height};
+}
 
 // ---------------------------------------------------------------- Clip
 
@@ -178,9 +191,13 @@ std::shared_ptr<Clip> Clip::create(Stage& stage, const ClipClass& cls, std::stri
     return clip;
 }
 
-const std::string& Clip::className() const { return class_->name; }
+const std::string& Clip::className() const {
+    return class_->name;
+}
 
-int Clip::totalFrames() const { return class_->frames; }
+int Clip::totalFrames() const {
+    return class_->frames;
+}
 
 std::string Clip::currentLabel() const {
     std::string best;
@@ -191,12 +208,20 @@ std::string Clip::currentLabel() const {
     return best;
 }
 
-int Clip::frameOfLabel(const std::string& label) const { return class_->frameOfLabel(label); }
+int Clip::frameOfLabel(const std::string& label) const {
+    return class_->frameOfLabel(label);
+}
 
-int Clip::resolveFrame(int frame) const { return std::clamp(frame, 1, class_->frames); }
+int Clip::resolveFrame(int frame) const {
+    return std::clamp(frame, 1, class_->frames);
+}
 
-void Clip::stop() { playing_ = false; }
-void Clip::play() { playing_ = class_->frames > 1; }
+void Clip::stop() {
+    playing_ = false;
+}
+void Clip::play() {
+    playing_ = class_->frames > 1;
+}
 
 void Clip::gotoAndStop(int frame) {
     playing_ = false;
@@ -233,7 +258,9 @@ void Clip::tickFrame() {
     arrive(frame_ >= class_->frames ? 1 : frame_ + 1);
 }
 
-void Clip::addFrameScript(int frame, std::function<void()> fn) { scripts_[frame] = std::move(fn); }
+void Clip::addFrameScript(int frame, std::function<void()> fn) {
+    scripts_[frame] = std::move(fn);
+}
 
 DisplayObject* Clip::childAt(std::size_t index) const {
     return index < children_.size() ? children_[index].get() : nullptr;
@@ -261,7 +288,8 @@ DisplayObject* Clip::find(const std::string& path) const {
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t dot = path.find('.', start);
-        std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string part =
+            path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (!at) return nullptr;
         found = at->child(part);
         if (!found) return nullptr;
@@ -293,7 +321,9 @@ void Clip::raiseToTop(DisplayObject* child) {
     setChildIndex(child, static_cast<int>(children_.size()) - 1);
 }
 
-const std::optional<Rect>& Clip::mask() const { return class_->mask; }
+const std::optional<Rect>& Clip::mask() const {
+    return class_->mask;
+}
 
 Rect Clip::contentBounds() const {
     Rect r;

@@ -10,7 +10,9 @@ std::optional<Value> MemoryStore::read(const std::string& key) const {
     return it->second;
 }
 
-void MemoryStore::set(const std::string& key, const Value& value) { memory_[key] = value; }
+void MemoryStore::set(const std::string& key, const Value& value) {
+    memory_[key] = value;
+}
 
 bool MemoryStore::flush() {
     disk_ = memory_;
@@ -61,16 +63,23 @@ void FakeApplication::deactivate() {
     runAll(deactivate_);
 }
 
-void FakeApplication::invoke() { runAll(invoke_); }
+void FakeApplication::invoke() {
+    runAll(invoke_);
+}
 
-void FakeApplication::exiting() { runAll(exiting_); }
+void FakeApplication::exiting() {
+    runAll(exiting_);
+}
 
-void FakePictureLoader::load(const std::string& address, std::function<void(const LoadedPicture&)> done) {
+void FakePictureLoader::load(const std::string& address,
+                             std::function<void(const LoadedPicture&)> done) {
     requested.push_back(address);
     auto it = table.find(address);
     LoadedPicture r;
-    if (it != table.end()) r = it->second;
-    else r.error = "no such picture: " + address;
+    if (it != table.end())
+        r = it->second;
+    else
+        r.error = "no such picture: " + address;
     waiting_.emplace_back(std::move(r), std::move(done));
 }
 

@@ -31,7 +31,9 @@ class FakeNetwork : public Network {
 public:
     explicit FakeNetwork(bool online = true) { setOnline(online, false); }
     std::vector<NetInterface> interfaces() const override { return interfaces_; }
-    void onChange(std::function<void()> handler) override { handlers_.push_back(std::move(handler)); }
+    void onChange(std::function<void()> handler) override {
+        handlers_.push_back(std::move(handler));
+    }
     // One active interface, or all inactive; then the change notice, if asked.
     void setOnline(bool online, bool notify = true);
     bool online() const;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -116,7 +116,8 @@ class LibraryLoader {
 public:
     LibraryLoader(Library& lib, std::filesystem::path base) : lib_(lib), base_(std::move(base)) {}
 
-    [[noreturn]] void fail(const std::string& file, const std::string& place, const std::string& what) {
+    [[noreturn]] void fail(const std::string& file, const std::string& place,
+                           const std::string& what) {
         throw ArtError(file + ": " + (place.empty() ? "" : place + ": ") + what);
     }
 
@@ -128,8 +129,10 @@ public:
             std::size_t pos = std::min<std::size_t>(e.byte, text.size());
             std::size_t line = 1, col = 1;
             for (std::size_t i = 0; i + 1 < pos; ++i) {
-                if (text[i] == '\n') ++line, col = 1;
-                else ++col;
+                if (text[i] == '\n')
+                    ++line, col = 1;
+                else
+                    ++col;
             }
             std::string what = e.what();
             auto cut = what.find("syntax error");
@@ -152,7 +155,8 @@ public:
             static const std::set<std::string> known{"root", "stage", "clips", "pictures"};
             if (!known.count(it.key())) fail(file, it.key(), "unknown key");
         }
-        if (!j.contains("root") || !j["root"].is_string()) fail(file, "root", "the root clip class must be named");
+        if (!j.contains("root") || !j["root"].is_string())
+            fail(file, "root", "the root clip class must be named");
         lib_.root_ = j["root"].get<std::string>();
         if (j.contains("stage")) {
             const json& s = j["stage"];
@@ -166,16 +170,20 @@ public:
             if (!p.is_object()) fail(file, "pictures", "must be an object of inline SVG documents");
             for (auto it = p.begin(); it != p.end(); ++it) {
                 if (!it.value().is_string()) fail(file, "pictures." + it.key(), "must be SVG text");
-                addPicture(it.key(), it.value().get<std::string>(), {}, file, "pictures." + it.key());
+                addPicture(it.key(), it.value().get<std::string>(), {}, file,
+                           "pictures." + it.key());
             }
         }
         if (!j.contains("clips")) fail(file, "clips", "missing");
         const json& c = j["clips"];
         if (c.is_array()) {
             for (std::size_t i = 0; i < c.size(); ++i) {
-                if (!c[i].is_string()) fail(file, "clips[" + std::to_string(i) + "]", "must be a file name");
+                if (!c[i].is_string())
+                    fail(file, "clips[" + std::to_string(i) + "]", "must be a file name");
                 std::string rel = c[i].get<std::string>();
-                if (!safeRelative(rel)) fail(file, "clips[" + std::to_string(i) + "]", "\"" + rel + "\" must be a path inside the art folder");
+                if (!safeRelative(rel))
+                    fail(file, "clips[" + std::to_string(i) + "]",
+                         "\"" + rel + "\" must be a path inside the art folder");
                 std::string shown = (base_ / rel).string();
                 json part = readFile(rel, shown);
                 if (!part.is_object() || !part.contains("clips") || !part["clips"].is_object())
@@ -194,7 +202,8 @@ public:
         for (auto& [f, clips] : pending_) {
             for (auto it = clips.begin(); it != clips.end(); ++it) {
                 if (lib_.classes_.count(it.key()))
-                    fail(f, "clips." + it.key(), "class defined twice (also in " + where_[it.key()] + ")");
+                    fail(f, "clips." + it.key(),
+                         "class defined twice (also in " + where_[it.key()] + ")");
                 auto cls = std::make_unique<ClipClass>();
                 cls->name = it.key();
                 where_[it.key()] = f;
@@ -205,7 +214,8 @@ public:
             for (auto it = clips.begin(); it != clips.end(); ++it)
                 loadClass(*lib_.classes_[it.key()], it.value(), f, "clips." + it.key());
 
-        if (!lib_.classes_.count(lib_.root_)) fail(file, "root", "unknown clip class \"" + lib_.root_ + "\"");
+        if (!lib_.classes_.count(lib_.root_))
+            fail(file, "root", "unknown clip class \"" + lib_.root_ + "\"");
     }
 
 private:
@@ -223,7 +233,8 @@ private:
         const json& v = o[key];
         if (!v.is_number()) fail(file, place + "." + key, "must be a number");
         double d = v.get<double>();
-        if (!std::isfinite(d) || (positive && d <= 0)) fail(file, place + "." + key, "must be a positive number");
+        if (!std::isfinite(d) || (positive && d <= 0))
+            fail(file, place + "." + key, "must be a positive number");
         return d;
     }
 
@@ -233,7 +244,8 @@ private:
         asset->name = name;
         asset->file = std::move(from);
         if (!svgSize(svg, asset->width, asset->height))
-            fail(file, place, "picture \"" + name + "\" has no usable width and height (nor viewBox)");
+            fail(file, place,
+                 "picture \"" + name + "\" has no usable width and height (nor viewBox)");
         asset->svg = std::move(svg);
         lib_.pictures_[name] = std::move(asset);
     }
@@ -242,19 +254,24 @@ private:
                                                 const std::string& place) {
         auto it = lib_.pictures_.find(name);
         if (it != lib_.pictures_.end()) return it->second;
-        if (!safeRelative(name)) fail(file, place, "picture \"" + name + "\" must be a path inside pictures/");
+        if (!safeRelative(name))
+            fail(file, place, "picture \"" + name + "\" must be a path inside pictures/");
         auto path = base_ / "pictures" / name;
         std::ifstream in(path, std::ios::binary);
-        if (!in) fail(file, place, "missing picture \"" + name + "\" (looked for " + path.string() + ")");
+        if (!in)
+            fail(file, place,
+                 "missing picture \"" + name + "\" (looked for " + path.string() + ")");
         std::stringstream ss;
         ss << in.rdbuf();
         addPicture(name, ss.str(), path, file, place);
         return lib_.pictures_[name];
     }
 
-    void loadClass(ClipClass& cls, const json& def, const std::string& file, const std::string& place) {
+    void loadClass(ClipClass& cls, const json& def, const std::string& file,
+                   const std::string& place) {
         if (!def.is_object()) fail(file, place, "a clip class must be an object");
-        static const std::set<std::string> known{"frames", "labels", "mask", "layers", "items", "behaviour", "stops"};
+        static const std::set<std::string> known{"frames", "labels",    "mask", "layers",
+                                                 "items",  "behaviour", "stops"};
         for (auto it = def.begin(); it != def.end(); ++it)
             if (!known.count(it.key())) fail(file, place + "." + it.key(), "unknown key");
         cls.behaviour = cls.name;
@@ -281,13 +298,15 @@ private:
                 const json& l = layers[li];
                 if (!l.is_object()) fail(file, lp, "a layer must be an object");
                 for (auto it = l.begin(); it != l.end(); ++it)
-                    if (it.key() != "name" && it.key() != "keys") fail(file, lp + "." + it.key(), "unknown key");
+                    if (it.key() != "name" && it.key() != "keys")
+                        fail(file, lp + "." + it.key(), "unknown key");
                 Layer layer;
                 if (l.contains("name")) {
                     if (!l["name"].is_string()) fail(file, lp + ".name", "must be a text");
                     layer.name = l["name"].get<std::string>();
                 }
-                if (!l.contains("keys") || !l["keys"].is_array()) fail(file, lp + ".keys", "a layer needs a list of keyframes");
+                if (!l.contains("keys") || !l["keys"].is_array())
+                    fail(file, lp + ".keys", "a layer needs a list of keyframes");
                 int last = 0;
                 for (std::size_t ki = 0; ki < l["keys"].size(); ++ki) {
                     std::string kp = lp + ".keys[" + std::to_string(ki) + "]";
@@ -297,13 +316,16 @@ private:
                         if (it.key() != "frame" && it.key() != "tween" && it.key() != "items")
                             fail(file, kp + "." + it.key(), "unknown key");
                     Keyframe key;
-                    if (!k.contains("frame") || !k["frame"].is_number_integer() || k["frame"].get<int>() < 1)
+                    if (!k.contains("frame") || !k["frame"].is_number_integer() ||
+                        k["frame"].get<int>() < 1)
                         fail(file, kp + ".frame", "must be a frame number from 1");
                     key.frame = k["frame"].get<int>();
-                    if (key.frame <= last) fail(file, kp + ".frame", "keyframes must come in rising frame order");
+                    if (key.frame <= last)
+                        fail(file, kp + ".frame", "keyframes must come in rising frame order");
                     last = key.frame;
                     if (k.contains("tween")) {
-                        if (!k["tween"].is_boolean()) fail(file, kp + ".tween", "must be true or false");
+                        if (!k["tween"].is_boolean())
+                            fail(file, kp + ".tween", "must be true or false");
                         key.tween = k["tween"].get<bool>();
                     }
                     if (k.contains("items")) loadItems(key, k["items"], file, kp + ".items");
@@ -315,7 +337,8 @@ private:
         }
         if (def.contains("labels")) {
             const json& labels = def["labels"];
-            if (!labels.is_object()) fail(file, place + ".labels", "must be an object of label: frame");
+            if (!labels.is_object())
+                fail(file, place + ".labels", "must be an object of label: frame");
             for (auto it = labels.begin(); it != labels.end(); ++it) {
                 if (!it.value().is_number_integer() || it.value().get<int>() < 1)
                     fail(file, place + ".labels." + it.key(), "must be a frame number from 1");
@@ -329,38 +352,50 @@ private:
                 fail(file, place + ".frames", "must be a whole number from 1");
             int n = def["frames"].get<int>();
             if (n < maxFrame)
-                fail(file, place + ".frames", std::to_string(n) + " frames, but a keyframe or label uses frame " + std::to_string(maxFrame));
+                fail(file, place + ".frames",
+                     std::to_string(n) + " frames, but a keyframe or label uses frame " +
+                         std::to_string(maxFrame));
             cls.frames = n;
         }
         if (def.contains("stops")) {
             const json& st = def["stops"];
             if (!st.is_array()) fail(file, place + ".stops", "must be a list of frame numbers");
             for (std::size_t i = 0; i < st.size(); ++i) {
-                if (!st[i].is_number_integer() || st[i].get<int>() < 1 || st[i].get<int>() > cls.frames)
-                    fail(file, place + ".stops[" + std::to_string(i) + "]", "must be a frame number from 1 to " + std::to_string(cls.frames));
+                if (!st[i].is_number_integer() || st[i].get<int>() < 1 ||
+                    st[i].get<int>() > cls.frames)
+                    fail(file, place + ".stops[" + std::to_string(i) + "]",
+                         "must be a frame number from 1 to " + std::to_string(cls.frames));
                 cls.stops.insert(st[i].get<int>());
             }
         }
         if (def.contains("mask")) {
             const json& m = def["mask"];
-            if (!m.is_array() || m.size() != 4 || !std::all_of(m.begin(), m.end(), [](const json& v) { return v.is_number(); }))
+            if (!m.is_array() || m.size() != 4 ||
+                !std::all_of(m.begin(), m.end(), [](const json& v) { return v.is_number(); }))
                 fail(file, place + ".mask", "must be [x, y, width, height]");
-            cls.mask = Rect{m[0].get<double>(), m[1].get<double>(), m[2].get<double>(), m[3].get<double>()};
+            cls.mask = Rect{m[0].get<double>(), m[1].get<double>(), m[2].get<double>(),
+                            m[3].get<double>()};
         }
         assignSpans(cls);
     }
 
-    void loadItems(Keyframe& key, const json& items, const std::string& file, const std::string& place) {
+    void loadItems(Keyframe& key, const json& items, const std::string& file,
+                   const std::string& place) {
         if (!items.is_array()) fail(file, place, "must be a list");
-        for (std::size_t i = 0; i < items.size(); ++i) key.items.push_back(loadItem(items[i], file, place + "[" + std::to_string(i) + "]"));
+        for (std::size_t i = 0; i < items.size(); ++i)
+            key.items.push_back(loadItem(items[i], file, place + "[" + std::to_string(i) + "]"));
     }
 
     Placement loadItem(const json& it, const std::string& file, const std::string& place) {
         if (!it.is_object()) fail(file, place, "an item must be an object");
-        static const std::set<std::string> common{"name", "x", "y", "scaleX", "scaleY", "scale", "alpha", "visible", "clip", "picture", "text"};
-        static const std::set<std::string> textKeys{"font", "size", "color", "align", "width", "height"};
+        static const std::set<std::string> common{"name",   "x",       "y",     "scaleX",
+                                                  "scaleY", "scale",   "alpha", "visible",
+                                                  "clip",   "picture", "text"};
+        static const std::set<std::string> textKeys{"font",  "size",  "color",
+                                                    "align", "width", "height"};
         int kinds = it.contains("clip") + it.contains("picture") + it.contains("text");
-        if (kinds != 1) fail(file, place, "an item must be exactly one of \"clip\", \"picture\" or \"text\"");
+        if (kinds != 1)
+            fail(file, place, "an item must be exactly one of \"clip\", \"picture\" or \"text\"");
         for (auto k = it.begin(); k != it.end(); ++k) {
             if (common.count(k.key())) continue;
             if (it.contains("text") && textKeys.count(k.key())) continue;
@@ -370,7 +405,8 @@ private:
         if (it.contains("name")) {
             if (!it["name"].is_string()) fail(file, place + ".name", "must be a text");
             p.name = it["name"].get<std::string>();
-            if (p.name.find('.') != std::string::npos) fail(file, place + ".name", "a name cannot hold a dot");
+            if (p.name.find('.') != std::string::npos)
+                fail(file, place + ".name", "a name cannot hold a dot");
         }
         p.props.x = number(it, "x", 0, file, place);
         p.props.y = number(it, "y", 0, file, place);
@@ -378,9 +414,11 @@ private:
         p.props.scaleX = number(it, "scaleX", s, file, place);
         p.props.scaleY = number(it, "scaleY", s, file, place);
         p.props.alpha = number(it, "alpha", 1, file, place);
-        if (p.props.alpha < 0 || p.props.alpha > 1) fail(file, place + ".alpha", "must be between 0 and 1");
+        if (p.props.alpha < 0 || p.props.alpha > 1)
+            fail(file, place + ".alpha", "must be between 0 and 1");
         if (it.contains("visible")) {
-            if (!it["visible"].is_boolean()) fail(file, place + ".visible", "must be true or false");
+            if (!it["visible"].is_boolean())
+                fail(file, place + ".visible", "must be true or false");
             p.props.visible = it["visible"].get<bool>();
         }
         if (it.contains("clip")) {
@@ -388,10 +426,12 @@ private:
             p.kind = Placement::Kind::Clip;
             p.source = it["clip"].get<std::string>();
             auto c = lib_.classes_.find(p.source);
-            if (c == lib_.classes_.end()) fail(file, place, "unknown clip class \"" + p.source + "\"");
+            if (c == lib_.classes_.end())
+                fail(file, place, "unknown clip class \"" + p.source + "\"");
             p.clipClass = c->second.get();
         } else if (it.contains("picture")) {
-            if (!it["picture"].is_string()) fail(file, place + ".picture", "must be a picture path");
+            if (!it["picture"].is_string())
+                fail(file, place + ".picture", "must be a picture path");
             p.kind = Placement::Kind::Picture;
             p.source = it["picture"].get<std::string>();
             p.picture = picture(p.source, file, place);
@@ -405,21 +445,28 @@ private:
                     fail(file, place + ".font", "the only font is \"font2\"");
             }
             st.size = number(it, "size", 20, file, place, true);
-            if (!it.contains("width") || !it.contains("height")) fail(file, place, "a text needs \"width\" and \"height\"");
+            if (!it.contains("width") || !it.contains("height"))
+                fail(file, place, "a text needs \"width\" and \"height\"");
             st.width = number(it, "width", 100, file, place, true);
             st.height = number(it, "height", 24, file, place, true);
             if (it.contains("color")) {
                 static const std::regex hex("^#[0-9a-fA-F]{6}$");
-                if (!it["color"].is_string() || !std::regex_match(it["color"].get<std::string>(), hex))
+                if (!it["color"].is_string() ||
+                    !std::regex_match(it["color"].get<std::string>(), hex))
                     fail(file, place + ".color", "must be \"#rrggbb\"");
-                st.color = static_cast<std::uint32_t>(std::stoul(it["color"].get<std::string>().substr(1), nullptr, 16));
+                st.color = static_cast<std::uint32_t>(
+                    std::stoul(it["color"].get<std::string>().substr(1), nullptr, 16));
             }
             if (it.contains("align")) {
                 std::string a = it["align"].is_string() ? it["align"].get<std::string>() : "";
-                if (a == "left") st.align = TextAlign::Left;
-                else if (a == "center") st.align = TextAlign::Center;
-                else if (a == "right") st.align = TextAlign::Right;
-                else fail(file, place + ".align", "must be \"left\", \"center\" or \"right\"");
+                if (a == "left")
+                    st.align = TextAlign::Left;
+                else if (a == "center")
+                    st.align = TextAlign::Center;
+                else if (a == "right")
+                    st.align = TextAlign::Right;
+                else
+                    fail(file, place + ".align", "must be \"left\", \"center\" or \"right\"");
             }
         }
         return p;
@@ -439,7 +486,8 @@ private:
                     if (prev) {
                         for (std::size_t j = 0; j < prev->items.size(); ++j) {
                             const auto& q = prev->items[j];
-                            if (q.kind != p.kind || q.source != p.source || q.name != p.name) continue;
+                            if (q.kind != p.kind || q.source != p.source || q.name != p.name)
+                                continue;
                             if (p.name.empty() && j != i) continue;
                             if (used.count(q.span)) continue;
                             span = q.span;
@@ -461,7 +509,8 @@ private:
     std::map<std::string, std::string> where_;
 };
 
-std::shared_ptr<Library> Library::fromJson(const std::string& text, const std::filesystem::path& baseDir,
+std::shared_ptr<Library> Library::fromJson(const std::string& text,
+                                           const std::filesystem::path& baseDir,
                                            const std::string& fileName) {
     auto lib = std::shared_ptr<Library>(new Library());
     LibraryLoader loader(*lib, baseDir);
@@ -473,7 +522,9 @@ std::shared_ptr<Library> Library::fromJson(const std::string& text, const std::f
 std::shared_ptr<Library> Library::loadDirectory(const std::filesystem::path& dir) {
     auto file = dir / "library.json";
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ArtError(file.string() + ": cannot be read (is " + dir.string() + " a clip library?)");
+    if (!in)
+        throw ArtError(file.string() + ": cannot be read (is " + dir.string() +
+                       " a clip library?)");
     std::stringstream ss;
     ss << in.rdbuf();
     return fromJson(ss.str(), dir, file.string());

@@ -21,9 +21,9 @@ public:
 };
 
 struct PictureAsset {
-    std::string name;               // path below pictures/, as the art names it
-    std::filesystem::path file;     // where it was read from (empty for inline pictures)
-    std::string svg;                // the SVG document
+    std::string name;            // path below pictures/, as the art names it
+    std::filesystem::path file;  // where it was read from (empty for inline pictures)
+    std::string svg;             // the SVG document
     double width = 0;
     double height = 0;
 };
@@ -43,7 +43,7 @@ struct Placement {
     const ClipClass* clipClass = nullptr;
     std::shared_ptr<const PictureAsset> picture;
     TextStyle textStyle;
-    int span = 0;        // instances of the same span are one instance across keyframes
+    int span = 0;  // instances of the same span are one instance across keyframes
 };
 
 struct Keyframe {

@@ -71,8 +71,8 @@ public:
 
 struct LoadedPicture {
     bool ok = false;
-    std::string error;      // when !ok: what went wrong, for a message
-    std::string bytes;      // the picture file's bytes (PNG, JPEG or SVG)
+    std::string error;  // when !ok: what went wrong, for a message
+    std::string bytes;  // the picture file's bytes (PNG, JPEG or SVG)
 };
 
 class PictureLoader {
@@ -80,7 +80,8 @@ public:
     virtual ~PictureLoader() = default;
     // Loads a file path, a file:// address or an http(s):// address. The result arrives later,
     // on the main loop, never inside this call.
-    virtual void load(const std::string& address, std::function<void(const LoadedPicture&)> done) = 0;
+    virtual void load(const std::string& address,
+                      std::function<void(const LoadedPicture&)> done) = 0;
 };
 
 // The services handed to the game. Pointers are never null while the game runs.

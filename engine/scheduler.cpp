@@ -42,21 +42,36 @@ namespace {
 
 double getProp(const DisplayObject& o, int which) {
     switch (which) {
-        case 0: return o.x();
-        case 1: return o.y();
-        case 2: return o.scaleX();
-        case 3: return o.scaleY();
-        default: return o.alpha();
+        case 0:
+            return o.x();
+        case 1:
+            return o.y();
+        case 2:
+            return o.scaleX();
+        case 3:
+            return o.scaleY();
+        default:
+            return o.alpha();
     }
 }
 
 void setProp(DisplayObject& o, int which, double v) {
     switch (which) {
-        case 0: o.setX(v); break;
-        case 1: o.setY(v); break;
-        case 2: o.setScaleX(v); break;
-        case 3: o.setScaleY(v); break;
-        default: o.setAlpha(v); break;
+        case 0:
+            o.setX(v);
+            break;
+        case 1:
+            o.setY(v);
+            break;
+        case 2:
+            o.setScaleX(v);
+            break;
+        case 3:
+            o.setScaleY(v);
+            break;
+        default:
+            o.setAlpha(v);
+            break;
     }
 }
 
@@ -100,7 +115,9 @@ void Scheduler::cancel(Handle h) {
     }
 }
 
-bool Scheduler::pending(Handle h) const { return h != 0 && jobs_.count(h) != 0; }
+bool Scheduler::pending(Handle h) const {
+    return h != 0 && jobs_.count(h) != 0;
+}
 
 Scheduler::Handle Scheduler::tween(const std::shared_ptr<DisplayObject>& target, double seconds,
                                    TweenTo to, Ease ease, std::function<void()> onComplete) {
@@ -119,8 +136,9 @@ Scheduler::Handle Scheduler::tween(const std::shared_ptr<DisplayObject>& target,
         auto& ps = old->props;
         ps.erase(std::remove_if(ps.begin(), ps.end(),
                                 [&](const Tween::Prop& p) {
-                                    return std::any_of(tw->props.begin(), tw->props.end(),
-                                                       [&](const Tween::Prop& q) { return q.which == p.which; });
+                                    return std::any_of(
+                                        tw->props.begin(), tw->props.end(),
+                                        [&](const Tween::Prop& q) { return q.which == p.which; });
                                 }),
                  ps.end());
         if (ps.empty()) emptied.push_back(h);
@@ -161,7 +179,9 @@ void Scheduler::runFrameTick() {
     if (frameListener_) frameListener_();
 }
 
-TimeMs Scheduler::nextDue() const { return queue_.empty() ? now_ : queue_.begin()->due; }
+TimeMs Scheduler::nextDue() const {
+    return queue_.empty() ? now_ : queue_.begin()->due;
+}
 
 void Scheduler::advanceTo(TimeMs t) {
     while (!queue_.empty() && queue_.begin()->due <= t) {

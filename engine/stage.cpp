@@ -5,7 +5,8 @@
 
 namespace engine {
 
-Stage::Stage(std::shared_ptr<const Library> library, const BehaviourRegistry& registry, Scheduler& scheduler)
+Stage::Stage(std::shared_ptr<const Library> library, const BehaviourRegistry& registry,
+             Scheduler& scheduler)
     : library_(std::move(library)), registry_(registry), scheduler_(scheduler) {
     scheduler_.setFrameListener([this] { tick(); });
 }
@@ -128,8 +129,7 @@ void Stage::pointerUp(double x, double y) {
     auto pressed = pressed_.lock();
     pressed_.reset();
     // A click needs the same object under the pointer at both ends.
-    if (wasDown && pressed && pressed.get() == target)
-        bubble(PointerEvent::Click, target, x, y);
+    if (wasDown && pressed && pressed.get() == target) bubble(PointerEvent::Click, target, x, y);
     touch();
 }
 
@@ -154,7 +154,9 @@ void Stage::startDrag(DisplayObject& obj) {
     followDrag();
 }
 
-void Stage::stopDrag() { dragged_.reset(); }
+void Stage::stopDrag() {
+    dragged_.reset();
+}
 
 void Stage::followDrag() {
     auto d = dragged_.lock();
@@ -174,7 +176,8 @@ void Stage::tick() {
     // this tick start playing on the next one.
     std::vector<std::weak_ptr<Clip>> playing;
     std::function<void(Clip&)> collect = [&](Clip& c) {
-        if (c.isPlaying() && c.totalFrames() > 1) playing.push_back(std::static_pointer_cast<Clip>(c.shared_from_this()));
+        if (c.isPlaying() && c.totalFrames() > 1)
+            playing.push_back(std::static_pointer_cast<Clip>(c.shared_from_this()));
         for (const auto& child : c.children())
             if (Clip* cc = child->asClip()) collect(*cc);
     };

@@ -23,11 +23,13 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     registry.bind<RoomWrapper>("Symbol46_29");
     for (const RoomSpec& spec : roomSpecs()) {
         const RoomSpec* s = &spec;
-        registry.bind(spec.controllerClass, [s](engine::Clip& c) { return std::make_unique<RoomController>(c, *s); });
+        registry.bind(spec.controllerClass,
+                      [s](engine::Clip& c) { return std::make_unique<RoomController>(c, *s); });
     }
     for (const SpotLook& look : spotLooks()) {
         const SpotLook* l = &look;
-        registry.bind(look.spotClass, [l](engine::Clip& c) { return std::make_unique<SpotClip>(c, *l); });
+        registry.bind(look.spotClass,
+                      [l](engine::Clip& c) { return std::make_unique<SpotClip>(c, *l); });
     }
     MyVar::registerFields(fields);
     // What the save record holds, for scripts that check what a run wrote.

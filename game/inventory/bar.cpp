@@ -15,7 +15,9 @@ constexpr double kFlightCentreX = 450, kFlightCentreY = 217;
 constexpr double kBarX = 40, kBarY = 110;
 constexpr double kParkX = -500;
 
-Ads* ads() { return Ads::current(); }
+Ads* ads() {
+    return Ads::current();
+}
 
 // Marks d1..d3 shown exactly for the round pieces placed in the holder.
 void showHolderMarks(engine::Clip& holder) {
@@ -66,9 +68,10 @@ void Ads::subtakeInv(int id) {
     }
     auto target = copy->shared_from_this();
     auto& s = scheduler();
-    s.tween(target, 0.5, {.x = kFlightCentreX, .y = kFlightCentreY, .scaleX = 4, .scaleY = 4}, engine::Ease::Default,
-            guarded([this, target, &s] {
-                s.tween(target, 0.3, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default, guarded([this, target, &s] {
+    s.tween(target, 0.5, {.x = kFlightCentreX, .y = kFlightCentreY, .scaleX = 4, .scaleY = 4},
+            engine::Ease::Default, guarded([this, target, &s] {
+                s.tween(target, 0.3, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default,
+                        guarded([this, target, &s] {
                             s.tween(target, 0.3, {.x = kBarX, .y = kBarY}, engine::Ease::SineIn,
                                     guarded([this, target] {
                                         target->setX(kParkX);
@@ -96,8 +99,9 @@ void Ads::inventrys() {
         if (!md) continue;
         md->setTabEnabled(false);
         md->setVar("id", id);
-        md->addHandler(PointerEvent::Press, "pannalscontentclicks",
-                       [this](const engine::PointerInfo& e) { pannalscontentclicks(*e.currentTarget); });
+        md->addHandler(
+            PointerEvent::Press, "pannalscontentclicks",
+            [this](const engine::PointerInfo& e) { pannalscontentclicks(*e.currentTarget); });
     }
     if (auto* btn = clip().find("panel.btn"))
         btn->addHandler(PointerEvent::Press, "btncloserfuns", [this](auto&) { btncloserfuns(); });
@@ -130,7 +134,9 @@ InventoryBar::InventoryBar(engine::Clip& c) : Behaviour(c) {
     });
 }
 
-engine::Clip* InventoryBar::content() const { return clip().clip("content"); }
+engine::Clip* InventoryBar::content() const {
+    return clip().clip("content");
+}
 
 void InventoryBar::arm() {
     auto* sheet = content();
@@ -153,8 +159,8 @@ void InventoryBar::scrollUp() {
     auto* sheet = content();
     if (!sheet || sheet->y() <= kUpLimit) return;
     if (ads()) ads()->DisabledFunc();
-    scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() - kStep}, engine::Ease::Default,
-                      guarded([this] {
+    scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() - kStep},
+                      engine::Ease::Default, guarded([this] {
                           if (ads()) ads()->EnabledFunc();
                           arm();
                       }));
@@ -164,8 +170,8 @@ void InventoryBar::scrollDown() {
     auto* sheet = content();
     if (!sheet || sheet->y() >= 0) return;
     if (ads()) ads()->DisabledFunc();
-    scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() + kStep}, engine::Ease::Default,
-                      guarded([this] {
+    scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() + kStep},
+                      engine::Ease::Default, guarded([this] {
                           if (ads()) ads()->EnabledFunc();
                           arm();
                       }));

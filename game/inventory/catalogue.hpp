@@ -8,8 +8,8 @@ namespace game {
 
 struct ItemRow {
     int id;
-    const char* name;   // the giving child's name; empty for items without one
-    bool* taken;        // the item's taken flag; null for the round piece and the holder
+    const char* name;  // the giving child's name; empty for items without one
+    bool* taken;       // the item's taken flag; null for the round piece and the holder
 };
 
 const std::vector<ItemRow>& catalogue();

@@ -100,7 +100,8 @@ void SpotClip::special() {
     const std::string cls = look_.spotClass;
     auto* mm = clip().clip("mm");
     if (cls == "Symbol32_260") {
-        if (auto* nail = clip().child("nail")) nail->setVisible(MyVar::tourch_hit && !MyVar::nail_taken);
+        if (auto* nail = clip().child("nail"))
+            nail->setVisible(MyVar::tourch_hit && !MyVar::nail_taken);
     } else if (cls == "Symbol35_266") {
         if (!mm) return;
         mm->stop();

@@ -10,10 +10,10 @@ namespace game {
 
 struct SpotLook {
     enum class Form {
-        UsedFrame,   // the flag set: mm shows its frame 2; taken items in it are hidden
-        Hidden,      // the flag set: mm is hidden
-        ShownWhen,   // mm is shown exactly while the flag is set; taken items in it are hidden
-        Special,     // a rule of its own (see spot_clips.cpp)
+        UsedFrame,  // the flag set: mm shows its frame 2; taken items in it are hidden
+        Hidden,     // the flag set: mm is hidden
+        ShownWhen,  // mm is shown exactly while the flag is set; taken items in it are hidden
+        Special,    // a rule of its own (see spot_clips.cpp)
     };
     const char* spotClass;
     Form form;

@@ -10,7 +10,9 @@ using engine::PointerEvent;
 
 namespace {
 constexpr engine::TimeMs kFadeDelay = 200;
-Ads* ads() { return Ads::current(); }
+Ads* ads() {
+    return Ads::current();
+}
 }  // namespace
 
 RoomController::RoomController(engine::Clip& c, const RoomSpec& spec) : Behaviour(c), spec_(spec) {
@@ -28,19 +30,22 @@ RoomController::RoomController(engine::Clip& c, const RoomSpec& spec) : Behaviou
             }
             child->setButtonMode(true);
             std::string key = std::string(item.child) + "Fun";
-            child->addHandler(PointerEvent::Click, key, [this, item, key](const engine::PointerInfo&) {
-                auto* ch = clip().child(item.child);
-                *item.taken = true;
-                ch->setButtonMode(false);
-                ch->setVisible(false);
-                ch->removeHandler(PointerEvent::Click, key);
-                if (ads()) ads()->subtakeInv(item.id);
-            });
+            child->addHandler(PointerEvent::Click, key,
+                              [this, item, key](const engine::PointerInfo&) {
+                                  auto* ch = clip().child(item.child);
+                                  *item.taken = true;
+                                  ch->setButtonMode(false);
+                                  ch->setVisible(false);
+                                  ch->removeHandler(PointerEvent::Click, key);
+                                  if (ads()) ads()->subtakeInv(item.id);
+                              });
         }
     });
 }
 
-engine::Clip* RoomController::spot(int n) const { return clip().clip("m" + std::to_string(n)); }
+engine::Clip* RoomController::spot(int n) const {
+    return clip().clip("m" + std::to_string(n));
+}
 
 engine::DisplayObject* RoomController::backButton() const {
     auto* wrapper = clip().parent();
@@ -83,7 +88,8 @@ void RoomController::clipFun1() {
         if (spec_.spots[static_cast<std::size_t>(i - 1)].mayOpen()) {
             s->setButtonMode(true);
             int n = i;
-            s->addHandler(PointerEvent::Click, key, [this, n](const engine::PointerInfo&) { openSpot(n); });
+            s->addHandler(PointerEvent::Click, key,
+                          [this, n](const engine::PointerInfo&) { openSpot(n); });
         } else {
             s->setButtonMode(false);
             s->removeHandler(PointerEvent::Click, key);
@@ -116,7 +122,8 @@ void RoomController::openSpot(int n) {
 
 void RoomController::setFun() {
     for (i = 1; i <= spotCount(); ++i)
-        if (auto* s = spot(i); s && s->var("select").asBool()) MyVar::TopCount = s->var("num").asInt();
+        if (auto* s = spot(i); s && s->var("select").asBool())
+            MyVar::TopCount = s->var("num").asInt();
 }
 
 void RoomController::setFun1() {
@@ -148,8 +155,12 @@ void RoomController::close(bool resetFrames) {
     clipFun1();
 }
 
-void RoomController::endFun() { close(true); }
-void RoomController::endFun1() { close(false); }
+void RoomController::endFun() {
+    close(true);
+}
+void RoomController::endFun1() {
+    close(false);
+}
 
 void RoomController::ropeStep() {
     if (MyVar::click1 && !MyVar::ropemove) {

@@ -18,7 +18,9 @@ void Ads::EnabledFunc() {
     clip().setMouseChildren(true);
 }
 
-bool Ads::inputLocked() const { return !clip().mouseEnabled() && !clip().mouseChildren(); }
+bool Ads::inputLocked() const {
+    return !clip().mouseEnabled() && !clip().mouseChildren();
+}
 
 void Ads::showFade() {
     if (auto* f = hud("BlackTween")) f->setVisible(true);
@@ -78,7 +80,9 @@ void Ads::roomFrame(int frame) {
                                Arrow{"Left_btn", room->left, "Left_btnFun", &Ads::Left_btnFun},
                                Arrow{"Up_btn", room->up, "Up_btnFun", &Ads::Up_btnFun}}) {
             auto* b = hud(a.child);
-            if (b && a.shown) b->addHandler(PointerEvent::Press, a.key, [this, fn = a.fn](auto&) { (this->*fn)(); });
+            if (b && a.shown)
+                b->addHandler(PointerEvent::Press, a.key,
+                              [this, fn = a.fn](auto&) { (this->*fn)(); });
         }
     }
     MyVar::lastFrame = frame;
@@ -107,7 +111,8 @@ void Ads::coomonfunscalls() {
                            Press{"Up_btn", "Up_btnFun", &Ads::Up_btnFun},
                            Press{"pause_btn", "pauseGame", &Ads::pauseGame},
                            Press{"Down_btn", "Down_btnFun", &Ads::Down_btnFun}}) {
-        if (auto* c = hud(p.child)) c->addHandler(PointerEvent::Press, p.key, [this, fn = p.fn](auto&) { (this->*fn)(); });
+        if (auto* c = hud(p.child))
+            c->addHandler(PointerEvent::Press, p.key, [this, fn = p.fn](auto&) { (this->*fn)(); });
     }
     RoundtextFun();
     if (auto* w = hud("watch_vid")) w->setVisible(false);

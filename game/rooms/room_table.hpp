@@ -42,7 +42,7 @@ struct RoomSpec {
     const char* label;
     std::vector<SpotRule> spots;  // spots m1..mN, in order
     std::vector<LooseItem> loose;
-    bool ropeRoom;                // room "f3": the rope `ss` and `ss1`
+    bool ropeRoom;  // room "f3": the rope `ss` and `ss1`
 };
 
 const std::vector<RoomSpec>& roomSpecs();

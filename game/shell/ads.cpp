@@ -13,7 +13,9 @@ Ads* g_current = nullptr;
 engine::Platform g_platform;
 }  // namespace
 
-const engine::Platform& platform() { return g_platform; }
+const engine::Platform& platform() {
+    return g_platform;
+}
 void setPlatform(const engine::Platform& p) {
     g_platform = p;
     MyVar::so = p.store;
@@ -35,7 +37,8 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
     });
     frame(2, [this] {
         auto& r = clip();
-        if (auto* b = r.child("rateBtn")) b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
+        if (auto* b = r.child("rateBtn"))
+            b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
         if (auto* b = r.child("play_btn")) {
             b->setButtonMode(true);
             b->addHandler(PointerEvent::Press, "playNow1", [this](auto&) { playNow1(); });
@@ -48,14 +51,16 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
                 if (last && last->asNumber(0) >= 1) {
                     load->setVisible(true);
                     load->setButtonMode(true);
-                    load->addHandler(PointerEvent::Click, "loadbtn_fun", [this](auto&) { loadbtn_fun(); });
+                    load->addHandler(PointerEvent::Click, "loadbtn_fun",
+                                     [this](auto&) { loadbtn_fun(); });
                 }
             }
         }
     });
     frame(3, [this] {
         auto& r = clip();
-        if (auto* b = r.child("rateBtn")) b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
+        if (auto* b = r.child("rateBtn"))
+            b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
         if (auto* b = r.child("next_btns")) {
             b->setButtonMode(true);
             b->addHandler(PointerEvent::Press, "nxtpage", [this](auto&) { nxtpage(); });
@@ -67,7 +72,8 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
             w->setButtonMode(true);
             w->addHandler(PointerEvent::Click, "walk_fun", [this](auto&) { walk_fun(); });
         }
-        if (auto* b = clip().child("rateBtn")) b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
+        if (auto* b = clip().child("rateBtn"))
+            b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
         DragClip = false;
         roomFrame(4);
     });
@@ -75,7 +81,8 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
     frame(10, [this] {
         auto& r = clip();
         r.stop();
-        if (auto* b = r.child("rateBtn")) b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
+        if (auto* b = r.child("rateBtn"))
+            b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
         gametimeStart = false;
         gameStatus = true;
         stage().setSystemPointerHidden(false);
@@ -94,9 +101,13 @@ Ads::~Ads() {
     if (g_current == this) g_current = nullptr;
 }
 
-Ads* Ads::current() { return g_current; }
+Ads* Ads::current() {
+    return g_current;
+}
 
-engine::Clip* Ads::hud(const std::string& name) const { return clip().clip(name); }
+engine::Clip* Ads::hud(const std::string& name) const {
+    return clip().clip(name);
+}
 
 void Ads::playNow1() {
     if (MyVar::so) MyVar::so->clear();
@@ -162,10 +173,14 @@ engine::Value toValue(const T& v) {
 
 template <class T>
 void fromValue(T& field, const engine::Value& v) {
-    if constexpr (std::is_same_v<T, bool>) field = v.asBool(field);
-    else if constexpr (std::is_same_v<T, int>) field = v.asInt(field);
-    else if constexpr (std::is_same_v<T, double>) field = v.asNumber(field);
-    else field = v.asText(field);
+    if constexpr (std::is_same_v<T, bool>)
+        field = v.asBool(field);
+    else if constexpr (std::is_same_v<T, int>)
+        field = v.asInt(field);
+    else if constexpr (std::is_same_v<T, double>)
+        field = v.asNumber(field);
+    else
+        field = v.asText(field);
 }
 
 }  // namespace

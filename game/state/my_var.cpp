@@ -51,19 +51,25 @@ int* MyVar::number(const std::string& name) {
     return it == tables().numbers.end() ? nullptr : it->second;
 }
 
-const std::vector<std::string>& MyVar::savedFlagNames() { return tables().saved; }
+const std::vector<std::string>& MyVar::savedFlagNames() {
+    return tables().saved;
+}
 
-const std::vector<std::string>& MyVar::counterNames() { return tables().counters; }
+const std::vector<std::string>& MyVar::counterNames() {
+    return tables().counters;
+}
 
 void MyVar::registerFields(engine::FieldRegistry& fields) {
     for (auto& [name, p] : tables().flags) {
         bool* f = p;
-        fields.add("MyVar." + name, [f] { return engine::Value(*f); },
-                   [f](const engine::Value& v) { *f = v.asBool(*f); });
+        fields.add(
+            "MyVar." + name, [f] { return engine::Value(*f); },
+            [f](const engine::Value& v) { *f = v.asBool(*f); });
     }
     for (auto& [name, p] : tables().numbers) {
         int* n = p;
-        fields.add("MyVar." + name, [n] { return engine::Value(*n); },
-                   [n](const engine::Value& v) { *n = v.asInt(*n); });
+        fields.add(
+            "MyVar." + name, [n] { return engine::Value(*n); },
+            [n](const engine::Value& v) { *n = v.asInt(*n); });
     }
 }

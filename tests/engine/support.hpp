@@ -11,12 +11,15 @@
 
 namespace testlib {
 
-inline const char* kSquare = R"(<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10'/></svg>)";
+inline const char* kSquare =
+    R"(<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10'/></svg>)";
 
-// A library whose clips are given as JSON text ("Name": {...}, ...) with the picture "sq" (10 x 10).
-inline std::shared_ptr<engine::Library> library(const std::string& clips, const std::string& root = "Root") {
-    std::string text = std::string(R"({"root": ")") + root + R"(", "pictures": {"sq": ")" + kSquare +
-                       R"("}, "clips": {)" + clips + "}}";
+// A library whose clips are given as JSON text ("Name": {...}, ...) with the picture "sq" (10 x
+// 10).
+inline std::shared_ptr<engine::Library> library(const std::string& clips,
+                                                const std::string& root = "Root") {
+    std::string text = std::string(R"({"root": ")") + root + R"(", "pictures": {"sq": ")" +
+                       kSquare + R"("}, "clips": {)" + clips + "}}";
     return engine::Library::fromJson(text, {}, "test.json");
 }
 
@@ -34,7 +37,9 @@ class Logger : public engine::Behaviour {
 public:
     Logger(engine::Clip& c, Log& log) : Behaviour(c) {
         for (int f = 1; f <= c.totalFrames(); ++f)
-            frame(f, [this, &log, f] { log.lines.push_back(clip().name() + ":" + std::to_string(f)); });
+            frame(f, [this, &log, f] {
+                log.lines.push_back(clip().name() + ":" + std::to_string(f));
+            });
     }
 };
 
@@ -44,9 +49,11 @@ struct World {
     Log log;
     std::unique_ptr<engine::Stage> stage;
 
-    explicit World(std::shared_ptr<engine::Library> lib, const std::vector<std::string>& loggers = {}) {
+    explicit World(std::shared_ptr<engine::Library> lib,
+                   const std::vector<std::string>& loggers = {}) {
         for (const auto& name : loggers)
-            registry.bind(name, [this](engine::Clip& c) { return std::make_unique<Logger>(c, log); });
+            registry.bind(name,
+                          [this](engine::Clip& c) { return std::make_unique<Logger>(c, log); });
         stage = std::make_unique<engine::Stage>(std::move(lib), registry, scheduler);
     }
     engine::Clip& root() { return stage->root(); }

@@ -32,11 +32,12 @@ struct Routing {
             std::string name = p;
             for (auto ev : {PointerEvent::Press, PointerEvent::Click})
                 o->addHandler(ev, "log", [this, name, ev](const engine::PointerInfo& i) {
-                    got.push_back(std::string(ev == PointerEvent::Press ? "press " : "click ") + name +
-                                  "<" + i.target->path());
+                    got.push_back(std::string(ev == PointerEvent::Press ? "press " : "click ") +
+                                  name + "<" + i.target->path());
                 });
         }
-        w.stage->addReleaseHandler("log", [this](const engine::PointerInfo&) { got.push_back("release"); });
+        w.stage->addReleaseHandler(
+            "log", [this](const engine::PointerInfo&) { got.push_back("release"); });
     }
     std::string pressAt(double x, double y) {
         got.clear();
@@ -55,12 +56,14 @@ TEST(Routing, PressGoesToTopmostTakerAndBubbles) {
         const char* expect;
     };
     std::vector<Case> cases = {
-        {"plain hit bubbles to the panel", [](World&) {}, 5, 5, "press panel.a<panel.a, press panel<panel.a"},
+        {"plain hit bubbles to the panel", [](World&) {}, 5, 5,
+         "press panel.a<panel.a, press panel<panel.a"},
         {"the cover lies over b", [](World&) {}, 25, 5, "press cover<cover"},
         {"a hidden cover is not hit", [](World& w) { w.at("cover")->setVisible(false); }, 25, 5,
          "press panel.b<panel.b, press panel<panel.b"},
         {"a cover that takes no input lets it through",
-         [](World& w) { w.at("cover")->setMouseEnabled(false); }, 25, 5, "press panel.b<panel.b, press panel<panel.b"},
+         [](World& w) { w.at("cover")->setMouseEnabled(false); }, 25, 5,
+         "press panel.b<panel.b, press panel<panel.b"},
         {"children locked: the panel takes it itself",
          [](World& w) { w.clip("panel")->setMouseChildren(false); }, 5, 5, "press panel<panel"},
         {"the panel's own picture when the panel takes no input",
@@ -68,7 +71,11 @@ TEST(Routing, PressGoesToTopmostTakerAndBubbles) {
         {"inside the mask", [](World&) {}, 55, 5, "press win.s.near<win.s.near"},
         {"outside the mask nothing is hit", [](World&) {}, 55, 25, ""},
         {"root with both settings off gets nothing",
-         [](World& w) { w.root().setMouseEnabled(false); w.root().setMouseChildren(false); }, 5, 5, ""},
+         [](World& w) {
+             w.root().setMouseEnabled(false);
+             w.root().setMouseChildren(false);
+         },
+         5, 5, ""},
     };
     for (auto& c : cases) {
         Routing r;
@@ -88,7 +95,8 @@ TEST(Routing, ClickNeedsDownAndUpOnTheSameObject) {
     w.stage->pointerDown(5, 5);
     got.clear();
     w.stage->pointerUp(6, 6);
-    EXPECT_EQ(got, (std::vector<std::string>{"release", "click panel.a<panel.a", "click panel<panel.a"}));
+    EXPECT_EQ(
+        got, (std::vector<std::string>{"release", "click panel.a<panel.a", "click panel<panel.a"}));
 }
 
 TEST(Routing, StageReleaseArrivesWhileLocked) {

@@ -19,19 +19,31 @@ std::string loadError(const std::string& clips, const std::string& root = "Root"
 }
 
 TEST(Library, MalformedArtNamesFileAndPlace) {
-    struct Case { const char* clips; const char* root; const char* expect; };
+    struct Case {
+        const char* clips;
+        const char* root;
+        const char* expect;
+    };
     std::vector<Case> cases = {
-        {R"("Root": {"items": [{"clip": "Nope"}]})", "Root", R"(test.json: clips.Root.items[0]: unknown clip class "Nope")"},
-        {R"("Root": {"items": [{"picture": "missing.svg"}]})", "Root", "clips.Root.items[0]: missing picture \"missing.svg\""},
-        {R"("Root": {"items": [{"picture": "../../etc/passwd"}]})", "Root", "must be a path inside pictures/"},
+        {R"("Root": {"items": [{"clip": "Nope"}]})", "Root",
+         R"(test.json: clips.Root.items[0]: unknown clip class "Nope")"},
+        {R"("Root": {"items": [{"picture": "missing.svg"}]})", "Root",
+         "clips.Root.items[0]: missing picture \"missing.svg\""},
+        {R"("Root": {"items": [{"picture": "../../etc/passwd"}]})", "Root",
+         "must be a path inside pictures/"},
         {R"("Root": {"items": [{"picture": "sq", "clip": "Root"}]})", "Root", "exactly one of"},
-        {R"("Root": {"items": [{"picture": "sq", "alpha": 2}]})", "Root", "clips.Root.items[0].alpha: must be between 0 and 1"},
+        {R"("Root": {"items": [{"picture": "sq", "alpha": 2}]})", "Root",
+         "clips.Root.items[0].alpha: must be between 0 and 1"},
         {R"("Root": {"items": [{"text": "hi"}]})", "Root", "a text needs \"width\" and \"height\""},
-        {R"("Root": {"items": [{"text": "hi", "width": 9, "height": 9, "color": "red"}]})", "Root", ".color: must be"},
-        {R"("Root": {"layers": [{"keys": [{"frame": 3}, {"frame": 2}]}]})", "Root", "clips.Root.layers[0].keys[1].frame: keyframes must come in rising frame order"},
-        {R"("Root": {"frames": 2, "labels": {"x": 5}})", "Root", "clips.Root.frames: 2 frames, but a keyframe or label uses frame 5"},
+        {R"("Root": {"items": [{"text": "hi", "width": 9, "height": 9, "color": "red"}]})", "Root",
+         ".color: must be"},
+        {R"("Root": {"layers": [{"keys": [{"frame": 3}, {"frame": 2}]}]})", "Root",
+         "clips.Root.layers[0].keys[1].frame: keyframes must come in rising frame order"},
+        {R"("Root": {"frames": 2, "labels": {"x": 5}})", "Root",
+         "clips.Root.frames: 2 frames, but a keyframe or label uses frame 5"},
         {R"("Root": {"itmes": []})", "Root", "clips.Root.itmes: unknown key"},
-        {R"("Root": {"items": [{"name": "a.b", "picture": "sq"}]})", "Root", "a name cannot hold a dot"},
+        {R"("Root": {"items": [{"name": "a.b", "picture": "sq"}]})", "Root",
+         "a name cannot hold a dot"},
         {R"("Root": {})", "Other", R"(root: unknown clip class "Other")"},
     };
     for (const auto& c : cases) {
@@ -41,9 +53,11 @@ TEST(Library, MalformedArtNamesFileAndPlace) {
 }
 
 TEST(Library, ErrorsInFilesNameTheFileAndLine) {
-    auto dir = std::filesystem::temp_directory_path() / ("sixrooms-lib-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("sixrooms-lib-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "clips");
-    std::ofstream(dir / "library.json") << R"({"root": "Root", "clips": ["clips/a.json", "clips/b.json"]})";
+    std::ofstream(dir / "library.json")
+        << R"({"root": "Root", "clips": ["clips/a.json", "clips/b.json"]})";
     std::ofstream(dir / "clips/a.json") << R"({"clips": {"Root": {"items": []}}})";
     std::ofstream(dir / "clips/b.json") << "{\"clips\": {\n  \"X\": {\"items\": [}\n}}";
     try {
@@ -65,7 +79,11 @@ TEST(Library, ErrorsInFilesNameTheFileAndLine) {
 }
 
 TEST(Library, PictureSizeFromSvgAttributes) {
-    struct Case { const char* svg; bool ok; double w, h; };
+    struct Case {
+        const char* svg;
+        bool ok;
+        double w, h;
+    };
     for (auto c : std::vector<Case>{{"<svg width='64' height='32'>", true, 64, 32},
                                     {"<svg width=\"64px\" height=\"32px\">", true, 64, 32},
                                     {"<svg viewBox='0 0 720 480'>", true, 720, 480},

@@ -18,23 +18,28 @@ struct Board : engine::Behaviour {
     explicit Board(engine::Clip& c) : Behaviour(c) {
         frame(1, [this] {
             auto& r = clip();
-            r.find("btn")->addHandler(PointerEvent::Click, "toggle", [&r](const engine::PointerInfo&) {
-                auto* b = r.clip("btn");
-                b->gotoAndStop(b->currentFrame() == 1 ? 2 : 1);
-            });
-            r.find("pressme")->addHandler(PointerEvent::Press, "count", [&r](const engine::PointerInfo&) {
-                auto* t = r.text("counter");
-                t->setText(std::to_string(std::stoi(t->text()) + 1));
-            });
-            r.find("under")->addHandler(PointerEvent::Press, "under", [this](const engine::PointerInfo&) { ++pressesUnder; });
-            r.find("token")->addHandler(PointerEvent::Press, "drag", [this, &r](const engine::PointerInfo&) {
-                stage().startDrag(*r.find("token"));
-                stage().addReleaseHandler("drop", [this, &r](const engine::PointerInfo&) {
-                    stage().stopDrag();
-                    stage().removeReleaseHandler("drop");
-                    if (engine::hitTestObject(*r.find("token"), *r.find("slot"))) r.clip("slot")->gotoAndStop(2);
+            r.find("btn")->addHandler(PointerEvent::Click, "toggle",
+                                      [&r](const engine::PointerInfo&) {
+                                          auto* b = r.clip("btn");
+                                          b->gotoAndStop(b->currentFrame() == 1 ? 2 : 1);
+                                      });
+            r.find("pressme")->addHandler(PointerEvent::Press, "count",
+                                          [&r](const engine::PointerInfo&) {
+                                              auto* t = r.text("counter");
+                                              t->setText(std::to_string(std::stoi(t->text()) + 1));
+                                          });
+            r.find("under")->addHandler(PointerEvent::Press, "under",
+                                        [this](const engine::PointerInfo&) { ++pressesUnder; });
+            r.find("token")->addHandler(
+                PointerEvent::Press, "drag", [this, &r](const engine::PointerInfo&) {
+                    stage().startDrag(*r.find("token"));
+                    stage().addReleaseHandler("drop", [this, &r](const engine::PointerInfo&) {
+                        stage().stopDrag();
+                        stage().removeReleaseHandler("drop");
+                        if (engine::hitTestObject(*r.find("token"), *r.find("slot")))
+                            r.clip("slot")->gotoAndStop(2);
+                    });
                 });
-            });
             r.clip("btn")->stop();
             r.clip("slot")->stop();
         });
@@ -48,7 +53,8 @@ struct Fixture {
     Fixture() {
         w.registry.bind<Board>("Board");
         w.stage->start();
-        fields.add("presses.under", [this] { return engine::Value(w.root().behaviourAs<Board>()->pressesUnder); });
+        fields.add("presses.under",
+                   [this] { return engine::Value(w.root().behaviourAs<Board>()->pressesUnder); });
     }
     engine::ScriptRunner runner() {
         engine::ScriptHost host;
@@ -68,7 +74,8 @@ struct Fixture {
 
 TEST(Runner, BoardScriptPasses) {
     Fixture f;
-    EXPECT_EQ(f.run(std::string(SIXROOMS_TEST_DIR) + "/scripts/engine/board.run"), 0) << f.err.str();
+    EXPECT_EQ(f.run(std::string(SIXROOMS_TEST_DIR) + "/scripts/engine/board.run"), 0)
+        << f.err.str();
     EXPECT_EQ(f.out.str(), "btn 40 40\n");
 }
 
@@ -79,7 +86,10 @@ TEST(Runner, FailingExpectationNamesItsLine) {
 }
 
 TEST(Runner, BadLinesAreReportedNotRun) {
-    struct Case { const char* line; const char* problem; };
+    struct Case {
+        const char* line;
+        const char* problem;
+    };
     std::vector<Case> cases = {
         {"jump btn", "unknown command \"jump\""},
         {"click nothing.here", "no object at nothing.here"},
@@ -114,7 +124,8 @@ TEST(Runner, ValuesParse) {
     EXPECT_EQ(*engine::parseValue("true"), engine::Value(true));
     EXPECT_FALSE(engine::parseValue("[1,x]"));
     EXPECT_FALSE(engine::parseValue("12abc"));
-    EXPECT_EQ(engine::Value(74.2000001), engine::Value(74.2)) << "numbers compare within a millionth";
+    EXPECT_EQ(engine::Value(74.2000001), engine::Value(74.2))
+        << "numbers compare within a millionth";
 }
 
 TEST(Runner, CommentsAndQuotedHashes) {

@@ -20,7 +20,8 @@ TEST(Scheduler, TimersDelaysAndTicksRunInDueThenScheduledOrder) {
     s.advanceTo(100);
     // Ticks fall on whole milliseconds of 1000/30: 33, 66, 100. The tick at 100 was scheduled
     // at 66, after the interval and the delay, so it runs after them.
-    EXPECT_EQ(log, (std::vector<std::string>{"now@0", "tick@33", "tick@66", "every@100", "once@100", "tick@100"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"now@0", "tick@33", "tick@66", "every@100", "once@100",
+                                             "tick@100"}));
     log.clear();
     s.cancel(every);
     EXPECT_FALSE(s.pending(every));
@@ -45,7 +46,10 @@ TEST(Scheduler, IntervalThatStopsItselfAndDelayInsideDelay) {
 }
 
 TEST(Scheduler, EasingCurves) {
-    struct Case { Ease e; double t, want; };
+    struct Case {
+        Ease e;
+        double t, want;
+    };
     for (auto c : std::vector<Case>{{Ease::Linear, 0.5, 0.5},
                                     {Ease::Default, 0.5, 0.75},
                                     {Ease::SineIn, 0.5, 1 - std::cos(M_PI / 4)},
@@ -55,12 +59,15 @@ TEST(Scheduler, EasingCurves) {
         EXPECT_NEAR(engine::applyEase(c.e, c.t), c.want, 1e-9);
     }
     double peak = 0;
-    for (int i = 0; i <= 100; ++i) peak = std::max(peak, engine::applyEase(Ease::BackOut, i / 100.0));
+    for (int i = 0; i <= 100; ++i)
+        peak = std::max(peak, engine::applyEase(Ease::BackOut, i / 100.0));
     EXPECT_GT(peak, 1.05) << "back-out overshoots before it settles";
 }
 
 struct TweenWorld : World {
-    TweenWorld() : World(library(R"("Root": {"items": [{"name": "m", "picture": "sq"}]})")) { stage->start(); }
+    TweenWorld() : World(library(R"("Root": {"items": [{"name": "m", "picture": "sq"}]})")) {
+        stage->start();
+    }
     std::shared_ptr<engine::DisplayObject> m() { return at("m")->shared_from_this(); }
 };
 
@@ -113,17 +120,21 @@ TEST(Tweens, TargetThatGoesAwayEndsTheTweenQuietly) {
     }
     w.root().gotoAndStop(1);
     // Drop the child by removing its span: rebuild the world's root on another library.
-    w.stage = std::make_unique<engine::Stage>(library(R"("Root": {"items": []})"), w.registry, w.scheduler);
+    w.stage = std::make_unique<engine::Stage>(library(R"("Root": {"items": []})"), w.registry,
+                                              w.scheduler);
     w.stage->start();
     w.scheduler.advanceTo(1000);
     EXPECT_EQ(done, 0);
 }
 
 TEST(Behaviours, DelayOfAGoneBehaviourIsDropped) {
-    World w(library(R"("Root": {"frames": 2, "layers": [{"keys": [{"frame": 1, "items": [{"name": "k", "clip": "K"}]}, {"frame": 2}]}]}, "K": {"items": [{"picture": "sq"}]})"));
+    World w(library(
+        R"("Root": {"frames": 2, "layers": [{"keys": [{"frame": 1, "items": [{"name": "k", "clip": "K"}]}, {"frame": 2}]}]}, "K": {"items": [{"picture": "sq"}]})"));
     int fired = 0;
     struct K : engine::Behaviour {
-        K(engine::Clip& c, int& f) : Behaviour(c) { frame(1, [this, &f] { after(200, [&f] { ++f; }); }); }
+        K(engine::Clip& c, int& f) : Behaviour(c) {
+            frame(1, [this, &f] { after(200, [&f] { ++f; }); });
+        }
     };
     w.registry.bind("K", [&](engine::Clip& c) { return std::make_unique<K>(c, fired); });
     w.stage->start();

@@ -44,7 +44,8 @@ TEST(Timeline, LabelsAndJumps) {
     r.gotoAndStop("no such label");
     EXPECT_EQ(r.currentFrame(), 4) << "an unknown label leaves the clip where it is";
     r.gotoAndStop(4);
-    EXPECT_EQ(w.log.joined(), "root:1 root:3 root:4") << "a jump to the current frame is no arrival";
+    EXPECT_EQ(w.log.joined(), "root:1 root:3 root:4")
+        << "a jump to the current frame is no arrival";
     r.gotoAndStop(99);
     EXPECT_EQ(r.currentFrame(), 4);
 }
@@ -56,9 +57,9 @@ TEST(Timeline, ChildKeptAcrossItsSpanAndRebuiltOnReentry) {
     r.stop();
     auto* kid = w.clip("kid");
     ASSERT_NE(kid, nullptr);
-    kid->setX(42);           // code changes the child...
+    kid->setX(42);  // code changes the child...
     kid->setVar("tag", 1);
-    r.gotoAndStop(2);        // ...and the parent moves on inside the child's span
+    r.gotoAndStop(2);  // ...and the parent moves on inside the child's span
     EXPECT_EQ(w.clip("kid"), kid);
     EXPECT_EQ(kid->x(), 42) << "x is the same on both keyframes, so code's value stands";
     EXPECT_EQ(kid->y(), 7) << "y changes between the keyframes, so the art's value applies";
@@ -121,7 +122,10 @@ TEST(Timeline, ActionThatJumpsRunsTheTargetFrameToo) {
     std::vector<int> seen;
     struct Jumper : engine::Behaviour {
         Jumper(engine::Clip& c, std::vector<int>& s) : Behaviour(c) {
-            frame(1, [this, &s] { s.push_back(1); clip().gotoAndStop(3); });
+            frame(1, [this, &s] {
+                s.push_back(1);
+                clip().gotoAndStop(3);
+            });
             frame(3, [&s] { s.push_back(3); });
         }
     };
@@ -147,11 +151,14 @@ TEST(Timeline, StackingOrderRaiseAndPutBack) {
 }
 
 TEST(Timeline, HandlersAttachOnceByKey) {
-    World w(library(R"("Root": {"items": [{"name": "b", "clip": "Leaf"}]}, "Leaf": {"items": [{"picture": "sq"}]})"));
+    World w(library(
+        R"("Root": {"items": [{"name": "b", "clip": "Leaf"}]}, "Leaf": {"items": [{"picture": "sq"}]})"));
     w.stage->start();
     auto* b = w.at("b");
     int calls = 0;
-    for (int i = 0; i < 3; ++i) b->addHandler(engine::PointerEvent::Press, "bFun", [&](const engine::PointerInfo&) { ++calls; });
+    for (int i = 0; i < 3; ++i)
+        b->addHandler(engine::PointerEvent::Press, "bFun",
+                      [&](const engine::PointerInfo&) { ++calls; });
     w.stage->pointerDown(5, 5);
     EXPECT_EQ(calls, 1);
     b->removeHandler(engine::PointerEvent::Press, "bFun");

@@ -75,7 +75,9 @@ struct Game {
     }
     std::string text(const std::string& path) {
         auto* o = at(path);
-        return o && o->kind() == engine::DisplayObject::Kind::Text ? static_cast<engine::TextField*>(o)->text() : "?";
+        return o && o->kind() == engine::DisplayObject::Kind::Text
+                   ? static_cast<engine::TextField*>(o)->text()
+                   : "?";
     }
 };
 

@@ -15,13 +15,21 @@ TEST(ArtContract, MainClipScreensAndHud) {
     const auto* ads = lib->find("Ads");
     ASSERT_NE(ads, nullptr);
     EXPECT_EQ(ads->frames, 10);
-    for (auto [label, frame] : std::vector<std::pair<const char*, int>>{
-             {"playpage", 2}, {"instrcutionpage", 3}, {"main", 4}, {"f1", 5}, {"f2", 6},
-             {"f3", 7}, {"f4", 8}, {"f5", 9}, {"finalpages", 10}})
+    for (auto [label, frame] : std::vector<std::pair<const char*, int>>{{"playpage", 2},
+                                                                        {"instrcutionpage", 3},
+                                                                        {"main", 4},
+                                                                        {"f1", 5},
+                                                                        {"f2", 6},
+                                                                        {"f3", 7},
+                                                                        {"f4", 8},
+                                                                        {"f5", 9},
+                                                                        {"finalpages", 10}})
         EXPECT_EQ(ads->frameOfLabel(label), frame) << label;
 
     Game g;
-    auto need = [&](const std::string& path) { EXPECT_NE(g.at(path), nullptr) << "frame " << g.root().currentFrame() << ": " << path; };
+    auto need = [&](const std::string& path) {
+        EXPECT_NE(g.at(path), nullptr) << "frame " << g.root().currentFrame() << ": " << path;
+    };
     need("popUp");
     need("intro");
     EXPECT_EQ(g.clip("intro")->totalFrames(), 274);
@@ -34,9 +42,10 @@ TEST(ArtContract, MainClipScreensAndHud) {
     EXPECT_NE(g.root().text("total_txt"), nullptr);
     for (const auto& room : game::roomGraph()) {
         g.root().gotoAndStop(room.label);
-        for (auto p : {"Right_btn", "Left_btn", "Up_btn", "Down_btn", "BlackTween", "pauseBg", "pauseBg.pause_btn",
-                       "pause_btn", "timer_txt", "pannals", "pannals.content", "pannals.Up_Arr", "pannals.Down_Arr",
-                       "called", "panel", "watch_vid", "walk_btn", "rateBtn", "popUp"})
+        for (auto p : {"Right_btn", "Left_btn", "Up_btn", "Down_btn", "BlackTween", "pauseBg",
+                       "pauseBg.pause_btn", "pause_btn", "timer_txt", "pannals", "pannals.content",
+                       "pannals.Up_Arr", "pannals.Down_Arr", "called", "panel", "watch_vid",
+                       "walk_btn", "rateBtn", "popUp"})
             need(p);
         need(std::string(room.wrapper) + ".dor");
         need(std::string(room.wrapper) + ".Down_btn");
@@ -68,8 +77,10 @@ TEST(ArtContract, RoomsSpotsAndLooseItems) {
             ASSERT_NE(spot, nullptr) << room.label << " m" << n;
             EXPECT_GE(spot->totalFrames(), 2) << room.label << " m" << n << " needs its close-up";
         }
-        EXPECT_EQ(dor->clip("m" + std::to_string(spec->spots.size() + 1)), nullptr) << room.label << ": more spots than rules";
-        for (const auto& item : spec->loose) EXPECT_NE(dor->child(item.child), nullptr) << room.label << " " << item.child;
+        EXPECT_EQ(dor->clip("m" + std::to_string(spec->spots.size() + 1)), nullptr)
+            << room.label << ": more spots than rules";
+        for (const auto& item : spec->loose)
+            EXPECT_NE(dor->child(item.child), nullptr) << room.label << " " << item.child;
         if (spec->ropeRoom) {
             EXPECT_NE(dor->clip("ss"), nullptr);
             EXPECT_NE(dor->clip("ss1"), nullptr);
@@ -82,7 +93,8 @@ TEST(ArtContract, RoomsSpotsAndLooseItems) {
         for (const auto& layer : cls->layers)
             for (const auto& key : layer.keys)
                 for (const auto& p : key.items) hasMm = hasMm || p.name == "mm";
-        EXPECT_TRUE(hasMm || std::string(look.spotClass) == "Symbol32_260") << look.spotClass << " has no mm";
+        EXPECT_TRUE(hasMm || std::string(look.spotClass) == "Symbol32_260")
+            << look.spotClass << " has no mm";
     }
 }
 

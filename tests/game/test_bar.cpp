@@ -43,7 +43,8 @@ TEST(PickUp, FlightLocksThenLaysTheBarOutNewestFirstAndFlushesTheOrder) {
     EXPECT_EQ(g.ads().array, (std::vector<int>{3, 5, 12}));
     EXPECT_EQ(g.store.flushed().at("array"), engine::Value(engine::Value::List{3, 5, 12}));
     for (int k = 0; k < 3; ++k) {
-        auto* md = g.at("pannals.content.md" + std::to_string(g.ads().array[static_cast<std::size_t>(k)]));
+        auto* md =
+            g.at("pannals.content.md" + std::to_string(g.ads().array[static_cast<std::size_t>(k)]));
         EXPECT_DOUBLE_EQ(md->x(), slot(g, k).x);
         EXPECT_DOUBLE_EQ(md->y(), slot(g, k).y);
     }
@@ -54,7 +55,8 @@ TEST(PickUp, ContinuedBarIsLaidOutAtOnce) {
     g.ads().array = {3, 17, 2};
     g.enter("f5");
     for (int k = 0; k < 3; ++k) {
-        auto* md = g.at("pannals.content.md" + std::to_string(g.ads().array[static_cast<std::size_t>(k)]));
+        auto* md =
+            g.at("pannals.content.md" + std::to_string(g.ads().array[static_cast<std::size_t>(k)]));
         EXPECT_DOUBLE_EQ(md->x(), slot(g, k).x);
         EXPECT_DOUBLE_EQ(md->y(), slot(g, k).y);
     }
@@ -79,14 +81,21 @@ TEST(Scroll, FourStepsUpPastTheLimitAndBackDown) {
     Game g;
     g.enter("main");
     auto* content = g.at("pannals.content");
-    auto up = [&] { g.press("pannals.Up_Arr"); g.wait(500); };
-    auto down = [&] { g.click("pannals.Down_Arr"); g.wait(500); };
+    auto up = [&] {
+        g.press("pannals.Up_Arr");
+        g.wait(500);
+    };
+    auto down = [&] {
+        g.click("pannals.Down_Arr");
+        g.wait(500);
+    };
     std::vector<double> seen;
     for (int i = 0; i < 5; ++i) {
         up();
         seen.push_back(content->y());
     }
-    EXPECT_EQ(seen, (std::vector<double>{-347, -694, -1041, -1388, -1388})) << "the fifth press does nothing";
+    EXPECT_EQ(seen, (std::vector<double>{-347, -694, -1041, -1388, -1388}))
+        << "the fifth press does nothing";
     g.press("pannals.Down_Arr");
     g.wait(500);
     EXPECT_EQ(content->y(), -1388) << "Down reacts to a click only";

@@ -9,8 +9,12 @@ namespace {
 TEST(Clock, TextIsTwoDigitMinutesAndSecondsUncapped) {
     Game g;
     g.enter("main");
-    struct Case { int before; const char* shown; };
-    for (auto c : std::vector<Case>{{58, "00:59"}, {59, "01:00"}, {3598, "59:59"}, {3599, "60:00"}, {5999, "100:00"}}) {
+    struct Case {
+        int before;
+        const char* shown;
+    };
+    for (auto c : std::vector<Case>{
+             {58, "00:59"}, {59, "01:00"}, {3598, "59:59"}, {3599, "60:00"}, {5999, "100:00"}}) {
         g.ads().timerunss = c.before;
         g.ads().gametimer();
         EXPECT_EQ(g.text("timer_txt"), c.shown) << "after " << c.before + 1 << " seconds";
@@ -26,7 +30,10 @@ TEST(Clock, CountsSevenPointsASecondOnlyWithoutHolds) {
     EXPECT_EQ(g.ads().score, 210);
     EXPECT_EQ(g.text("timer_txt"), "00:30");
 
-    struct Hold { const char* what; std::function<void(bool)> set; };
+    struct Hold {
+        const char* what;
+        std::function<void(bool)> set;
+    };
     std::vector<Hold> holds = {
         {"paused", [&](bool on) { g.ads().gametimePause = on; }},
         {"in the background", [&](bool on) { g.ads().timedeactive = on; }},

@@ -11,17 +11,22 @@ TEST(MyVarTable, EveryMemberByNameAndResetKeepsLastFrame) {
     EXPECT_EQ(MyVar::savedFlagNames().front(), "hammer1_taken");
     EXPECT_EQ(MyVar::savedFlagNames()[46], "screwdriver_hit");
     EXPECT_EQ(MyVar::savedFlagNames().back(), "click2");
-    EXPECT_EQ(MyVar::counterNames(), (std::vector<std::string>{"round1", "round3", "obj47Num", "round2", "RoundCount"}));
+    EXPECT_EQ(MyVar::counterNames(),
+              (std::vector<std::string>{"round1", "round3", "obj47Num", "round2", "RoundCount"}));
     for (const auto& n : MyVar::savedFlagNames()) *MyVar::flag(n) = true;
-    for (const char* n : {"monopen", "monVal", "Hint_clicked", "yes_Clicked", "no_Clicked", "screenDismiss", "HitClip"})
+    for (const char* n : {"monopen", "monVal", "Hint_clicked", "yes_Clicked", "no_Clicked",
+                          "screenDismiss", "HitClip"})
         *MyVar::flag(n) = true;
-    for (const char* n : {"TopCount", "round1", "round2", "round3", "RoundCount", "obj47Num"}) *MyVar::number(n) = 3;
+    for (const char* n : {"TopCount", "round1", "round2", "round3", "RoundCount", "obj47Num"})
+        *MyVar::number(n) = 3;
     MyVar::lastFrame = 7;
     MyVar::reset_fun();
     for (const auto& n : MyVar::savedFlagNames()) EXPECT_FALSE(*MyVar::flag(n)) << n;
-    for (const char* n : {"monopen", "monVal", "Hint_clicked", "yes_Clicked", "no_Clicked", "screenDismiss", "HitClip"})
+    for (const char* n : {"monopen", "monVal", "Hint_clicked", "yes_Clicked", "no_Clicked",
+                          "screenDismiss", "HitClip"})
         EXPECT_FALSE(*MyVar::flag(n)) << n;
-    for (const char* n : {"TopCount", "round1", "round2", "round3", "RoundCount", "obj47Num"}) EXPECT_EQ(*MyVar::number(n), 0) << n;
+    for (const char* n : {"TopCount", "round1", "round2", "round3", "RoundCount", "obj47Num"})
+        EXPECT_EQ(*MyVar::number(n), 0) << n;
     EXPECT_EQ(MyVar::lastFrame, 7);
     MyVar::lastFrame = 0;
     EXPECT_EQ(MyVar::flag("no_such_flag"), nullptr);
@@ -60,19 +65,40 @@ TEST(Replay, ResetsEveryFlagAndFieldAndReturnsToTheTitle) {
 }
 
 TEST(Title, ContinueOfferedOnlyForARecordWithARoom) {
-    struct Case { const char* what; std::function<void(engine::MemoryStore&)> fill; bool offered; };
+    struct Case {
+        const char* what;
+        std::function<void(engine::MemoryStore&)> fill;
+        bool offered;
+    };
     std::vector<Case> cases = {
         {"empty store", [](auto&) {}, false},
-        {"record without lastFrame", [](auto& s) { s.set("score", 70); s.flush(); }, false},
-        {"lastFrame 0", [](auto& s) { s.set("lastFrame", 0); s.flush(); }, false},
-        {"a saved room", [](auto& s) { s.set("lastFrame", 6); s.flush(); }, true},
+        {"record without lastFrame",
+         [](auto& s) {
+             s.set("score", 70);
+             s.flush();
+         },
+         false},
+        {"lastFrame 0",
+         [](auto& s) {
+             s.set("lastFrame", 0);
+             s.flush();
+         },
+         false},
+        {"a saved room",
+         [](auto& s) {
+             s.set("lastFrame", 6);
+             s.flush();
+         },
+         true},
     };
     for (auto& c : cases) {
         Game g;
         c.fill(g.store);
         g.root().gotoAndStop("playpage");
         EXPECT_EQ(g.at("loadbtn")->visible(), c.offered) << c.what;
-        EXPECT_EQ(g.at("loadbtn")->hasHandler(engine::PointerEvent::Click, "loadbtn_fun"), c.offered) << c.what;
+        EXPECT_EQ(g.at("loadbtn")->hasHandler(engine::PointerEvent::Click, "loadbtn_fun"),
+                  c.offered)
+            << c.what;
     }
 }
 
