@@ -29,7 +29,7 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         // The network watch: the popup stays hidden until a game has been entered.
         if (auto* p = hud("popUp")) p->setVisible(false);
         isConnectionOn();
-        if (platform().network) platform().network->onChange([this] { isConnectionOn(); });
+        if (platform().network) platform().network->onChange(guarded([this] { isConnectionOn(); }));
         clip().stop();
         gametimeStart = gameStatus = gametimePause = timedeactive = once = false;
         timeCnt = 0;
