@@ -70,20 +70,9 @@ void Ads::roomFrame(int frame) {
     if (room && room->setsArrows) {
         arrows(room->right, room->left, room->up);
         if (auto* d = hud("Down_btn")) d->setVisible(false);
-        struct Arrow {
-            const char* child;
-            bool shown;
-            const char* key;
-            void (Ads::*fn)();
-        };
-        for (const Arrow& a : {Arrow{"Right_btn", room->right, "Right_btnFun", &Ads::Right_btnFun},
-                               Arrow{"Left_btn", room->left, "Left_btnFun", &Ads::Left_btnFun},
-                               Arrow{"Up_btn", room->up, "Up_btnFun", &Ads::Up_btnFun}}) {
-            auto* b = hud(a.child);
-            if (b && a.shown)
-                b->addHandler(PointerEvent::Press, a.key,
-                              [this, fn = a.fn](auto&) { (this->*fn)(); });
-        }
+        if (room->right) wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::Right_btnFun);
+        if (room->left) wire("Left_btn", PointerEvent::Press, "Left_btnFun", &Ads::Left_btnFun);
+        if (room->up) wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::Up_btnFun);
     }
     MyVar::lastFrame = frame;
     if (MyVar::so) MyVar::so->set("lastFrame", frame);  // flushed by the next save or pick-up
@@ -101,25 +90,14 @@ void Ads::coomonfunscalls() {
     gid = scheduler().setInterval(1000, guarded([this] { gametimer(); }));
     for (const char* name : {"pause_btn", "Right_btn", "Left_btn", "Up_btn", "pannals"})
         if (auto* c = hud(name)) c->setButtonMode(true);
-    struct Press {
-        const char* child;
-        const char* key;
-        void (Ads::*fn)();
-    };
-    for (const Press& p : {Press{"Right_btn", "Right_btnFun", &Ads::Right_btnFun},
-                           Press{"Left_btn", "Left_btnFun", &Ads::Left_btnFun},
-                           Press{"Up_btn", "Up_btnFun", &Ads::Up_btnFun},
-                           Press{"pause_btn", "pauseGame", &Ads::pauseGame},
-                           Press{"Down_btn", "Down_btnFun", &Ads::Down_btnFun}}) {
-        if (auto* c = hud(p.child))
-            c->addHandler(PointerEvent::Press, p.key, [this, fn = p.fn](auto&) { (this->*fn)(); });
-    }
+    wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::Right_btnFun);
+    wire("Left_btn", PointerEvent::Press, "Left_btnFun", &Ads::Left_btnFun);
+    wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::Up_btnFun);
+    wire("pause_btn", PointerEvent::Press, "pauseGame", &Ads::pauseGame);
+    wire("Down_btn", PointerEvent::Press, "Down_btnFun", &Ads::Down_btnFun);
     RoundtextFun();
     if (auto* w = hud("watch_vid")) w->setVisible(false);
-    if (auto* w = clip().child("walk_btn")) {
-        w->setButtonMode(true);
-        w->addHandler(PointerEvent::Click, "walk_fun", [this](auto&) { walk_fun(); });
-    }
+    wire("walk_btn", PointerEvent::Click, "walk_fun", &Ads::walk_fun, true);
     obj47Step();
     showSmartBanner();
     for (std::size_t a = 0; a < array.size(); ++a) {

@@ -37,12 +37,8 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
     });
     frame(2, [this] {
         auto& r = clip();
-        if (auto* b = r.child("rateBtn"))
-            b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
-        if (auto* b = r.child("play_btn")) {
-            b->setButtonMode(true);
-            b->addHandler(PointerEvent::Press, "playNow1", [this](auto&) { playNow1(); });
-        }
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
+        wire("play_btn", PointerEvent::Press, "playNow1", &Ads::playNow1, true);
         if (auto* load = r.child("loadbtn")) {
             load->setVisible(false);
             auto* store = MyVar::so;
@@ -50,30 +46,19 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
                 auto last = store->read("lastFrame");
                 if (last && last->asNumber(0) >= 1) {
                     load->setVisible(true);
-                    load->setButtonMode(true);
-                    load->addHandler(PointerEvent::Click, "loadbtn_fun",
-                                     [this](auto&) { loadbtn_fun(); });
+                    wire("loadbtn", PointerEvent::Click, "loadbtn_fun", &Ads::loadbtn_fun, true);
                 }
             }
         }
     });
     frame(3, [this] {
-        auto& r = clip();
-        if (auto* b = r.child("rateBtn"))
-            b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
-        if (auto* b = r.child("next_btns")) {
-            b->setButtonMode(true);
-            b->addHandler(PointerEvent::Press, "nxtpage", [this](auto&) { nxtpage(); });
-        }
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
+        wire("next_btns", PointerEvent::Press, "nxtpage", &Ads::nxtpage, true);
     });
     frame(4, [this] {
         if (auto* w = hud("watch_vid")) w->setVisible(false);
-        if (auto* w = clip().child("walk_btn")) {
-            w->setButtonMode(true);
-            w->addHandler(PointerEvent::Click, "walk_fun", [this](auto&) { walk_fun(); });
-        }
-        if (auto* b = clip().child("rateBtn"))
-            b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
+        wire("walk_btn", PointerEvent::Click, "walk_fun", &Ads::walk_fun, true);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
         DragClip = false;
         roomFrame(4);
     });
@@ -81,17 +66,13 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
     frame(10, [this] {
         auto& r = clip();
         r.stop();
-        if (auto* b = r.child("rateBtn"))
-            b->addHandler(PointerEvent::Press, "rateAppFun", [this](auto&) { rateAppFun(); });
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
         gametimeStart = false;
         gameStatus = true;
         stage().setSystemPointerHidden(false);
         destroyAd();
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
-        if (auto* b = r.child("again_btn")) {
-            b->setButtonMode(true);
-            b->addHandler(PointerEvent::Press, "playNow", [this](auto&) { playNow(); });
-        }
+        wire("again_btn", PointerEvent::Press, "playNow", &Ads::playNow, true);
     });
     // The services are set up in this order when the main clip is made; their clients come
     // with the advert, rating and video work and have nothing to set up yet.
@@ -103,6 +84,14 @@ Ads::~Ads() {
 
 Ads* Ads::current() {
     return g_current;
+}
+
+void Ads::wire(const std::string& child, engine::PointerEvent ev, const std::string& key,
+               void (Ads::*fn)(), bool hand) {
+    auto* c = clip().child(child);
+    if (!c) return;
+    if (hand) c->setButtonMode(true);
+    c->addHandler(ev, key, [this, fn](const engine::PointerInfo&) { (this->*fn)(); });
 }
 
 engine::Clip* Ads::hud(const std::string& name) const {

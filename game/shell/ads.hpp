@@ -101,6 +101,10 @@ public:
     engine::Clip* slotMarker(int slot) const;
 
 private:
+    // Attaches one of the main clip's operations to a child's press or click (once: the key is
+    // the operation's name), with the hand cursor if asked. A missing child is left alone.
+    void wire(const std::string& child, engine::PointerEvent ev, const std::string& key,
+              void (Ads::*fn)(), bool hand = false);
     void roomFrame(int frame);
     void changeRoom(const std::string& label);
     void arrows(bool right, bool left, bool up);
