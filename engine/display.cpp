@@ -459,13 +459,12 @@ void Clip::arrive(int frame) {
     if (frame == frame_) return;
     frame_ = frame;
     if (class_->stops.count(frame)) playing_ = false;
-    ++arrivals_;
     touch();
-    auto keep = std::static_pointer_cast<Clip>(shared_from_this());
     runArrival(rebuildChildren());
 }
 
 void Clip::runArrival(std::vector<std::shared_ptr<Clip>> created) {
+    // An action may drop this very clip from its parent: keep it alive until the arrival ends.
     auto keep = std::static_pointer_cast<Clip>(shared_from_this());
     auto it = scripts_.find(frame_);
     if (it != scripts_.end()) {

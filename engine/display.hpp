@@ -263,8 +263,6 @@ private:
     std::vector<std::shared_ptr<DisplayObject>> children_;
     std::map<int, std::function<void()>> scripts_;
     std::unique_ptr<Behaviour> behaviour_;
-    // Each arrival bumps this, so an action can tell whether a nested jump superseded it.
-    std::uint64_t arrivals_ = 0;
 };
 
 // Bounding-rectangle hit test of two objects in stage coordinates.

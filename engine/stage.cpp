@@ -114,6 +114,7 @@ void Stage::pointerUp(double x, double y) {
     bool wasDown = pointerDown_;
     pointerDown_ = false;
     DisplayObject* target = hitTarget(x, y);
+    // The release handlers may drop the target from the tree; it must live until the click.
     auto keepTarget = target ? target->shared_from_this() : nullptr;
     bubble(PointerEvent::Release, target, x, y);
     // The stage-wide release arrives whatever the pointer is over, locked or not.
