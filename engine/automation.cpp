@@ -204,6 +204,10 @@ std::string ScriptRunner::expectProperty(const std::string& target, const std::s
 }
 
 std::string ScriptRunner::runLine(const std::string& raw) {
+    for (unsigned char ch : raw) {
+        // A script is text: a stray byte (a binary file, say) is reported, never echoed raw.
+        if (ch < 0x20 && ch != '\t') return "not a line of text (byte " + std::to_string(ch) + ")";
+    }
     std::string line = raw;
     // '#' starts a comment, outside a quoted text.
     bool quoted = false;

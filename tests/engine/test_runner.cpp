@@ -107,6 +107,7 @@ TEST(Runner, BadLinesAreReportedNotRun) {
         {"screenshot a.png", "screenshots are not available in this run"},
         {"waitfor btn.frame 2 100", "waited 100 ms for btn.frame 2, found 1"},
         {"drag token", "usage: drag PATH TARGET"},
+        {"wait\x01 5", "not a line of text (byte 1)"},
     };
     for (const auto& c : cases) {
         Fixture f;
