@@ -384,8 +384,10 @@ int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fi
             problem = std::string("the game failed: ") + e.what();
         }
         if (!problem.empty()) {
-            err << fileName << ":" << number << ": " << trim(line) << "\n  " << problem
-                << std::endl;
+            std::string shown;
+            for (unsigned char ch : trim(line))
+                shown += ch < 0x20 && ch != '\t' ? '?' : static_cast<char>(ch);
+            err << fileName << ":" << number << ": " << shown << "\n  " << problem << std::endl;
             return 1;
         }
     }
