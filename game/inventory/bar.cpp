@@ -157,21 +157,19 @@ void InventoryBar::arm() {
 
 void InventoryBar::scrollUp() {
     auto* sheet = content();
-    if (!sheet || sheet->y() <= kUpLimit) return;
-    if (ads()) ads()->DisabledFunc();
-    scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() - kStep},
-                      engine::Ease::Default, guarded([this] {
-                          if (ads()) ads()->EnabledFunc();
-                          arm();
-                      }));
+    if (sheet && sheet->y() > kUpLimit) scrollBy(-kStep);
 }
 
 void InventoryBar::scrollDown() {
     auto* sheet = content();
-    if (!sheet || sheet->y() >= 0) return;
+    if (sheet && sheet->y() < 0) scrollBy(kStep);
+}
+
+void InventoryBar::scrollBy(double dy) {
+    auto* sheet = content();
     if (ads()) ads()->DisabledFunc();
-    scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() + kStep},
-                      engine::Ease::Default, guarded([this] {
+    scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() + dy}, engine::Ease::Default,
+                      guarded([this] {
                           if (ads()) ads()->EnabledFunc();
                           arm();
                       }));

@@ -14,6 +14,8 @@ public:
     void scrollDown();
 
 private:
+    // One scroll step: input locked while the sheet slides, the arrows armed again after.
+    void scrollBy(double dy);
     engine::Clip* content() const;
 };
 
