@@ -1,6 +1,8 @@
 #pragma once
 // The items: every id of the bar with the name of the child that gives it (also the stem of
 // its taken flag). Ids 49 to 51 have bar clips but are never given.
+#include "game/state/my_var.hpp"
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,8 @@ namespace game {
 struct ItemRow {
     int id;
     const char* name;  // the giving child's name; empty for items without one
-    bool* taken;       // the item's taken flag; null for the round piece and the holder
+    Flag taken;        // the item's taken flag; Flag::Count for the round piece and the holder
+    bool hasFlag() const { return taken != Flag::Count; }
 };
 
 const std::vector<ItemRow>& catalogue();

@@ -8,39 +8,39 @@
 namespace game {
 
 const std::vector<SpotLook>& spotLooks() {
-    using M = MyVar;
+    using M = Flag;
     using F = SpotLook::Form;
     static const std::vector<SpotLook> rows = {
-        {"Symbol1_31", F::UsedFrame, &M::screwdriver_hit, {"hammer1"}},
-        {"Symbol7_46", F::Hidden, &M::stone_hit, {}},
-        {"Symbol3_38", F::UsedFrame, &M::crowbar_hit, {"shavel"}},
-        {"Symbol9_50", F::ShownWhen, &M::stone_hit, {"tool1", "glass"}},
-        {"Symbol5_42", F::UsedFrame, &M::axe_hit, {"axe1"}},
-        {"Symbol15_221", F::UsedFrame, &M::kambi_hit, {"sissor"}},
-        {"Symbol22_237", F::UsedFrame, &M::wood_hit, {"mask1"}},
-        {"Symbol13_217", F::UsedFrame, &M::blade_hit, {"tool2"}},
-        {"Symbol17_224", F::UsedFrame, &M::handle_hit, {"kambi"}},
-        {"Symbol19_229", F::UsedFrame, &M::symboldone, {"nope"}},
-        {"Symbol30_257", F::UsedFrame, &M::blockkambi_hit, {}},
-        {"Symbol28_254", F::UsedFrame, &M::fire2_hit, {"spanner1"}},
-        {"Symbol32_260", F::Special, &M::tourch_hit, {"nail"}},
-        {"Symbol26_251", F::UsedFrame, &M::fire1_hit, {}},
-        {"Symbol24_247", F::UsedFrame, &M::axe1_hit, {"wood1"}},
-        {"Symbol35_266", F::Special, &M::magnet_hit, {"blade"}},
-        {"Symbol87copy_297", F::UsedFrame, &M::uli_hit, {"tupe"}},
-        {"Symbol40_271", F::ShownWhen, &M::hammer_hit, {}},
-        {"Symbol42_274", F::UsedFrame, &M::shavel_hit, {"cloth"}},
-        {"Symbol54copy_308", F::Special, &M::hammer1_hit, {}},
-        {"Symbol37_289", F::UsedFrame, &M::colordone, {"piece2", "magnet"}},
-        {"Symbol64_320", F::Special, &M::water_hit, {"tool5"}},
-        {"Symbol56_312", F::Hidden, &M::sissor_hit, {}},
-        {"Symbol62_317", F::UsedFrame, &M::spoon1_hit, {"tool4"}},
-        {"Symbol58_315", F::ShownWhen, &M::sissor_hit, {"key1"}},
-        {"Symbol66_325", F::UsedFrame, &M::numdone, {"cylinder2"}},
-        {"Symbol75_345", F::Special, &M::glass_hit, {"tourch"}},
-        {"Symbol73_342", F::Hidden, &M::glass_hit, {}},
-        {"Symbol71_338", F::UsedFrame, &M::nor_hit, {}},
-        {"Symbol69_334", F::UsedFrame, &M::key1_hit, {"sward", "crowbar"}},
+        {"Symbol1_31", F::UsedFrame, M::screwdriver_hit, {"hammer1"}},
+        {"Symbol7_46", F::Hidden, M::stone_hit, {}},
+        {"Symbol3_38", F::UsedFrame, M::crowbar_hit, {"shavel"}},
+        {"Symbol9_50", F::ShownWhen, M::stone_hit, {"tool1", "glass"}},
+        {"Symbol5_42", F::UsedFrame, M::axe_hit, {"axe1"}},
+        {"Symbol15_221", F::UsedFrame, M::kambi_hit, {"sissor"}},
+        {"Symbol22_237", F::UsedFrame, M::wood_hit, {"mask1"}},
+        {"Symbol13_217", F::UsedFrame, M::blade_hit, {"tool2"}},
+        {"Symbol17_224", F::UsedFrame, M::handle_hit, {"kambi"}},
+        {"Symbol19_229", F::UsedFrame, M::symboldone, {"nope"}},
+        {"Symbol30_257", F::UsedFrame, M::blockkambi_hit, {}},
+        {"Symbol28_254", F::UsedFrame, M::fire2_hit, {"spanner1"}},
+        {"Symbol32_260", F::Special, M::tourch_hit, {"nail"}},
+        {"Symbol26_251", F::UsedFrame, M::fire1_hit, {}},
+        {"Symbol24_247", F::UsedFrame, M::axe1_hit, {"wood1"}},
+        {"Symbol35_266", F::Special, M::magnet_hit, {"blade"}},
+        {"Symbol87copy_297", F::UsedFrame, M::uli_hit, {"tupe"}},
+        {"Symbol40_271", F::ShownWhen, M::hammer_hit, {}},
+        {"Symbol42_274", F::UsedFrame, M::shavel_hit, {"cloth"}},
+        {"Symbol54copy_308", F::Special, M::hammer1_hit, {}},
+        {"Symbol37_289", F::UsedFrame, M::colordone, {"piece2", "magnet"}},
+        {"Symbol64_320", F::Special, M::water_hit, {"tool5"}},
+        {"Symbol56_312", F::Hidden, M::sissor_hit, {}},
+        {"Symbol62_317", F::UsedFrame, M::spoon1_hit, {"tool4"}},
+        {"Symbol58_315", F::ShownWhen, M::sissor_hit, {"key1"}},
+        {"Symbol66_325", F::UsedFrame, M::numdone, {"cylinder2"}},
+        {"Symbol75_345", F::Special, M::glass_hit, {"tourch"}},
+        {"Symbol73_342", F::Hidden, M::glass_hit, {}},
+        {"Symbol71_338", F::UsedFrame, M::nor_hit, {}},
+        {"Symbol69_334", F::UsedFrame, M::key1_hit, {"sward", "crowbar"}},
     };
     return rows;
 }
@@ -49,7 +49,7 @@ namespace {
 
 bool taken(const std::string& item) {
     const ItemRow* row = itemByName(item);
-    return row && row->taken && *row->taken;
+    return row && row->hasFlag() && MyVar::state[row->taken];
 }
 
 void hideTaken(engine::Clip& holder, const std::vector<const char*>& items) {
@@ -78,17 +78,17 @@ void SpotClip::frameOne() {
     switch (look_.form) {
         case F::UsedFrame:
             if (!mm) return;
-            mm->gotoAndStop(*look_.flag ? 2 : 1);
-            if (*look_.flag) hideTaken(*mm, look_.items);
+            mm->gotoAndStop(MyVar::state[look_.flag] ? 2 : 1);
+            if (MyVar::state[look_.flag]) hideTaken(*mm, look_.items);
             break;
         case F::Hidden:
-            if (mm && *look_.flag) mm->setVisible(false);
+            if (mm && MyVar::state[look_.flag]) mm->setVisible(false);
             break;
         case F::ShownWhen:
             if (!mm) return;
             mm->stop();
-            mm->setVisible(*look_.flag);
-            if (*look_.flag) hideTaken(*mm, look_.items);
+            mm->setVisible(MyVar::state[look_.flag]);
+            if (MyVar::state[look_.flag]) hideTaken(*mm, look_.items);
             break;
         case F::Special:
             special();

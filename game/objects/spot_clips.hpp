@@ -2,6 +2,7 @@
 // The spots' own look in the room views: each time a spot arrives on its frame 1 it sets its
 // room-view picture `mm` from the flags, so the room shows at once what was done in a close-up.
 #include "engine/behaviour.hpp"
+#include "game/state/my_var.hpp"
 
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ struct SpotLook {
     };
     const char* spotClass;
     Form form;
-    const bool* flag;
+    Flag flag;
     std::vector<const char*> items;  // children of mm named like the items
 };
 

@@ -1,6 +1,7 @@
 #include "game/rooms/controller.hpp"
 
 #include "engine/stage.hpp"
+#include "game/objects/offer.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 
@@ -21,25 +22,7 @@ RoomController::RoomController(engine::Clip& c, const RoomSpec& spec) : Behaviou
         if (spec_.ropeRoom) ss1Step();
         MoveFun1();
         clipFun1();
-        for (const LooseItem& item : spec_.loose) {
-            auto* child = clip().child(item.child);
-            if (!child) continue;
-            if (*item.taken) {
-                child->setVisible(false);
-                continue;
-            }
-            child->setButtonMode(true);
-            std::string key = std::string(item.child) + "Fun";
-            child->addHandler(PointerEvent::Click, key,
-                              [this, item, key](const engine::PointerInfo&) {
-                                  auto* ch = clip().child(item.child);
-                                  *item.taken = true;
-                                  ch->setButtonMode(false);
-                                  ch->setVisible(false);
-                                  ch->removeHandler(PointerEvent::Click, key);
-                                  if (ads()) ads()->subtakeInv(item.id);
-                              });
-        }
+        for (const LooseItem& item : spec_.loose) offerItem(clip(), item.child, item.id);
     });
 }
 

@@ -2,6 +2,8 @@
 // The building: which room frame holds which wrapper, which arrows each room shows and where
 // each arrow leads; and per room controller, when each spot may be opened and which items lie
 // loose in the room view.
+#include "game/state/my_var.hpp"
+
 #include <string>
 #include <vector>
 
@@ -26,15 +28,16 @@ const RoomRow* roomByFrame(int frame);
 // When a spot may be opened: closed for good once every `done` flag holds (no flags: never);
 // otherwise open when every `ready` flag holds (no flags: always).
 struct SpotRule {
-    std::vector<const bool*> done;
-    std::vector<const bool*> ready;
-    bool mayOpen() const;
+    std::vector<Flag> done;
+    std::vector<Flag> ready;
+    bool mayOpen(const GameState& s) const;
+    bool mayOpen() const { return mayOpen(MyVar::state); }
 };
 
 struct LooseItem {
     const char* child;
     int id;
-    bool* taken;
+    Flag taken;
 };
 
 struct RoomSpec {

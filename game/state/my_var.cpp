@@ -10,6 +10,7 @@ struct Tables {
     std::vector<std::string> saved;
     std::vector<std::string> counters;
     std::vector<std::string> service;
+    std::map<std::string, Flag> index;
     Tables() {
 #define SIXROOMS_ADD_SAVED(n) flags[#n] = &MyVar::n, saved.push_back(#n);
         SIXROOMS_ITEM_FLAGS(SIXROOMS_ADD_SAVED)
@@ -25,6 +26,8 @@ struct Tables {
         numbers["TopCount"] = &MyVar::TopCount;
         numbers["lastFrame"] = &MyVar::lastFrame;
         flags["HitClip"] = &MyVar::HitClip;
+        for (std::size_t i = 0; i < kFlagCount; ++i)
+            index[flagName(static_cast<Flag>(i))] = static_cast<Flag>(i);
     }
 };
 
@@ -35,10 +38,48 @@ Tables& tables() {
 
 }  // namespace
 
+const char* flagName(Flag f) {
+    static const char* const names[] = {
+#define SIXROOMS_FLAG_NAME(n) #n,
+        SIXROOMS_ITEM_FLAGS(SIXROOMS_FLAG_NAME) SIXROOMS_USE_FLAGS(SIXROOMS_FLAG_NAME)
+            SIXROOMS_PUZZLE_FLAGS(SIXROOMS_FLAG_NAME) SIXROOMS_SERVICE_FLAGS(SIXROOMS_FLAG_NAME)
+#undef SIXROOMS_FLAG_NAME
+                "HitClip"};
+    static_assert(sizeof(names) / sizeof(names[0]) == kFlagCount);
+    auto i = static_cast<std::size_t>(f);
+    return i < kFlagCount ? names[i] : "";
+}
+
+const char* counterName(Counter c) {
+    static const char* const names[] = {
+#define SIXROOMS_COUNTER_NAME(n) #n,
+        SIXROOMS_COUNTERS(SIXROOMS_COUNTER_NAME)
+#undef SIXROOMS_COUNTER_NAME
+            "TopCount"};
+    static_assert(sizeof(names) / sizeof(names[0]) == kCounterCount);
+    auto i = static_cast<std::size_t>(c);
+    return i < kCounterCount ? names[i] : "";
+}
+
+std::size_t GameState::hash() const {
+    // FNV-1a over the flags and counters: cheap, and equal states hash equal.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    for (bool f : flags) mix(f ? 1 : 0);
+    for (int c : counters) mix(static_cast<std::uint32_t>(c));
+    return static_cast<std::size_t>(h);
+}
+
 void MyVar::reset_fun() {
-    for (auto& [name, p] : tables().flags) *p = false;
-    for (auto& [name, p] : tables().numbers)
-        if (name != "lastFrame") *p = 0;
+    state = GameState{};
+}
+
+Flag MyVar::flagIndex(const std::string& name) {
+    auto it = tables().index.find(name);
+    return it == tables().index.end() ? Flag::Count : it->second;
 }
 
 bool* MyVar::flag(const std::string& name) {

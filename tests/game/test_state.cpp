@@ -103,3 +103,25 @@ TEST(Title, ContinueOfferedOnlyForARecordWithARoom) {
 }
 
 }  // namespace
+
+TEST(GameStateValue, NamedMembersAreViewsOfOneCopyableValue) {
+    MyVar::reset_fun();
+    MyVar::blade_hit = true;
+    MyVar::RoundCount = 2;
+    EXPECT_TRUE(MyVar::state[Flag::blade_hit]);
+    EXPECT_EQ(MyVar::state[Counter::RoundCount], 2);
+
+    GameState saved = MyVar::state;
+    MyVar::key_hit = true;
+    EXPECT_FALSE(saved[Flag::key_hit]) << "a copy must not follow the running game";
+    EXPECT_NE(saved, MyVar::state);
+    MyVar::key_hit = false;
+    EXPECT_EQ(saved, MyVar::state);
+    EXPECT_EQ(saved.hash(), MyVar::state.hash());
+
+    EXPECT_EQ(MyVar::flagIndex("blade_hit"), Flag::blade_hit);
+    EXPECT_STREQ(flagName(Flag::blade_hit), "blade_hit");
+    EXPECT_EQ(MyVar::flagIndex("nope"), Flag::Count);
+    MyVar::reset_fun();
+    EXPECT_EQ(MyVar::state, GameState{});
+}

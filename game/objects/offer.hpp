@@ -1,0 +1,19 @@
+#pragma once
+// An item lying in a clip, waiting to be picked up: hidden once its taken flag is set; otherwise
+// it shows the hand and a click sets the flag, hides it and flies it into the bar. The same for
+// loose items in a room, rewards in an opened lock and the items a reveal clip uncovers.
+#include "engine/display.hpp"
+#include "game/state/my_var.hpp"
+
+#include <functional>
+#include <string>
+
+namespace game {
+
+// Offers child `child` of `holder` as item `id` (its taken flag from the catalogue). `after`
+// runs after the pick-up has started, for the few pick-ups that call a follow-up operation.
+// A missing child is left alone. Returns whether the child is still waiting to be taken.
+bool offerItem(engine::Clip& holder, const std::string& child, int id,
+               std::function<void()> after = {});
+
+}  // namespace game
