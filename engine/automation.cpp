@@ -368,6 +368,9 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         if (host_.out) *host_.out << rest << std::endl;
         return {};
     }
+    if (host_.fields)
+        if (const auto* game = host_.fields->command(cmd))
+            return (*game)(std::vector<std::string>(t.begin() + 1, t.end()));
     return "unknown command \"" + cmd + "\"";
 }
 

@@ -15,6 +15,7 @@
 //   screenshot FILE              a PNG of the stage
 //   where PATH                   prints "PATH X Y": the centre of the object's visible bounds
 //   print TEXT                   prints TEXT on standard output
+//   and the game's own commands (FieldRegistry::addCommand), such as `give ID`
 //
 // PATH is a dotted list of child names from the root clip, or `root`. VALUE is a number, true,
 // false, a double-quoted text or a list of numbers like [12,5,3].
@@ -28,12 +29,22 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
-// Named state of the game that scripts can read: "MyVar.blade_hit", "Ads.score".
+// Named state of the game that scripts can read: "MyVar.blade_hit", "Ads.score"; and the
+// game's own script commands ("give ID"), which the engine cannot know.
 class FieldRegistry {
 public:
+    // A game command gets the words after its name and returns an error, empty on success.
+    using Command = std::function<std::string(const std::vector<std::string>& args)>;
+    void addCommand(const std::string& name, Command fn) { commands_[name] = std::move(fn); }
+    const Command* command(const std::string& name) const {
+        auto it = commands_.find(name);
+        return it == commands_.end() ? nullptr : &it->second;
+    }
+
     using Getter = std::function<Value()>;
     using Setter = std::function<void(const Value&)>;
     void add(const std::string& name, Getter get, Setter set = {});
@@ -48,6 +59,7 @@ private:
         Setter set;
     };
     std::map<std::string, Field> fields_;
+    std::map<std::string, Command> commands_;
 };
 
 struct ScriptHost {

@@ -1,6 +1,8 @@
 #include "game/game.hpp"
 
 #include "game/inventory/bar.hpp"
+#include "game/inventory/catalogue.hpp"
+#include "game/objects/reveal_clips.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
@@ -8,6 +10,9 @@
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
 #include "game/state/my_var.hpp"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace game {
 
@@ -20,6 +25,7 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     registry.bind<FadeClip>("Symbol10_60");
     registry.bind<InventoryBar>("river_100");
     registry.bind<FlyingCopy>("Called");
+    registry.bind<InspectionPanel>("Panel");
     registry.bind<RoomWrapper>("Symbol46_29");
     for (const RoomSpec& spec : roomSpecs()) {
         const RoomSpec* s = &spec;
@@ -31,7 +37,30 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         registry.bind(look.spotClass,
                       [l](engine::Clip& c) { return std::make_unique<SpotClip>(c, *l); });
     }
+    for (const RevealRow& row : revealRows()) {
+        const RevealRow* r = &row;
+        registry.bind(row.cls,
+                      [r](engine::Clip& c) { return std::make_unique<RevealClip>(c, *r); });
+    }
+    registry.bind<ExitDoor>("Symbol85_55");
+    registry.bind<ExitDoorBox>("Symbol86_56");
+    registry.bind<PointerAgain>("dhfgj_63");
     MyVar::registerFields(fields);
+    // `give ID`: the item arrives as a pick-up would, so that one rule can be tried alone.
+    fields.addCommand("give", [](const std::vector<std::string>& args) -> std::string {
+        if (args.size() != 1) return "usage: give ID";
+        char* end = nullptr;
+        const long id = std::strtol(args[0].c_str(), &end, 10);
+        const ItemRow* row = end && *end == '\0' ? itemById(static_cast<int>(id)) : nullptr;
+        if (!row || id < 1 || id > 51) return "not an item id (1 to 51): " + args[0];
+        Ads* a = Ads::current();
+        if (!a) return "no game is running";
+        if (std::find(a->array.begin(), a->array.end(), row->id) != a->array.end())
+            return "item " + args[0] + " is already in the bar";
+        if (row->hasFlag()) MyVar::state[row->taken] = true;
+        a->subtakeInv(row->id);
+        return {};
+    });
     // What the save record holds, for scripts that check what a run wrote.
     for (const char* key : {"array", "lastFrame"}) {
         std::string k = key;

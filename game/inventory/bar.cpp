@@ -103,13 +103,8 @@ void Ads::inventrys() {
             PointerEvent::Press, "pannalscontentclicks",
             [this](const engine::PointerInfo& e) { pannalscontentclicks(*e.currentTarget); });
     }
-    if (auto* btn = clip().find("panel.btn"))
-        btn->addHandler(PointerEvent::Press, "btncloserfuns", [this](auto&) { btncloserfuns(); });
+    // The panel's close button exists only on its open frames: the panel arms it there.
 }
-
-// Pressing, inspecting and dragging items come with the item-use work.
-void Ads::pannalscontentclicks(engine::DisplayObject&) {}
-void Ads::btncloserfuns() {}
 
 void Ads::RoundtextFun() {
     if (auto* md9 = itemClip(9))

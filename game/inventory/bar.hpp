@@ -25,4 +25,10 @@ public:
     explicit FlyingCopy(engine::Clip& clip);
 };
 
+// The inspection panel `panel`: closed on frame 1, one view per inspectable item after.
+class InspectionPanel : public engine::Behaviour {
+public:
+    explicit InspectionPanel(engine::Clip& clip);
+};
+
 }  // namespace game

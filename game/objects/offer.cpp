@@ -6,7 +6,7 @@
 namespace game {
 
 bool offerItem(engine::Clip& holder, const std::string& child, int id,
-               std::function<void()> after) {
+               std::function<void()> beforeFlight) {
     auto* c = holder.child(child);
     const ItemRow* row = itemById(id);
     if (!c || !row) return false;
@@ -20,7 +20,7 @@ bool offerItem(engine::Clip& holder, const std::string& child, int id,
     // The handler finds its child again by name: the holder owns it and may have rebuilt it.
     engine::Clip* h = &holder;
     c->addHandler(engine::PointerEvent::Click, key,
-                  [h, child, id, key, after](const engine::PointerInfo&) {
+                  [h, child, id, key, beforeFlight](const engine::PointerInfo&) {
                       auto* ch = h->child(child);
                       const ItemRow* r = itemById(id);
                       if (r && r->hasFlag()) MyVar::state[r->taken] = true;
@@ -29,8 +29,8 @@ bool offerItem(engine::Clip& holder, const std::string& child, int id,
                           ch->setVisible(false);
                           ch->removeHandler(engine::PointerEvent::Click, key);
                       }
+                      if (beforeFlight) beforeFlight();
                       if (auto* ads = Ads::current()) ads->subtakeInv(id);
-                      if (after) after();
                   });
     return true;
 }

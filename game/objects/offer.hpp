@@ -10,10 +10,11 @@
 
 namespace game {
 
-// Offers child `child` of `holder` as item `id` (its taken flag from the catalogue). `after`
-// runs after the pick-up has started, for the few pick-ups that call a follow-up operation.
+// Offers child `child` of `holder` as item `id` (its taken flag from the catalogue).
+// `beforeFlight` runs once the child is hidden and before the item flies into the bar: the
+// panel's new items take the inspected item out first, so that the bar closes up before it.
 // A missing child is left alone. Returns whether the child is still waiting to be taken.
 bool offerItem(engine::Clip& holder, const std::string& child, int id,
-               std::function<void()> after = {});
+               std::function<void()> beforeFlight = {});
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/objects/spot_clips.hpp"
 
 #include "game/inventory/catalogue.hpp"
+#include "game/objects/offer.hpp"
 #include "game/state/my_var.hpp"
 
 #include <string>
@@ -62,6 +63,13 @@ void hideTaken(engine::Clip& holder, const std::vector<const char*>& items) {
 SpotClip::SpotClip(engine::Clip& c, const SpotLook& look) : Behaviour(c), look_(look) {
     frame(1, [this] { frameOne(); });
     for (int f = 2; f <= c.totalFrames(); ++f) frame(f, [this] { clip().stop(); });
+    if (std::string(look.spotClass) == "Symbol58_315") {
+        // The key in the herb pot: offered in the close-up once the braid is cut away.
+        frame(2, [this] {
+            clip().stop();
+            offerItem(clip(), "key1", 25);
+        });
+    }
     if (std::string(look.spotClass) == "Symbol64_320") {
         // Once the fire is taken the spot's close-up is the second object, on frame 3.
         frame(2, [this] {

@@ -11,6 +11,8 @@
 #include "engine/platform.hpp"
 #include "engine/scheduler.hpp"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,9 @@ public:
     bool abcdefgh = false;
     bool DragClip = false;
     int ans = 0;
+    // The press point, to which a returned item flies back, and the pressed bar clip.
+    double valx = 0, valy = 0;
+    std::weak_ptr<engine::DisplayObject> anothermov;
     engine::Scheduler::Handle gid = 0;
     engine::Scheduler::Handle tInt = 0;
 
@@ -82,6 +87,40 @@ public:
     void RoundtextFun();
     void obj47Step();
     void playSound(const std::string& name);
+    // The inspection panel and the drag subject (always the flying copy `called`).
+    engine::Clip* panel() const { return hud("panel"); }
+    engine::Clip* dummyclip() const { return hud("called"); }
+
+    // ---- use rules (inventory/use_rules.cpp)
+    void hitfunscheck();
+
+    // ---- outcomes and take-outs (inventory/outcomes.cpp)
+    void coomonremo();
+    void allhidefun();
+    void showobjects();
+    void boolabcdstru();
+    void knifefun();
+    void firefun();
+    void hammerfun();
+    void spoonfun();
+    void obj34TakeFun();
+    void obj27TakeFun();
+    void obj45TakeFun();
+    void obj33TakeFun();
+    void dollfun();
+    void axefun();
+    void hammerfun1();
+    void magnetfun();
+    void spannerfun();
+    void stickfun();
+    void eggfun();
+    void RoundTakeFun();
+    void Round_Fun();
+    // The round-piece counter: one piece taken into the hand / given back.
+    void RoundCountFun1();
+    void RoundCountFun2();
+    // Takes an item out of the bar for good: parks its bar clip and closes the gap.
+    void takeOut(int id, double parkX = 1500, std::optional<double> parkY = 1500);
 
     // ---- services of later screens: present so that the screens can call them
     void initAds();

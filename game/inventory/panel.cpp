@@ -1,0 +1,85 @@
+// Pressing an item in the bar: it opens the inspection panel, or starts a drag of the flying
+// copy that the use rules resolve when the pointer is let go.
+#include "game/inventory/bar.hpp"
+#include "game/inventory/use_rules.hpp"
+#include "game/shell/ads.hpp"
+#include "game/state/my_var.hpp"
+
+#include "engine/stage.hpp"
+
+namespace game {
+
+using engine::PointerEvent;
+
+namespace {
+
+constexpr double kPanelX = 440, kPanelY = 230;
+constexpr double kPanelParkX = 1500;
+constexpr double kCopyAsideX = 900, kCopyAsideY = 0;
+
+}  // namespace
+
+void Ads::pannalscontentclicks(engine::DisplayObject& item) {
+    playSound("Button");
+    if (coomonboo) return;
+    coomonboo = true;
+    const std::string& name = item.name();
+    ans = name.size() > 2 ? std::atoi(name.c_str() + 2) : 0;
+    anothermov = item.shared_from_this();
+    valx = stage().pointer().x;
+    valy = stage().pointer().y;
+    auto* copy = dummyclip();
+    if (copy) {
+        copy->setAlpha(1);
+        copy->setVar("id", item.var("id"));
+        copy->gotoAndStop(item.var("id").asInt(ans));
+    }
+    auto* p = panel();
+    if (const int f = p ? inspectFrame(ans, p->currentFrame(), MyVar::state) : 0) {
+        DragClip = true;
+        item.setVisible(true);
+        p->setPosition(kPanelX, kPanelY);
+        if (copy) copy->setPosition(kCopyAsideX, kCopyAsideY);
+        p->gotoAndStop(f);
+        coomonboo = false;
+        return;
+    }
+    if (ans == 9) {
+        if (MyVar::RoundCount >= 1) {
+            RoundCountFun1();
+            item.setVisible(MyVar::RoundCount > 0);
+        }
+    } else {
+        item.setVisible(false);
+    }
+    stage().setSystemPointerHidden(true);
+    DisabledFunc();
+    if (copy) stage().startDrag(*copy);
+    stage().addReleaseHandler("hitfunscheck",
+                              [this](const engine::PointerInfo&) { hitfunscheck(); });
+}
+
+void Ads::btncloserfuns() {
+    auto* p = panel();
+    if (!p) return;
+    if (p->currentFrame() == 7) obj47Step();
+    DragClip = false;
+    p->setPosition(kPanelParkX, kPanelY);
+    p->gotoAndStop(1);
+}
+
+InspectionPanel::InspectionPanel(engine::Clip& c) : Behaviour(c) {
+    // Every view rests; each arms its close button, which exists only on the open frames.
+    for (int f = 1; f <= c.totalFrames(); ++f)
+        frame(f, [this] {
+            clip().stop();
+            if (auto* btn = clip().child("btn")) {
+                btn->setButtonMode(true);
+                btn->addHandler(PointerEvent::Press, "btncloserfuns", [](auto&) {
+                    if (auto* a = Ads::current()) a->btncloserfuns();
+                });
+            }
+        });
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#pragma once
+// What a dropped item does: the ordered use rules, one row each, tried in order on every drop;
+// the first whose item, place, target state, extra flags and overlap all hold is applied. The
+// game, the tests and the tools read this one table.
+#include "game/state/my_var.hpp"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Clip;
+class DisplayObject;
+}  // namespace engine
+
+namespace game {
+
+class Ads;
+
+enum class UseKind {
+    Consume,  // the item leaves the bar at once
+    Multi,    // the item serves several targets; its use check decides when it is used up
+    Round,    // a round piece placed in the holder
+};
+
+enum class Reaction {
+    PlayFrom,       // the target plays from `frame`
+    PlayFromLabel,  // the target plays from `label`
+    StopOn,         // the target goes to `frame` and stops; input is unlocked
+    ShowMark,       // the box's child `mark` is shown; input is unlocked
+};
+
+struct UseRule {
+    int number;
+    int item;
+    // Where: a room with one spot's close-up open (and the panel closed), or a panel frame.
+    const char* room;  // room label; null for a panel rule
+    int spot;          // room rules: the spot whose close-up must be open
+    int spotFrame;     // the frame that spot must show (2; 3 for a second close-up)
+    int panelFrame;    // panel rules: the frame the panel must show
+    // The target: the spot's or the panel's `box`, or a place of it (the holder's d1..d3).
+    const char* place;     // null: the box itself
+    int boxFrame;          // the box must show this frame, or (0) ...
+    const char* boxLabel;  // ... rest at this label
+    int placeFrame;        // a place must show this frame too (0: any)
+    std::vector<Flag> needSet;
+    std::vector<Flag> needClear;
+    Flag sets;
+    Reaction reaction;
+    int frame;
+    const char* label;
+    const char* mark;
+    UseKind kind;
+    const char* targetClass;
+    // Set once the rule has applied and every one of these holds: the cylinder box completes.
+    std::vector<Flag> completeWhen;
+    Flag completeSets;
+    int completeFrame;
+
+    bool isPanelRule() const { return room == nullptr; }
+};
+
+const std::vector<UseRule>& useRules();
+
+// The items that serve several targets, with the use flags that use them up.
+struct MultiUseItem {
+    int item;
+    std::initializer_list<Flag> uses;
+};
+const MultiUseItem* multiUseItem(int item);
+
+// When a press on a bar item opens the inspection panel instead of starting a drag.
+struct InspectRow {
+    int item;
+    int panelFrame;
+    bool onlyFromClosed;  // the round piece: only from a closed panel, before any is placed
+};
+const std::vector<InspectRow>& inspectRows();
+// The panel frame that a press on `item` opens with the panel on `panelFrame`, or 0: a drag.
+int inspectFrame(int item, int panelFrame, const GameState& s);
+
+// The target a rule would act on in the running game (its place and state holding), or null.
+engine::Clip* ruleTarget(const Ads& ads, const UseRule& rule, engine::Clip** box = nullptr);
+
+}  // namespace game
