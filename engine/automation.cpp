@@ -237,6 +237,24 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         host_.advance(ms);
         return {};
     }
+    if (cmd == "waitfor" && t.size() >= 2 && t[1] == "field") {
+        if (auto e = args(4, "waitfor field NAME VALUE MS"); !e.empty()) return e;
+        TimeMs limit;
+        if (!parseWholeMs(t[4], limit)) return "not a number of milliseconds: " + t[4];
+        auto want = parseValue(t[3]);
+        if (!want) return "not a value: " + t[3];
+        if (!host_.fields || !host_.fields->has(t[2])) return "no field named " + t[2];
+        const TimeMs step =
+            std::max<TimeMs>(1, static_cast<TimeMs>(1000 / stage.scheduler().frameRate()));
+        for (TimeMs waited = 0;; waited += step) {
+            auto got = host_.fields->get(t[2]);
+            if (got && *got == *want) return {};
+            if (waited >= limit)
+                return "waited " + std::to_string(waited) + " ms for field " + t[2] + " " +
+                       want->toString() + ", found " + (got ? got->toString() : "nothing");
+            host_.advance(std::min(step, limit - waited));
+        }
+    }
     if (cmd == "waitfor") {
         if (auto e = args(3, "waitfor PATH.PROPERTY VALUE MS"); !e.empty()) return e;
         TimeMs limit;

@@ -3,6 +3,7 @@
 //
 //   wait MS                      advance the clock by MS milliseconds
 //   waitfor PATH.PROP VALUE MS   advance frame by frame until the expectation holds (at most MS)
+//   waitfor field NAME VALUE MS  the same for a named game field
 //   press PATH | click PATH      pointer down (and up) at the centre of the object's visible bounds
 //   drag PATH TARGET             down on PATH, move to TARGET's centre, up there
 //   down X Y | move X Y | up X Y the raw pointer in stage coordinates

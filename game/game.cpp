@@ -2,6 +2,7 @@
 
 #include "game/inventory/bar.hpp"
 #include "game/inventory/catalogue.hpp"
+#include "game/objects/puzzles.hpp"
 #include "game/objects/reveal_clips.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/controller.hpp"
@@ -45,6 +46,11 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     registry.bind<ExitDoor>("Symbol85_55");
     registry.bind<ExitDoorBox>("Symbol86_56");
     registry.bind<PointerAgain>("dhfgj_63");
+    registry.bind<RoundPieces>("Symbol171_242");
+    registry.bind<RoundHolder>("Symbol170_83");
+    registry.bind<CylinderBox>("cgSymbol46_278");
+    registry.bind<KeyCover>("Symbol48_302");
+    registry.bind<CylinderLid>("Symbol54copy_304");
     MyVar::registerFields(fields);
     // `give ID`: the item arrives as a pick-up would, so that one rule can be tried alone.
     fields.addCommand("give", [](const std::vector<std::string>& args) -> std::string {

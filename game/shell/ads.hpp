@@ -119,6 +119,10 @@ public:
     // The round-piece counter: one piece taken into the hand / given back.
     void RoundCountFun1();
     void RoundCountFun2();
+    // The count flight of a round piece gathered while item 9 is in the bar.
+    void RoundStartFun1();
+    void RoundStartTween1(const std::shared_ptr<engine::DisplayObject>& target);
+    void RoundStartTween2(const std::shared_ptr<engine::DisplayObject>& target);
     // Takes an item out of the bar for good: parks its bar clip and closes the gap.
     void takeOut(int id, double parkX = 1500, std::optional<double> parkY = 1500);
 

@@ -1,0 +1,218 @@
+#include "game/objects/puzzles.hpp"
+
+#include "engine/stage.hpp"
+#include "game/objects/offer.hpp"
+#include "game/shell/ads.hpp"
+#include "game/state/my_var.hpp"
+
+#include <string>
+
+namespace game {
+
+using engine::PointerEvent;
+
+namespace {
+
+void lock() {
+    if (auto* a = Ads::current()) a->DisabledFunc();
+}
+void unlock() {
+    if (auto* a = Ads::current()) a->EnabledFunc();
+}
+
+// Children d1..dN shown exactly for the flags that are set.
+void showMarks(engine::Clip& c, std::initializer_list<Flag> flags) {
+    int k = 1;
+    for (Flag f : flags)
+        if (auto* d = c.child("d" + std::to_string(k++))) d->setVisible(MyVar::state[f]);
+}
+
+// Arms a child for one click, with the hand; the handler is dropped when it fires.
+void armOnce(engine::Clip& owner, const std::string& child, const std::string& key,
+             std::function<void()> fn) {
+    auto* c = owner.child(child);
+    if (!c) return;
+    c->setButtonMode(true);
+    c->setTabEnabled(false);
+    engine::Clip* o = &owner;
+    c->addHandler(PointerEvent::Click, key, [o, child, key, fn](const engine::PointerInfo&) {
+        if (auto* ch = o->child(child)) {
+            ch->setButtonMode(false);
+            ch->removeHandler(PointerEvent::Click, key);
+        }
+        fn();
+    });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- round pieces
+
+RoundPieces::RoundPieces(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] {
+        int* counters[] = {&MyVar::round1, &MyVar::round2, &MyVar::round3};
+        for (int n = 3; n >= 1; --n) {
+            auto* piece = clip().child("round_" + std::to_string(n));
+            if (!piece) continue;
+            if (*counters[n - 1] == 1) {
+                piece->setVisible(false);
+                continue;
+            }
+            piece->setButtonMode(true);
+            piece->setTabEnabled(false);
+            piece->addHandler(PointerEvent::Press, "round" + std::to_string(n) + "CountFun",
+                              [this, n](const engine::PointerInfo&) { gather(n); });
+        }
+    });
+}
+
+void RoundPieces::gather(int n) {
+    int* counters[] = {&MyVar::round1, &MyVar::round2, &MyVar::round3};
+    *counters[n - 1] = 1;
+    auto* piece = clip().child("round_" + std::to_string(n));
+    const bool first = MyVar::RoundCount <= 0;
+    MyVar::RoundCount += 1;
+    if (piece) {
+        piece->setVisible(false);
+        piece->setButtonMode(false);
+        piece->removeHandler(PointerEvent::Press, "round" + std::to_string(n) + "CountFun");
+    }
+    auto* a = Ads::current();
+    if (!a) return;
+    if (first) {
+        a->RoundtextFun();
+        a->subtakeInv(9);
+    } else {
+        a->RoundStartFun1();
+    }
+}
+
+void Ads::RoundStartFun1() {
+    DisabledFunc();
+    auto* copy = dummyclip();
+    if (!copy) {
+        RoundtextFun();
+        EnabledFunc();
+        return;
+    }
+    copy->setAlpha(1);
+    engine::Point p = stage().pointer();
+    if (auto* parent = copy->parent()) p = parent->stageToLocal(p);
+    copy->setPosition(p.x, p.y);
+    copy->gotoAndStop(9);
+    auto target = copy->shared_from_this();
+    scheduler().tween(target, 0.5, {.x = 470, .y = 230, .scaleX = 3, .scaleY = 3},
+                      engine::Ease::Default, guarded([this, target] { RoundStartTween1(target); }));
+}
+
+void Ads::RoundStartTween1(const std::shared_ptr<engine::DisplayObject>& target) {
+    scheduler().tween(target, 0.2, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default,
+                      guarded([this, target] { RoundStartTween2(target); }));
+}
+
+void Ads::RoundStartTween2(const std::shared_ptr<engine::DisplayObject>& target) {
+    target->setX(-500);
+    RoundtextFun();
+    EnabledFunc();
+}
+
+// ---------------------------------------------------------------- round holder
+
+RoundHolder::RoundHolder(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] {
+        clip().stop();
+        if (MyVar::round_hit) {
+            clip().gotoAndStop(2);
+            return;
+        }
+        showMarks(clip(), {Flag::round1_hit, Flag::round2_hit, Flag::round3_hit});
+    });
+    frame(2, [this] { clip().stop(); });
+}
+
+// ---------------------------------------------------------------- cylinder box
+
+CylinderBox::CylinderBox(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] {
+        clip().stop();
+        if (MyVar::cylinders_hit) {
+            clip().gotoAndStop(2);
+            return;
+        }
+        showMarks(clip(), {Flag::cylinder1_hit, Flag::cylinder2_hit, Flag::cylinder3_hit,
+                           Flag::cylinder4_hit});
+    });
+    frame(2, [this] {
+        clip().stop();
+        if (MyVar::click1) {
+            clip().gotoAndStop("a3");
+            return;
+        }
+        armOnce(clip(), "mm", "mcopen", [this] { mcopen(); });
+    });
+    frame(3, [] { lock(); });
+    frame(76, [] { unlock(); });
+    frame(77, [this] { clip().stop(); });
+}
+
+void CylinderBox::mcopen() {
+    MyVar::click1 = true;
+    clip().gotoAndPlay(3);
+}
+
+// ---------------------------------------------------------------- key cover
+
+KeyCover::KeyCover(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] {
+        clip().stop();
+        if (MyVar::ropedone) {
+            clip().gotoAndStop(2);
+            return;
+        }
+        if (MyVar::ropemove) armOnce(clip(), "cc", "mcc", [this] { mcc(); });
+    });
+    frame(2, [this] {
+        clip().stop();
+        offerItem(clip(), "key", 19);
+    });
+}
+
+void KeyCover::mcc() {
+    MyVar::ropedone = true;
+    clip().gotoAndStop(2);
+}
+
+// ---------------------------------------------------------------- cylinder lid
+
+CylinderLid::CylinderLid(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] {
+        if (MyVar::hammer1_hit) clip().gotoAndStop(2);
+        clip().stop();
+    });
+    frame(2, [this] {
+        clip().stop();
+        if (MyVar::click2) {
+            clip().gotoAndStop("a3");
+            return;
+        }
+        callfun();
+    });
+    frame(3, [] { lock(); });
+    frame(27, [] { unlock(); });
+    frame(28, [this] {
+        clip().stop();
+        offerItem(clip(), "cylinder1", 24);
+    });
+}
+
+void CylinderLid::callfun() {
+    if (!MyVar::hammer1_hit || clip().currentFrame() != 2) return;
+    armOnce(clip(), "cc", "mcclik", [this] { mcclik(); });
+}
+
+void CylinderLid::mcclik() {
+    clip().gotoAndPlay(3);
+    MyVar::click2 = true;
+}
+
+}  // namespace game
