@@ -128,7 +128,7 @@ def combine_clip(inspected, dropped, new, child, unlock):
             {"frame": 1},
             {"frame": a3, "items": [item(new, 0, BIG[1], 2.8, name=child)]}]},
         {"name": "caption", "keys": [
-            {"frame": 1, "items": caption("Drop an item on the box to combine")},
+            {"frame": 1, "items": caption("Drop an item on the box")},
             {"frame": 2},
             {"frame": a3, "items": caption("Tap it to take it")}]},
     ]
@@ -201,7 +201,7 @@ def panel_clip():
 
 def rounds_clip():
     # Three round pieces about the kitchen (stage coordinates: the room controller is at 0, 0).
-    spots = [("round_1", 196, 428), ("round_2", 402, 200), ("round_3", 702, 300)]
+    spots = [("round_1", 196, 428), ("round_2", 520, 270), ("round_3", 252, 128)]
     return {"frames": 1, "items": [{"name": n, "clip": "RoundPiece", "x": x, "y": y}
                                    for n, x, y in spots]}
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -90,87 +91,124 @@ double sameShare(const frontend::Image& a, int ax, int ay, const frontend::Image
     return all ? static_cast<double>(same) / static_cast<double>(all) : 0;
 }
 
-TEST(Window, ClickFromOutsideReachesTheGameAndTheWindowShowsTheStage) {
+// The program in a window under Xvfb running `script` from a fresh data folder; `onLine` sees
+// each line it prints, with `x` to run an X tool on its display (output to a file, or a log).
+struct WindowRun {
+    fs::path dir;
+    std::string x11;
+    std::vector<std::string> lines;
+    int status = -1;
+    std::string err;
+    using X = std::function<int(const std::string&, const fs::path&)>;
+
+    void run(const std::string& script, const std::string& env,
+             const std::function<void(const std::string& line, const X& x)>& onLine) {
+        dir = fs::temp_directory_path() /
+              ("sixrooms-window-test-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        std::string errFile = (dir / "stderr.txt").string();
+        // The first line tells where the X server is, so that xdotool and import can reach it.
+        // A fresh data folder: no save record, so the title is the plain one.
+        // Sanitized builds: what the desktop libraries keep at exit is not the program's leak.
+        std::string suppressions =
+            std::string(SIXROOMS_SOURCE_DIR) + "/tests/scripts-window/lsan.supp";
+        std::string command = "cd " + shellQuoted(dir.string()) + " && " + env +
+                              " XDG_DATA_HOME=" + shellQuoted((dir / "data").string()) +
+                              " LSAN_OPTIONS=suppressions=" + shellQuoted(suppressions) +
+                              " xvfb-run -a -s '-screen 0 800x480x24' sh -c "
+                              "'echo \"x11 $DISPLAY $XAUTHORITY\"; exec \"$0\" --script \"$1\"' " +
+                              shellQuoted(SIXROOMS_BINARY) + " " + shellQuoted(script) + " 2>" +
+                              shellQuoted(errFile);
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        X x = [this](const std::string& cmd, const fs::path& to) {
+            std::string log = shellQuoted((dir / "tools.txt").string());
+            std::string target = to.empty() ? log : shellQuoted(to.string());
+            return std::system((x11 + " " + cmd + " >>" + target + " 2>>" + log).c_str());
+        };
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, out)) {
+            std::string line(buf);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            lines.push_back(line);
+            std::istringstream in(line);
+            std::string word, display, auth;
+            in >> word;
+            if (word == "x11") {
+                in >> display >> auth;
+                x11 = "DISPLAY=" + shellQuoted(display) +
+                      (auth.empty() ? "" : " XAUTHORITY=" + shellQuoted(auth));
+                continue;
+            }
+            onLine(line, x);
+        }
+        status = pclose(out);
+        std::ifstream errIn(errFile);
+        err.assign(std::istreambuf_iterator<char>(errIn), std::istreambuf_iterator<char>());
+    }
+    bool passed() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+    std::string output() const {
+        std::string all;
+        for (auto& l : lines) all += l + "\n";
+        return all + "stderr:\n" + err;
+    }
+    // The window's id and place, asked of the X server.
+    bool geometry(const X& x, std::string& id, int& wx, int& wy) {
+        fs::path file = dir / "geometry.txt";
+        x("xdotool search --sync --onlyvisible --name 'Six Rooms' getwindowgeometry --shell", file);
+        std::ifstream g(file);
+        for (std::string kv; std::getline(g, kv);) {
+            if (kv.rfind("WINDOW=", 0) == 0) id = kv.substr(7);
+            if (kv.rfind("X=", 0) == 0) wx = std::stoi(kv.substr(2));
+            if (kv.rfind("Y=", 0) == 0) wy = std::stoi(kv.substr(2));
+        }
+        return !id.empty();
+    }
+    static inline int runs = 0;
+};
+
+bool haveXTools() {
     for (const char* tool : {"xvfb-run", "xdotool", "import"})
-        if (!haveTool(tool))
-            GTEST_SKIP() << tool << " is not installed (xvfb, xdotool, imagemagick)";
+        if (!haveTool(tool)) return false;
+    return true;
+}
 
-    fs::path dir = fs::temp_directory_path() / ("sixrooms-window-test-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+TEST(Window, ClickFromOutsideReachesTheGameAndTheWindowShowsTheStage) {
+    if (!haveXTools()) GTEST_SKIP() << "xvfb-run, xdotool or import is not installed";
     std::string script = std::string(SIXROOMS_SOURCE_DIR) + "/tests/scripts-window/title-play.run";
-    std::string errFile = (dir / "stderr.txt").string();
-    // The first line tells where the X server is, so that xdotool and import can reach it.
-    // A fresh data folder: no save record, so the title is the plain one.
-    // Sanitized builds: what the desktop libraries keep at exit is not the program's leak.
-    std::string suppressions = std::string(SIXROOMS_SOURCE_DIR) + "/tests/scripts-window/lsan.supp";
-    std::string command = "cd " + shellQuoted(dir.string()) +
-                          " && XDG_DATA_HOME=" + shellQuoted((dir / "data").string()) +
-                          " LSAN_OPTIONS=suppressions=" + shellQuoted(suppressions) +
-                          " xvfb-run -a -s '-screen 0 800x480x24' sh -c "
-                          "'echo \"x11 $DISPLAY $XAUTHORITY\"; exec \"$0\" --script \"$1\"' " +
-                          shellQuoted(SIXROOMS_BINARY) + " " + shellQuoted(script) + " 2>" +
-                          shellQuoted(errFile);
-    FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-
-    std::string x11, where, windowId;
+    WindowRun w;
+    std::string windowId;
     int clickX = -1, clickY = -1, winX = 0, winY = 0;
     bool clicked = false, shot = false;
-    std::vector<std::string> lines;
-    // Runs an X tool on the program's display; its output goes to `to`, its complaints to a log.
-    auto x = [&](const std::string& cmd, const fs::path& to = {}) {
-        std::string log = shellQuoted((dir / "tools.txt").string());
-        std::string target = to.empty() ? log : shellQuoted(to.string());
-        return std::system((x11 + " " + cmd + " >>" + target + " 2>>" + log).c_str());
-    };
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, out)) {
-        std::string line(buf);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        lines.push_back(line);
+    w.run(script, "", [&](const std::string& line, const WindowRun::X& x) {
         std::istringstream in(line);
         std::string word;
         in >> word;
-        if (word == "x11") {
-            std::string display, auth;
-            in >> display >> auth;
-            x11 = "DISPLAY=" + shellQuoted(display) +
-                  (auth.empty() ? "" : " XAUTHORITY=" + shellQuoted(auth));
-        } else if (word == "play_btn") {
+        if (word == "play_btn") {
             double px, py;
             if (in >> px >> py)
                 clickX = static_cast<int>(std::lround(px)),
                 clickY = static_cast<int>(std::lround(py));
         } else if (line == "ready" && clickX >= 0) {
-            fs::path geometry = dir / "geometry.txt";
-            x("xdotool search --sync --onlyvisible --name 'Six Rooms' getwindowgeometry --shell",
-              geometry);
-            std::ifstream g(geometry);
-            for (std::string kv; std::getline(g, kv);) {
-                if (kv.rfind("WINDOW=", 0) == 0) windowId = kv.substr(7);
-                if (kv.rfind("X=", 0) == 0) winX = std::stoi(kv.substr(2));
-                if (kv.rfind("Y=", 0) == 0) winY = std::stoi(kv.substr(2));
-            }
-            x("import -window root " + shellQuoted((dir / "title.png").string()));
+            w.geometry(x, windowId, winX, winY);
+            x("import -window root " + shellQuoted((w.dir / "title.png").string()), {});
             // The stage is 800 x 480 and so is the window: stage coordinates are window ones.
             clicked = !windowId.empty() &&
                       x("xdotool mousemove --window " + windowId + " " + std::to_string(clickX) +
-                        " " + std::to_string(clickY) + " click 1") == 0;
+                            " " + std::to_string(clickY) + " click 1",
+                        {}) == 0;
         } else if (line == "changed") {
-            shot = x("import -window root " + shellQuoted((dir / "window.png").string())) == 0;
+            shot =
+                x("import -window root " + shellQuoted((w.dir / "window.png").string()), {}) == 0;
         }
-    }
-    int status = pclose(out);
-    std::ifstream errIn(errFile);
-    std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
-    std::string all;
-    for (auto& l : lines) all += l + "\n";
+    });
+    fs::path dir = w.dir;
+    std::string all = w.output(), err;
     ASSERT_TRUE(clicked) << "never got to click play_btn; output:\n" << all << "stderr:\n" << err;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the script did not see the click's effect; output:\n"
-        << all << "stderr:\n"
-        << err;
+    ASSERT_TRUE(w.passed()) << "the script did not see the click's effect; output:\n"
+                            << all << "stderr:\n"
+                            << err;
     ASSERT_TRUE(shot) << "no picture of the screen was taken";
 
     frontend::Image title, window, stage;
@@ -197,6 +235,44 @@ TEST(Window, ClickFromOutsideReachesTheGameAndTheWindowShowsTheStage) {
     // ...and the click changed it (the title is further from it than the window is).
     EXPECT_LT(sameShare(title, winX, winY, stage), shown - 0.01);
     fs::remove_all(dir);
+}
+
+// A use done with the real pointer: the blade pressed in the bar, moved and let go over the
+// chest of "f1", once with the mouse and once with the mouse's moves delivered as touches.
+TEST(Window, ADragWithTheRealPointerUsesTheBladeOnTheChest) {
+    if (!haveXTools()) GTEST_SKIP() << "xvfb-run, xdotool or import is not installed";
+    std::string script = std::string(SIXROOMS_SOURCE_DIR) + "/tests/scripts-window/drag-use.run";
+    for (const char* env : {"", "SDL_MOUSE_TOUCH_EVENTS=1"}) {
+        SCOPED_TRACE(env);
+        WindowRun w;
+        double fromX = -1, fromY = -1, toX = -1, toY = -1;
+        bool dragged = false;
+        w.run(script, env, [&](const std::string& line, const WindowRun::X& x) {
+            std::istringstream in(line);
+            std::string word;
+            in >> word;
+            if (word == "pannals.content.md20") in >> fromX >> fromY;
+            if (word == "dor2.dor.m3.box.hit") in >> toX >> toY;
+            if (line != "ready" || fromX < 0 || toX < 0) return;
+            std::string id;
+            int wx = 0, wy = 0;
+            if (!w.geometry(x, id, wx, wy)) return;
+            auto at = [&](double px, double py) {
+                return "mousemove --window " + id + " " + std::to_string(std::lround(px)) + " " +
+                       std::to_string(std::lround(py));
+            };
+            std::string moves;
+            for (int k = 1; k <= 6; ++k)
+                moves += " " + at(fromX + (toX - fromX) * k / 6, fromY + (toY - fromY) * k / 6) +
+                         " sleep 0.05";
+            dragged =
+                x("xdotool " + at(fromX, fromY) + " mousedown 1 sleep 0.1" + moves + " mouseup 1",
+                  {}) == 0;
+        });
+        EXPECT_TRUE(dragged) << w.output();
+        EXPECT_TRUE(w.passed()) << "the drop did not use the blade:\n" << w.output();
+        fs::remove_all(w.dir);
+    }
 }
 
 }  // namespace
