@@ -91,6 +91,23 @@ void useCheck(Ads& a, int item) {
 
 }  // namespace
 
+const std::vector<TakeOutOp>& takeOutOps() {
+    using A = Ads;
+    static const std::vector<TakeOutOp> rows = {
+        {&A::obj34TakeFun, 34}, {&A::obj27TakeFun, 27}, {&A::obj45TakeFun, 45},
+        {&A::obj33TakeFun, 33}, {&A::dollfun, 37},      {&A::axefun, 22},
+        {&A::hammerfun1, 1},    {&A::magnetfun, 21},    {&A::spannerfun, 15},
+        {&A::stickfun, 36},     {&A::eggfun, 47},
+    };
+    return rows;
+}
+
+int takeOutItem(void (Ads::*op)()) {
+    for (const auto& t : takeOutOps())
+        if (t.op == op) return t.item;
+    return 0;
+}
+
 void Ads::knifefun() {
     useCheck(*this, 34);
 }
@@ -105,37 +122,37 @@ void Ads::spoonfun() {
 }
 
 void Ads::obj34TakeFun() {
-    takeOut(34);
+    takeOut(takeOutItem(&Ads::obj34TakeFun));
 }
 void Ads::obj27TakeFun() {
-    takeOut(27);
+    takeOut(takeOutItem(&Ads::obj27TakeFun));
 }
 void Ads::obj45TakeFun() {
-    takeOut(45);
+    takeOut(takeOutItem(&Ads::obj45TakeFun));
 }
 void Ads::obj33TakeFun() {
-    takeOut(33);
+    takeOut(takeOutItem(&Ads::obj33TakeFun));
 }
 void Ads::dollfun() {
-    takeOut(37);
+    takeOut(takeOutItem(&Ads::dollfun));
 }
 void Ads::axefun() {
-    takeOut(22);
+    takeOut(takeOutItem(&Ads::axefun));
 }
 void Ads::hammerfun1() {
-    takeOut(1);
+    takeOut(takeOutItem(&Ads::hammerfun1));
 }
 void Ads::magnetfun() {
-    takeOut(21);
+    takeOut(takeOutItem(&Ads::magnetfun));
 }
 void Ads::spannerfun() {
-    takeOut(15);
+    takeOut(takeOutItem(&Ads::spannerfun));
 }
 void Ads::stickfun() {
-    takeOut(36);
+    takeOut(takeOutItem(&Ads::stickfun));
 }
 void Ads::eggfun() {
-    takeOut(47);
+    takeOut(takeOutItem(&Ads::eggfun));
 }
 
 void Ads::RoundTakeFun() {

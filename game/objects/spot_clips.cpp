@@ -47,6 +47,23 @@ const std::vector<SpotLook>& spotLooks() {
 }
 
 namespace {
+// The kitchen fireplace: its second object shows on frame 3 once the fire is taken.
+bool hasSecondCloseUp(const std::string& spotClass) {
+    return spotClass == "Symbol64_320";
+}
+}  // namespace
+
+int closeUpFrame(const std::string& spotClass, const GameState& s) {
+    return hasSecondCloseUp(spotClass) && s[Flag::fire_taken] ? 3 : 2;
+}
+
+const std::vector<SpotOffer>& spotOffers() {
+    // The key in the herb pot, once the braid is cut away.
+    static const std::vector<SpotOffer> rows = {{"Symbol58_315", "key1", 25}};
+    return rows;
+}
+
+namespace {
 
 bool taken(const std::string& item) {
     const ItemRow* row = itemByName(item);
@@ -63,18 +80,16 @@ void hideTaken(engine::Clip& holder, const std::vector<const char*>& items) {
 SpotClip::SpotClip(engine::Clip& c, const SpotLook& look) : Behaviour(c), look_(look) {
     frame(1, [this] { frameOne(); });
     for (int f = 2; f <= c.totalFrames(); ++f) frame(f, [this] { clip().stop(); });
-    if (std::string(look.spotClass) == "Symbol58_315") {
-        // The key in the herb pot: offered in the close-up once the braid is cut away.
+    for (const SpotOffer& o : spotOffers())
+        if (std::string(o.spotClass) == look.spotClass)
+            frame(2, [this, &o] {
+                clip().stop();
+                offerItem(clip(), o.child, o.id);
+            });
+    if (hasSecondCloseUp(look.spotClass)) {
         frame(2, [this] {
             clip().stop();
-            offerItem(clip(), "key1", 25);
-        });
-    }
-    if (std::string(look.spotClass) == "Symbol64_320") {
-        // Once the fire is taken the spot's close-up is the second object, on frame 3.
-        frame(2, [this] {
-            clip().stop();
-            if (MyVar::fire_taken) clip().gotoAndStop(3);
+            if (closeUpFrame(look_.spotClass, MyVar::state) == 3) clip().gotoAndStop(3);
         });
     }
 }

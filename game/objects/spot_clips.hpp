@@ -24,6 +24,18 @@ struct SpotLook {
 
 const std::vector<SpotLook>& spotLooks();
 
+// The frame a spot shows its close-up on: 2, or 3 for the kitchen fireplace once its fire is
+// taken (its second object).
+int closeUpFrame(const std::string& spotClass, const GameState& s);
+
+// Items a spot's close-up offers itself, with no object of their own around them.
+struct SpotOffer {
+    const char* spotClass;
+    const char* child;
+    int id;
+};
+const std::vector<SpotOffer>& spotOffers();
+
 class SpotClip : public engine::Behaviour {
 public:
     SpotClip(engine::Clip& clip, const SpotLook& look);
