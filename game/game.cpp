@@ -1,6 +1,7 @@
 #include "game/game.hpp"
 
 #include "game/inventory/bar.hpp"
+#include "game/objects/locks.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
@@ -31,6 +32,12 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         registry.bind(look.spotClass,
                       [l](engine::Clip& c) { return std::make_unique<SpotClip>(c, *l); });
     }
+    for (const LockRow& row : lockRows()) {
+        const LockRow* r = &row;
+        registry.bind(row.cls, [r](engine::Clip& c) { return std::make_unique<CodeLock>(c, *r); });
+    }
+    registry.bind(screwdriverBox().cls,
+                  [](engine::Clip& c) { return std::make_unique<ToolBox>(c, screwdriverBox()); });
     MyVar::registerFields(fields);
     // What the save record holds, for scripts that check what a run wrote.
     for (const char* key : {"array", "lastFrame"}) {

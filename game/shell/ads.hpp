@@ -81,6 +81,8 @@ public:
     void btncloserfuns();
     void RoundtextFun();
     void obj47Step();
+    // The round holder leaves the bar when the number lock is solved (objects/locks.cpp).
+    void eggfun();
     void playSound(const std::string& name);
 
     // ---- services of later screens: present so that the screens can call them
