@@ -1,6 +1,7 @@
 #include "harness.hpp"
 
 #include "game/inventory/catalogue.hpp"
+#include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
 
 #include <gtest/gtest.h>
@@ -50,12 +51,15 @@ std::string spotPath(const char* room, int spot) {
     return std::string(game::roomByLabel(room)->wrapper) + ".dor.m" + std::to_string(spot);
 }
 
-// Opens the close-up that holds the lock; returns the lock's path.
+// Opens the close-up that holds the lock, as a click on its spot does (straight through the
+// controller: other things may lie over a spot's centre); returns the lock's path.
 std::string openCloseUp(Game& g, const char* room, int spot) {
     g.enter(room);
-    g.click(spotPath(room, spot));
+    auto* dor = g.clip(std::string(game::roomByLabel(room)->wrapper) + ".dor");
+    dor->behaviourAs<game::RoomController>()->openSpot(spot);
     g.wait(200);
-    return spotPath(room, spot) + ".box";
+    const std::string lock = spotPath(room, spot) + ".box";
+    return lock;
 }
 
 std::string wheel(const std::string& lock, std::size_t k) {
@@ -76,6 +80,7 @@ TEST(CodeLocks, OpenOnlyOnAClickThatCompletesTheCombinationWithEveryClueUncovere
             Game g;
             for (Flag f : c.clues) MyVar::state[f] = f != missing;
             const std::string lock = openCloseUp(g, c.room, c.spot);
+            ASSERT_NE(g.clip(lock), nullptr);
             EXPECT_EQ(g.clip(lock)->currentFrame(), 1);
             g.click(lock + ".cc");
             ASSERT_EQ(g.clip(lock)->currentFrame(), 2);
@@ -112,6 +117,7 @@ TEST(CodeLocks, ColourLockSecondWheelNeedsNoClickOfItsOwn) {
     Game g;
     MyVar::fire1_hit = true;
     const std::string lock = openCloseUp(g, "f3", 10);
+    ASSERT_NE(g.clip(lock), nullptr);
     g.click(lock + ".cc");
     // d2 rests on its place (frame 1) from the start; the other wheels are set around it.
     for (int n = 1; n < 8; ++n) g.click(lock + ".d1");
@@ -133,6 +139,7 @@ TEST(CodeLocks, SolvingLocksInputThenOpensAndOffersTheRewards) {
         g.wait(2000);
         ASSERT_EQ(g.ads().array, (std::vector<int>{33, 47, 41}));
         const std::string lock = openCloseUp(g, c.room, c.spot);
+        ASSERT_NE(g.clip(lock), nullptr);
         g.click(lock + ".cc");
         for (std::size_t k = 0; k < c.combination.size(); ++k) {
             auto* d = g.clip(wheel(lock, k));
@@ -198,6 +205,7 @@ TEST(CodeLocks, SolvedLockIsOpenAtOnceWithOnlyUntakenRewardsOffered) {
             for (std::size_t k = 0; k < taken; ++k)
                 MyVar::state[game::itemById(c.rewards[k].second)->taken] = true;
             const std::string lock = openCloseUp(g, c.room, c.spot);
+            ASSERT_NE(g.clip(lock), nullptr);
             EXPECT_EQ(g.clip(lock)->currentFrame(), 5);
             EXPECT_EQ(g.at(wheel(lock, 0)), nullptr) << "the wheels are not shown again";
             for (std::size_t k = 0; k < c.rewards.size(); ++k)
@@ -215,6 +223,7 @@ TEST(CodeLocks, SolvedLockIsOpenAtOnceWithOnlyUntakenRewardsOffered) {
 TEST(ScrewdriverBox, WaitsOnItsSecondFrameThenOpensUnderTheInputLock) {
     Game g;
     const std::string box = openCloseUp(g, "main", 1);
+    ASSERT_NE(g.clip(box), nullptr);
     EXPECT_EQ(g.clip(box)->currentFrame(), 1);
     g.click(box + ".cc");
     EXPECT_EQ(g.clip(box)->currentFrame(), 2);
@@ -243,6 +252,7 @@ TEST(ScrewdriverBox, WaitsOnItsSecondFrameThenOpensUnderTheInputLock) {
     Game again;
     MyVar::screwdriver_hit = true;
     const std::string b = openCloseUp(again, "main", 1);
+    ASSERT_NE(again.clip(b), nullptr);
     EXPECT_EQ(again.clip(b)->currentLabel(), "a3");
     EXPECT_TRUE(again.at(b + ".hammer1")->buttonMode());
 }
