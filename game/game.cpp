@@ -4,6 +4,7 @@
 #include "game/inventory/catalogue.hpp"
 #include "game/objects/puzzles.hpp"
 #include "game/objects/reveal_clips.hpp"
+#include "game/objects/locks.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
@@ -51,6 +52,12 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     registry.bind<CylinderBox>("cgSymbol46_278");
     registry.bind<KeyCover>("Symbol48_302");
     registry.bind<CylinderLid>("Symbol54copy_304");
+    for (const LockRow& row : lockRows()) {
+        const LockRow* r = &row;
+        registry.bind(row.cls, [r](engine::Clip& c) { return std::make_unique<CodeLock>(c, *r); });
+    }
+    registry.bind(screwdriverBox().cls,
+                  [](engine::Clip& c) { return std::make_unique<ToolBox>(c, screwdriverBox()); });
     MyVar::registerFields(fields);
     // `give ID`: the item arrives as a pick-up would, so that one rule can be tried alone.
     fields.addCommand("give", [](const std::vector<std::string>& args) -> std::string {

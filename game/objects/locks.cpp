@@ -1,0 +1,168 @@
+#include "game/objects/locks.hpp"
+
+#include "game/objects/offer.hpp"
+#include "game/shell/ads.hpp"
+
+#include <algorithm>
+
+namespace game {
+
+using engine::PointerEvent;
+
+namespace {
+
+constexpr int kClosed = 1, kWheels = 2, kOpening = 3, kUnlock = 4;
+constexpr int kWaiting = kWheels;  // the screwdriver box, its flap open
+constexpr engine::TimeMs kOpenDelay = 200;
+
+// The frame of the open look: its label, as the art places it.
+int openFrame(const engine::Clip& c) {
+    const int f = c.frameOfLabel("a3");
+    return f > 0 ? f : 5;
+}
+
+void lockInput(bool on) {
+    if (Ads* a = Ads::current()) on ? a->DisabledFunc() : a->EnabledFunc();
+}
+
+// Frames 1 and 2: a solved lock, or a used box, rests on its open look.
+bool restOpen(engine::Clip& c, Flag done) {
+    c.stop();
+    if (!MyVar::state[done]) return false;
+    c.gotoAndStop("a3");
+    return true;
+}
+
+// The closed look's cover `cc`: a click (`cc_fun1`) shows frame 2.
+void armCover(engine::Clip& c) {
+    auto* cc = c.child("cc");
+    if (!cc) return;
+    cc->setButtonMode(true);
+    engine::Clip* holder = &c;
+    cc->addHandler(PointerEvent::Click, "cc_fun1",
+                   [holder](const engine::PointerInfo&) { holder->gotoAndStop(kWheels); });
+}
+
+}  // namespace
+
+const std::vector<LockRow>& lockRows() {
+    using M = Flag;
+    static const std::vector<LockRow> rows = {
+        {"Symbol20_231", {10, 9, 8, 3}, {M::hammer_hit}, M::symboldone, nullptr, {{"nope", 12}}},
+        {"Symbol38_291",
+         {8, 1, 2, 7},
+         {M::fire1_hit},
+         M::colordone,
+         nullptr,
+         {{"magnet", 21}, {"piece2", 22}}},
+        {"Symbol67_327",
+         {5, 8, 3},
+         {M::spoon2_hit, M::spoon3_hit, M::spoon4_hit, M::nor_hit},
+         M::numdone,
+         &Ads::eggfun,
+         {{"cylinder2", 29}}},
+    };
+    return rows;
+}
+
+CodeLock::CodeLock(engine::Clip& c, const LockRow& row) : Behaviour(c), row_(row) {
+    frame(kClosed, [this] {
+        if (!restOpen(clip(), row_.done)) clickfun1();
+    });
+    frame(kWheels, [this] {
+        if (!restOpen(clip(), row_.done)) NumberFun();
+    });
+    frame(kOpening, [] { lockInput(true); });
+    frame(kUnlock, [] { lockInput(false); });
+    frame(openFrame(c), [this] {
+        clip().stop();
+        rewards();
+    });
+}
+
+engine::Clip* CodeLock::wheel(std::size_t k) const {
+    return clip().clip("d" + std::to_string(k + 1));
+}
+
+void CodeLock::clickfun1() {
+    armCover(clip());
+}
+
+void CodeLock::NumberFun() {
+    for (std::size_t k = 0; k < row_.targets.size(); ++k) {
+        auto* d = wheel(k);
+        if (!d) continue;
+        d->stop();
+        d->setButtonMode(true);
+        const std::string name = d->name();
+        d->addHandler(PointerEvent::Click, "FunCall",
+                      [this, name](const engine::PointerInfo&) { FunCall(name); });
+    }
+}
+
+void CodeLock::FunCall(const std::string& name) {
+    Fclip = name;
+    auto* d = clip().clip(Fclip);
+    if (!d) return;
+    // Past its last picture a wheel starts again, so an overshoot is mended by going round.
+    if (d->currentFrame() >= d->totalFrames())
+        d->gotoAndStop(1);
+    else
+        d->nextFrame();
+    NumberFunDone();
+}
+
+bool CodeLock::solved() const {
+    for (std::size_t k = 0; k < row_.targets.size(); ++k) {
+        auto* d = wheel(k);
+        if (!d || d->currentFrame() != row_.targets[k]) return false;
+    }
+    return std::all_of(row_.clues.begin(), row_.clues.end(),
+                       [](Flag f) { return MyVar::state[f]; });
+}
+
+void CodeLock::NumberFunDone() {
+    if (!solved()) return;
+    lockInput(true);
+    MyVar::state[row_.done] = true;
+    if (row_.onSolve)
+        if (Ads* a = Ads::current()) (a->*row_.onSolve)();
+    disarmWheels();
+    after(kOpenDelay, [this] { clip().gotoAndPlay(kOpening); });
+}
+
+void CodeLock::disarmWheels() {
+    for (std::size_t k = 0; k < row_.targets.size(); ++k) {
+        if (auto* d = wheel(k)) {
+            d->setButtonMode(false);
+            d->removeHandler(PointerEvent::Click, "FunCall");
+        }
+    }
+}
+
+void CodeLock::rewards() {
+    for (const LockReward& r : row_.rewards) offerItem(clip(), r.child, r.id);
+}
+
+// ---------------------------------------------------------------- the screwdriver box
+
+const ToolBoxRow& screwdriverBox() {
+    static const ToolBoxRow row = {"Symbol2_34", Flag::screwdriver_hit, 3, 92, {"hammer1", 1}};
+    return row;
+}
+
+ToolBox::ToolBox(engine::Clip& c, const ToolBoxRow& row) : Behaviour(c), row_(row) {
+    frame(kClosed, [this] {
+        if (!restOpen(clip(), row_.done)) armCover(clip());
+    });
+    // Nothing is armed on frame 2: the box waits for the spanner's use rule.
+    frame(kWaiting, [this] { restOpen(clip(), row_.done); });
+    frame(row.lockFrame, [] { lockInput(true); });
+    frame(row.unlockFrame, [] { lockInput(false); });
+    frame(openFrame(c), [this] {
+        clip().stop();
+        offerItem(clip(), row_.reward.child, row_.reward.id);
+    });
+}
+
+}  // namespace game
