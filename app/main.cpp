@@ -13,6 +13,7 @@
 #include "frontend/store_file.hpp"
 #include "frontend/window.hpp"
 #include "game/game.hpp"
+#include "game/graph/solver.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +29,9 @@ const char* kUsage =
     "usage: sixrooms [--art DIR] [--script FILE]  play in a window (a script runs on the real "
     "clock)\n"
     "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME]\n"
-    "       sixrooms --check-art DIR              load and check a clip library\n";
+    "       sixrooms --check-art DIR              load and check a clip library\n"
+    "       sixrooms --solve [--script FILE] [--art DIR]  search every state of the game: the\n"
+    "                                             shortest solution (as a script) and dead ends\n";
 
 struct Options {
     bool headless = false;
@@ -38,6 +41,7 @@ struct Options {
     std::string arch = "ARM";
     std::string checkArt;
     bool firstFrameExit = false;
+    bool solve = false;
 };
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -55,6 +59,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.headless = true;
         else if (a[i] == "--offline")
             o.offline = true;
+        else if (a[i] == "--solve")
+            o.solve = true;
         else if (a[i] == "--first-frame-exit")
             o.firstFrameExit = true;
         else if (a[i] == "--script") {
@@ -103,6 +109,23 @@ bool startGame(engine::Stage& stage, engine::BehaviourRegistry& registry,
     return true;
 }
 
+// `--solve`: the graph of the game searched; exits 1 when a dead end exists or the end cannot
+// be reached, so that a changed rule that strands a player fails the build.
+int solveGame(const engine::Library& art, const std::string& scriptFile) {
+    game::graph::Model model(art);
+    auto result = game::graph::solve(model);
+    game::graph::report(result, std::cout);
+    if (!scriptFile.empty() && result.finishable) {
+        std::ofstream out(scriptFile);
+        out << game::graph::solutionScript(model, result.solution);
+        if (!out) {
+            std::cerr << "sixrooms: cannot write " << scriptFile << "\n";
+            return 1;
+        }
+    }
+    return result.finishable && result.deadEndCount == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +151,8 @@ int main(int argc, char** argv) {
                   << library->pictures().size() << " pictures\n";
         return 0;
     }
+
+    if (opt.solve) return solveGame(*library, opt.script);
 
     engine::Scheduler scheduler(library->frameRate());
     engine::BehaviourRegistry registry;

@@ -171,6 +171,10 @@ void InventoryBar::scrollBy(double dy) {
 }
 
 FlyingCopy::FlyingCopy(engine::Clip& c) : Behaviour(c) {
+    // The copy never takes the pointer: after an item's last use it stays where it was dropped,
+    // fully transparent, and must not swallow the presses meant for what lies under it.
+    c.setMouseEnabled(false);
+    c.setMouseChildren(false);
     frame(1, [this] { clip().stop(); });
     frame(47, [this] { showHolderMarks(clip()); });
 }

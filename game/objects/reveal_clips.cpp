@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 namespace game {
 
@@ -103,9 +104,13 @@ const std::vector<RevealRow>& revealRows() {
 }
 
 const RevealRow* revealRow(const std::string& cls) {
-    for (const auto& r : revealRows())
-        if (cls == r.cls) return &r;
-    return nullptr;
+    static const std::unordered_map<std::string, const RevealRow*> byClass = [] {
+        std::unordered_map<std::string, const RevealRow*> m;
+        for (const auto& r : revealRows()) m[r.cls] = &r;
+        return m;
+    }();
+    auto it = byClass.find(cls);
+    return it == byClass.end() ? nullptr : it->second;
 }
 
 RevealClip::RevealClip(engine::Clip& c, const RevealRow& row) : Behaviour(c), row_(row) {

@@ -1,0 +1,399 @@
+#include "game/graph/model.hpp"
+
+#include "game/inventory/catalogue.hpp"
+#include "game/inventory/use_rules.hpp"
+#include "game/objects/locks.hpp"
+#include "game/objects/reveal_clips.hpp"
+#include "game/objects/spot_clips.hpp"
+#include "game/rooms/room_table.hpp"
+
+#include <algorithm>
+
+namespace game::graph {
+
+namespace {
+
+// The class of the child `name` that a clip class shows on `frame`, or empty.
+std::string childClass(const engine::ClipClass& c, const std::string& name, int frame) {
+    for (const auto& shown : c.shownAt(frame))
+        for (const auto& p : shown.key->items)
+            if (p.name == name && p.kind == engine::Placement::Kind::Clip && p.clipClass)
+                return p.clipClass->name;
+    return {};
+}
+
+// How an object rests, read from the flags: what the use rules test before they apply.
+enum class Rest { F1, F2, A3, A5 };
+
+Rest restOf(const std::string& cls, const GameState& g) {
+    if (const RevealRow* r = revealRow(cls)) {
+        switch (r->kind) {
+            case RevealKind::OneStage:
+            case RevealKind::SelfStarting:
+                return g[r->use1] ? Rest::A3 : Rest::F1;
+            case RevealKind::TwoStage:
+                return !g[r->use1] ? Rest::F1 : !g[r->use2] ? Rest::A3 : Rest::A5;
+            case RevealKind::TwoStep:
+                return !g[r->use1] ? Rest::F1 : !g[r->use2] ? Rest::F2 : Rest::A3;
+            case RevealKind::Holder:
+                return Rest::F1;
+        }
+    }
+    // The screwdriver box opens its flap at a click: it waits on frame 2 until used.
+    if (cls == screwdriverBox().cls) return g[screwdriverBox().done] ? Rest::A3 : Rest::F2;
+    if (cls == "Symbol86_56") return g[Flag::key_hit] ? Rest::F2 : Rest::F1;
+    if (cls == "cgSymbol46_278")
+        return !g[Flag::cylinders_hit] ? Rest::F1 : !g[Flag::click1] ? Rest::F2 : Rest::A3;
+    if (cls == "Symbol170_83") return g[Flag::round_hit] ? Rest::F2 : Rest::F1;
+    return Rest::F1;
+}
+
+bool restsAs(Rest r, int frame, const char* label) {
+    if (label) return std::string(label) == "a3" ? r == Rest::A3 : r == Rest::A5;
+    return (frame == 1 && r == Rest::F1) || (frame == 2 && r == Rest::F2);
+}
+
+const LockRow* lockRow(const std::string& cls) {
+    for (const auto& r : lockRows())
+        if (cls == r.cls) return &r;
+    return nullptr;
+}
+
+bool taken(const GameState& g, int id) {
+    const ItemRow* row = itemById(id);
+    return row && row->hasFlag() && g[row->taken];
+}
+
+void takeItem(State& s, int id) {
+    if (const ItemRow* row = itemById(id); row && row->hasFlag()) s.g[row->taken] = true;
+    s.give(id);
+}
+
+}  // namespace
+
+std::string Step::describe() const {
+    std::string where = room.empty()
+                            ? "the panel view " + std::to_string(panelFrame)
+                            : "\"" + room + "\"" + (spot ? " m" + std::to_string(spot) : "");
+    switch (kind) {
+        case StepKind::Take:
+            return "take item " + std::to_string(item) + " (" + child + ") in " + where;
+        case StepKind::Gather:
+            return "gather the round piece " + child + " in " + where;
+        case StepKind::Use:
+            return "use item " + std::to_string(item) + " in " + where + " (rule " +
+                   std::to_string(rule) + ")";
+        case StepKind::Solve:
+            return "set the lock in " + where;
+        case StepKind::Open:
+            return "open " + where + " and watch it";
+        case StepKind::Click:
+            return "click " + child + " in " + where;
+        case StepKind::Rope:
+            return "close a close-up in " + where + ": the rope swings";
+        case StepKind::HolderToBar:
+            return "close the panel on the round holder: it joins the bar";
+    }
+    return {};
+}
+
+Model::Model(const engine::Library& art, const std::vector<UseRule>* rules)
+    : rules_(rules ? rules : &useRules()) {
+    for (const RoomSpec& spec : roomSpecs()) {
+        const engine::ClipClass* room = art.find(spec.controllerClass);
+        if (!room) continue;
+        for (int n = 1; n <= static_cast<int>(spec.spots.size()); ++n) {
+            CloseUp c{spec.label, n,  childClass(*room, "m" + std::to_string(n), 1),
+                      {},         {}, &spec.spots[static_cast<std::size_t>(n - 1)]};
+            if (const engine::ClipClass* spot = art.find(c.spotClass)) {
+                c.box2 = childClass(*spot, "box", 2);
+                if (spot->frames >= 3) c.box3 = childClass(*spot, "box", 3);
+            }
+            for (const std::string* box : {&c.box2, &c.box3})
+                if (!box->empty()) where_[*box] = {spec.label, n, 0};
+            closeUps_.push_back(c);
+        }
+        for (const char* part : {"ss", "ss1", "rounds"}) {
+            std::string cls = childClass(*room, part, 1);
+            if (!cls.empty()) roomParts_[{spec.label, part}] = cls;
+        }
+    }
+    if (const engine::ClipClass* root = art.find(art.rootClass()))
+        for (int f = 1; f <= root->frames; ++f) {
+            std::string panel = childClass(*root, "panel", f);
+            if (panel.empty()) continue;
+            if (const engine::ClipClass* p = art.find(panel))
+                for (int v = 2; v <= p->frames; ++v) {
+                    std::string box = childClass(*p, "box", v);
+                    if (box.empty()) continue;
+                    panelBoxes_[v] = box;
+                    where_[box] = {"", 0, v};
+                }
+            break;
+        }
+    if (panelBoxes_.count(7))
+        if (const engine::ClipClass* holder = art.find(panelBoxes_[7]))
+            for (const char* place : {"d1", "d2", "d3"})
+                holderPlaces_[place] = childClass(*holder, place, 2);
+}
+
+const Model::CloseUp* Model::closeUp(const std::string& room, int spot) const {
+    for (const auto& c : closeUps_)
+        if (c.room == room && c.spot == spot) return &c;
+    return nullptr;
+}
+
+const Model::Where* Model::whereIs(const std::string& cls) const {
+    auto it = where_.find(cls);
+    return it == where_.end() ? nullptr : &it->second;
+}
+
+const std::string& Model::roomPartClass(const std::string& room, const std::string& child) const {
+    static const std::string none;
+    auto it = roomParts_.find({room, child});
+    return it == roomParts_.end() ? none : it->second;
+}
+
+bool Model::mayOpen(const std::string& room, int spot, const GameState& g) const {
+    const RoomRow* row = roomByLabel(room);
+    if (!row) return false;
+    for (const RoomSpec& spec : roomSpecs())
+        if (room == spec.label && spot >= 1 && spot <= static_cast<int>(spec.spots.size()))
+            return spec.spots[static_cast<std::size_t>(spot - 1)].mayOpen(g);
+    return false;
+}
+
+int Model::itemOpening(const State& s, int frame) const {
+    for (const InspectRow& r : inspectRows())
+        if (s.has(r.item) && inspectFrame(r.item, 1, s.g) == frame) return r.item;
+    return 0;
+}
+
+int Model::openableView(const State& s, int frame) const {
+    return itemOpening(s, frame) ? frame : 0;
+}
+
+State Model::start() const {
+    State s;
+    return s;
+}
+
+bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) const {
+    const GameState& g = s.g;
+    auto offer = [&](Step st, State next) {
+        out.emplace_back(std::move(st), std::move(next));
+        return true;
+    };
+    auto take = [&](Step st, int id, void (Ads::*onPickup)() = nullptr) {
+        State n = s;
+        takeItem(n, id);
+        if (onPickup) n.drop(takeOutItem(onPickup));
+        st.kind = StepKind::Take;
+        st.item = id;
+        return offer(std::move(st), std::move(n));
+    };
+    // A click on `child` that sets `f`: a lid, a cover, a box.
+    auto click = [&](Step st, const std::string& child, Flag f) {
+        State n = s;
+        n.g[f] = true;
+        st.kind = StepKind::Click;
+        st.child = child;
+        return offer(std::move(st), std::move(n));
+    };
+    for (const RoomSpec& spec : roomSpecs())
+        for (const LooseItem& li : spec.loose)
+            if (!taken(g, li.id))
+                return take({StepKind::Take, spec.label, 0, 0, 0, 0, li.child, {}}, li.id);
+
+    for (const CloseUp& c : closeUps_) {
+        if (!c.rule->mayOpen(g)) continue;
+        const std::string& box = closeUpFrame(c.spotClass, g) == 3 ? c.box3 : c.box2;
+        Step here{StepKind::Take, c.room, c.spot, 0, 0, 0, {}, {}};
+        for (const SpotOffer& o : spotOffers())
+            if (c.spotClass == o.spotClass && !taken(g, o.id)) {
+                Step st = here;
+                st.child = o.child;
+                st.onSpot = c.spotClass;
+                return take(st, o.id);
+            }
+        if (const RevealRow* r = revealRow(box)) {
+            if (r->kind == RevealKind::SelfStarting && !g[r->use1] && r->startsItself &&
+                (r->startWhen == Flag::Count || g[r->startWhen])) {
+                State n = s;
+                n.g[r->use1] = true;
+                Step st = here;
+                st.kind = StepKind::Open;
+                return offer(st, n);
+            }
+            const bool offering = r->kind == RevealKind::Holder ||
+                                  (r->kind == RevealKind::TwoStage ? g[r->use2] : g[r->use1]);
+            if (offering)
+                for (const Reward& rw : r->rewards)
+                    if (!taken(g, rw.id)) {
+                        Step st = here;
+                        st.child = rw.child;
+                        return take(st, rw.id, r->onPickup);
+                    }
+        }
+        if (const LockRow* l = lockRow(box)) {
+            if (!g[l->done] &&
+                std::all_of(l->clues.begin(), l->clues.end(), [&](Flag f) { return g[f]; })) {
+                State n = s;
+                n.g[l->done] = true;
+                if (l->onSolve) n.drop(takeOutItem(l->onSolve));
+                Step st = here;
+                st.kind = StepKind::Solve;
+                return offer(st, n);
+            }
+            if (g[l->done])
+                for (const LockReward& rw : l->rewards)
+                    if (!taken(g, rw.id)) {
+                        Step st = here;
+                        st.child = rw.child;
+                        return take(st, rw.id);
+                    }
+        }
+        if (box == screwdriverBox().cls && g[screwdriverBox().done] &&
+            !taken(g, screwdriverBox().reward.id)) {
+            Step st = here;
+            st.child = screwdriverBox().reward.child;
+            return take(st, screwdriverBox().reward.id);
+        }
+        if (box == "cgSymbol46_278" && g[Flag::cylinders_hit] && !g[Flag::click1])
+            return click(here, "mm", Flag::click1);
+        if (box == "Symbol48_302") {
+            if (g[Flag::ropemove] && !g[Flag::ropedone]) return click(here, "cc", Flag::ropedone);
+            if (g[Flag::ropedone] && !taken(g, 19)) {
+                Step st = here;
+                st.child = "key";
+                return take(st, 19);
+            }
+        }
+    }
+
+    for (const auto& [key, cls] : roomParts_) {
+        const std::string& room = key.first;
+        Step here{StepKind::Click, room, 0, 0, 0, 0, {}, {}};
+        if (cls == "Symbol54copy_304") {
+            if (g[Flag::hammer1_hit] && !g[Flag::click2])
+                return click(here, key.second + ".cc", Flag::click2);
+            if (g[Flag::click2] && !taken(g, 24)) {
+                here.child = key.second + ".cylinder1";
+                return take(here, 24);
+            }
+        }
+        if (cls == "Symbol53_300" && g[Flag::click1] && !g[Flag::ropemove]) {
+            State n = s;
+            n.g[Flag::ropemove] = true;
+            here.kind = StepKind::Rope;
+            return offer(here, n);
+        }
+        if (cls == "Symbol171_242") {
+            const Counter c[] = {Counter::round1, Counter::round2, Counter::round3};
+            for (int k = 0; k < 3; ++k)
+                if (g[c[k]] != 1) {
+                    State n = s;
+                    n.g[c[k]] = 1;
+                    n.g[Counter::RoundCount] += 1;
+                    n.give(9);
+                    here.kind = StepKind::Gather;
+                    here.item = 9;
+                    here.child = key.second + ".round_" + std::to_string(k + 1);
+                    return offer(here, n);
+                }
+        }
+    }
+
+    for (const auto& [frame, cls] : panelBoxes_) {
+        if (!openableView(s, frame)) continue;
+        const RevealRow* r = revealRow(cls);
+        if (!r || r->kind != RevealKind::OneStage || !g[r->use1]) continue;
+        for (const Reward& rw : r->rewards)
+            if (!taken(g, rw.id))
+                return take({StepKind::Take, "", 0, frame, 0, 0, rw.child, {}}, rw.id, r->onPickup);
+    }
+    if ((g[Flag::round1_hit] || g[Flag::round2_hit] || g[Flag::round3_hit]) &&
+        g[Counter::obj47Num] == 0) {
+        State n = s;
+        n.g[Counter::obj47Num] = 1;
+        n.give(47);
+        return offer({StepKind::HolderToBar, "", 0, 7, 47, 0, {}, {}}, n);
+    }
+    return false;
+}
+
+State Model::settle(State s, std::vector<std::pair<Step, State>>* taken) const {
+    std::vector<std::pair<Step, State>> next;
+    for (;;) {
+        next.clear();
+        if (!offerStep(s, next)) return s;
+        if (taken) taken->push_back(next.front());
+        s = std::move(next.front().second);
+    }
+}
+
+void Model::uses(const State& s, std::vector<std::pair<Step, State>>& out) const {
+    const GameState& g = s.g;
+    for (const UseRule& r : *rules_) {
+        if (!s.has(r.item)) continue;
+        if (r.item == 9 && g[Counter::RoundCount] < 1) continue;
+        std::string target;
+        if (r.isPanelRule()) {
+            if (!openableView(s, r.panelFrame)) continue;
+            auto it = panelBoxes_.find(r.panelFrame);
+            if (it == panelBoxes_.end()) continue;
+            target = it->second;
+        } else {
+            const CloseUp* c = closeUp(r.room, r.spot);
+            if (!c || !c->rule->mayOpen(g) || closeUpFrame(c->spotClass, g) != r.spotFrame)
+                continue;
+            target = r.spotFrame == 3 ? c->box3 : c->box2;
+        }
+        if (!restsAs(restOf(target, g), r.boxFrame, r.boxLabel)) continue;
+        if (r.place) {
+            auto it = holderPlaces_.find(r.place);
+            if (it == holderPlaces_.end()) continue;
+            target = it->second;
+            if (r.placeFrame && !restsAs(restOf(target, g), r.placeFrame, nullptr)) continue;
+        }
+        if (target != r.targetClass) continue;  // the art holds another object there
+        bool extra = true;
+        for (Flag f : r.needSet) extra = extra && g[f];
+        for (Flag f : r.needClear) extra = extra && !g[f];
+        if (!extra) continue;
+
+        State n = s;
+        n.g[r.sets] = true;
+        switch (r.kind) {
+            case UseKind::Consume:
+                n.drop(r.item);
+                if (!r.completeWhen.empty() &&
+                    std::all_of(r.completeWhen.begin(), r.completeWhen.end(),
+                                [&](Flag f) { return n.g[f]; }))
+                    n.g[r.completeSets] = true;
+                break;
+            case UseKind::Multi:
+                if (const MultiUseItem* m = multiUseItem(r.item); m && n.g.all(m->uses))
+                    n.drop(r.item);
+                break;
+            case UseKind::Round: {
+                n.g[Counter::RoundCount] -= 1;
+                const bool full = n.g.all({Flag::round1_hit, Flag::round2_hit, Flag::round3_hit});
+                if (n.g[Counter::RoundCount] == 0 || full) n.drop(9);
+                if (full) n.g[Flag::round_hit] = true;
+                break;
+            }
+        }
+        Step st{StepKind::Use,
+                r.isPanelRule() ? "" : r.room,
+                r.spot,
+                r.panelFrame,
+                r.item,
+                r.number,
+                r.place ? std::string(r.place) + ".hit" : "hit",
+                {}};
+        out.emplace_back(std::move(st), std::move(n));
+    }
+}
+
+}  // namespace game::graph

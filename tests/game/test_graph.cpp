@@ -1,0 +1,57 @@
+// The game as a graph: every reachable state can still reach the end, the shortest road plays
+// in the real game to the end screen, and a rule changed on purpose strands the player.
+#include "game/graph/solver.hpp"
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+using gametest::Game;
+
+namespace {
+
+TEST(Graph, NoDeadEndAndTheShortestRoadPlaysToTheEndScreen) {
+    game::graph::Model model(*gametest::art());
+    auto result = game::graph::solve(model);
+    ASSERT_TRUE(result.finishable);
+    EXPECT_EQ(result.deadEndCount, 0u);
+    EXPECT_EQ(result.uses, 49u) << "every rule is on the one road through the game";
+
+    // The abstraction must never drift from the game: its road is played for real.
+    std::istringstream script(game::graph::solutionScript(model, result.solution));
+    Game g;
+    engine::ScriptHost host;
+    host.stage = g.stage.get();
+    host.fields = &g.fields;
+    host.advance = [&](engine::TimeMs ms) { g.wait(ms); };
+    std::ostringstream out, err;
+    host.out = &out;
+    engine::ScriptRunner runner(host);
+    ASSERT_EQ(runner.run(script, err, "solution.run"), 0) << err.str();
+    EXPECT_EQ(g.root().currentLabel(), "finalpages");
+}
+
+TEST(Graph, AKnifeUsedUpByItsFirstUseIsADeadEndWithItsRoad) {
+    // The knife cuts two cords; made to vanish after its use in the study, the sack of "f3"
+    // stays shut and the blade inside it can never be had. The end is still reachable by
+    // cutting the sack first: exactly the fault a player would find only by bad luck.
+    auto rules = game::useRules();
+    for (auto& r : rules)
+        if (r.number == 11) r.kind = game::UseKind::Consume;
+    game::graph::Model model(*gametest::art(), &rules);
+    auto result = game::graph::solve(model, 1);
+    EXPECT_TRUE(result.finishable);
+    EXPECT_GT(result.deadEndCount, 0u);
+    ASSERT_FALSE(result.deadEnds.empty());
+    const auto& road = result.deadEnds.front().road;
+    EXPECT_TRUE(std::any_of(road.begin(), road.end(), [](const game::graph::Step& s) {
+        return s.kind == game::graph::StepKind::Use && s.rule == 11;
+    })) << "the road to the dead end goes through the changed rule";
+    std::ostringstream text;
+    game::graph::report(result, text);
+    EXPECT_NE(text.str().find("rule 11"), std::string::npos) << text.str();
+}
+
+}  // namespace
