@@ -13,6 +13,7 @@
 #include "frontend/store_file.hpp"
 #include "frontend/window.hpp"
 #include "game/game.hpp"
+#include "game/graph/coverage.hpp"
 #include "game/graph/solver.hpp"
 
 #include <cstdlib>
@@ -31,7 +32,9 @@ const char* kUsage =
     "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME]\n"
     "       sixrooms --check-art DIR              load and check a clip library\n"
     "       sixrooms --solve [--script FILE] [--art DIR]  search every state of the game: the\n"
-    "                                             shortest solution (as a script) and dead ends\n";
+    "                                             shortest solution (as a script) and dead ends\n"
+    "       sixrooms --coverage DIR [--art DIR]   items against targets, content reached (DIR/\n"
+    "                                             coverage.md and coverage.html)\n";
 
 struct Options {
     bool headless = false;
@@ -42,6 +45,7 @@ struct Options {
     std::string checkArt;
     bool firstFrameExit = false;
     bool solve = false;
+    std::string coverage;
 };
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -69,6 +73,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.art)) return false;
         } else if (a[i] == "--arch") {
             if (!value(o.arch)) return false;
+        } else if (a[i] == "--coverage") {
+            if (!value(o.coverage)) return false;
         } else if (a[i] == "--check-art") {
             if (!value(o.checkArt)) return false;
         } else if (a[i] == "--help" || a[i] == "-h") {
@@ -126,6 +132,37 @@ int solveGame(const engine::Library& art, const std::string& scriptFile) {
     return result.finishable && result.deadEndCount == 0 ? 0 : 1;
 }
 
+// `--coverage DIR`: what the game holds against what the solver's road and the test scripts
+// (beside the art, in the source tree) reach.
+int writeCoverage(const engine::Library& art, const std::string& dir) {
+    game::graph::Model model(art);
+    auto solved = game::graph::solve(model, 0);
+    std::vector<std::string> scripts;
+    std::error_code ec;
+    const auto scriptDir =
+        std::filesystem::path(SIXROOMS_ART_DIR).parent_path() / "tests" / "scripts";
+    for (const auto& e : std::filesystem::recursive_directory_iterator(scriptDir, ec))
+        if (e.path().extension() == ".run") {
+            std::ifstream in(e.path());
+            scripts.emplace_back(std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>());
+        }
+    auto c = game::graph::coverage(model, solved, scripts);
+    std::filesystem::create_directories(dir, ec);
+    std::ofstream md(std::filesystem::path(dir) / "coverage.md");
+    md << game::graph::coverageMarkdown(c);
+    std::ofstream html(std::filesystem::path(dir) / "coverage.html");
+    html << game::graph::coverageHtml(c);
+    if (!md || !html) {
+        std::cerr << "sixrooms: cannot write the coverage into " << dir << "\n";
+        return 1;
+    }
+    std::cout << "coverage of " << c.items.size() << " items on " << c.targets.size()
+              << " targets and " << c.content.size() << " pieces of content written to " << dir
+              << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +190,7 @@ int main(int argc, char** argv) {
     }
 
     if (opt.solve) return solveGame(*library, opt.script);
+    if (!opt.coverage.empty()) return writeCoverage(*library, opt.coverage);
 
     engine::Scheduler scheduler(library->frameRate());
     engine::BehaviourRegistry registry;

@@ -1,5 +1,6 @@
 // The game as a graph: every reachable state can still reach the end, the shortest road plays
 // in the real game to the end screen, and a rule changed on purpose strands the player.
+#include "game/graph/coverage.hpp"
 #include "game/graph/solver.hpp"
 #include "harness.hpp"
 
@@ -31,6 +32,26 @@ TEST(Graph, NoDeadEndAndTheShortestRoadPlaysToTheEndScreen) {
     engine::ScriptRunner runner(host);
     ASSERT_EQ(runner.run(script, err, "solution.run"), 0) << err.str();
     EXPECT_EQ(g.root().currentLabel(), "finalpages");
+
+    // The coverage table from the same search: the knife's two targets, the hammer head's none.
+    auto cov = game::graph::coverage(model, result, {});
+    auto rulesFor = [&](int item) {
+        std::vector<std::string> cells;
+        auto row = std::find(cov.items.begin(), cov.items.end(), item) - cov.items.begin();
+        for (const auto& cell : cov.cells[static_cast<std::size_t>(row)])
+            if (cell != "returned") cells.push_back(cell);
+        return cells;
+    };
+    auto knife = rulesFor(34);
+    ASSERT_EQ(knife.size(), 2u);
+    EXPECT_EQ(knife[0].rfind("rule 11: box at frame 1", 0), 0u) << knife[0];
+    EXPECT_EQ(knife[1].rfind("rule 20: box at frame 1", 0), 0u) << knife[1];
+    EXPECT_TRUE(rulesFor(1).empty());
+    auto piece = rulesFor(9);
+    ASSERT_EQ(piece.size(), 1u) << "the holder's three places for the pieces are one target";
+    EXPECT_NE(piece[0].find("rule 46"), std::string::npos) << piece[0];
+    EXPECT_FALSE(cov.content.front().bySolution && cov.content.front().byScripts)
+        << "unreached content comes first";
 }
 
 TEST(Graph, AKnifeUsedUpByItsFirstUseIsADeadEndWithItsRoad) {
