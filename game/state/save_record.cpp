@@ -160,9 +160,13 @@ const std::vector<Row>& rows() {
     return table;
 }
 
+// A value as a message shows it: short, and without control bytes that would reach a terminal.
 std::string shown(const Value& v) {
     std::string s = v.toString();
-    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return s;
 }
 
 }  // namespace

@@ -261,6 +261,8 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
          [](Game& g) { EXPECT_EQ(g.ads().timeCnt, game::SavedGame::kFreshCountdown); }},
         {"minutes a number", with("min", 3), true, "min",
          [](Game& g) { EXPECT_EQ(g.text("timer_txt"), "0:10"); }},
+        {"a terminal's control bytes for minutes", with("min", "\x1b[2J"), true, "min",
+         [](Game& g) { EXPECT_EQ(g.text("timer_txt"), "0:10"); }},
         {"seconds past 59", with("sec", "75"), true, "sec",
          [](Game& g) { EXPECT_EQ(g.text("timer_txt"), "00:0"); }},
         {"a spot the room does not have", with("TopCount", 7), true, "TopCount",
@@ -294,6 +296,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         g.root().gotoAndStop("playpage");
         std::string err = testing::internal::GetCapturedStderr();
         ASSERT_EQ(g.at("loadbtn")->visible(), c.offered);
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << "no control byte reaches stderr";
         if (c.named) {
             EXPECT_EQ(occurrences(err, "\"" + std::string(c.named) + "\""), 1) << err;
             EXPECT_EQ(occurrences(err, "\n"), 1) << "one line: " << err;
