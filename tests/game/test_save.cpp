@@ -86,6 +86,19 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
     EXPECT_EQ(want[14 + 46], "screwdriver_hit");
     EXPECT_EQ(want[14 + 46 + 52], "symboldone");
 
+    // The table that the game writes from says the same, kind by kind.
+    ASSERT_EQ(game::recordKeys().size() + 1, want.size());
+    for (std::size_t i = 0; i < game::recordKeys().size(); ++i) {
+        const auto& k = game::recordKeys()[i];
+        EXPECT_EQ(k.name, want[i]);
+        const auto& v = store.flushed().at(k.name);
+        using K = game::RecordKind;
+        EXPECT_TRUE(k.kind == K::Number    ? v.isNumber()
+                    : k.kind == K::Text    ? v.isText()
+                    : k.kind == K::Boolean ? v.isBool()
+                                           : v.isList())
+            << k.name << " holds " << v.toString();
+    }
     for (const auto& h : head) EXPECT_EQ(store.flushed().at(h.key), h.value) << h.key;
     for (const auto& f : MyVar::savedFlagNames()) {
         const auto& v = store.flushed().at(f);
