@@ -373,6 +373,13 @@ std::string ScriptRunner::runLine(const std::string& raw) {
             host_.app->activate();
         return {};
     }
+    if (cmd == "close") {
+        if (auto e = args(0, "close"); !e.empty()) return e;
+        if (!host_.app) return "the application is not scripted in this run";
+        closed_ = true;
+        host_.app->exiting();
+        return {};
+    }
     if (cmd == "screenshot") {
         if (auto e = args(1, "screenshot FILE"); !e.empty()) return e;
         std::string file = t[1];
@@ -392,17 +399,39 @@ std::string ScriptRunner::runLine(const std::string& raw) {
     return "unknown command \"" + cmd + "\"";
 }
 
+std::string ScriptRunner::endReason() const {
+    if (closed_) return "the window was closed";
+    if (host_.app && host_.app->quitRequested()) return "the game quit";
+    if (host_.ended && host_.ended()) return "the program was ended";
+    return {};
+}
+
 int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fileName) {
     std::string line;
     int number = 0;
+    std::string ended;
+    int endedAt = 0;
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string problem;
-        try {
-            problem = runLine(line);
-        } catch (const std::exception& e) {
-            problem = std::string("the game failed: ") + e.what();
+        if (!ended.empty()) {
+            // Comments and blank lines may follow the end; a command could not have run.
+            std::string command = line.substr(0, line.find('#'));
+            if (trim(command).empty()) continue;
+            problem = ended + " at line " + std::to_string(endedAt) + "; nothing after it runs";
+        } else {
+            try {
+                problem = runLine(line);
+            } catch (const std::exception& e) {
+                problem = std::string("the game failed: ") + e.what();
+            }
+            if (problem.empty()) {
+                ended = endReason();
+                endedAt = number;
+                if (!ended.empty() && host_.out)
+                    *host_.out << ended << " at line " << number << std::endl;
+            }
         }
         if (!problem.empty()) {
             std::string shown;

@@ -13,10 +13,14 @@
 //   set field NAME VALUE         sets a named game field (to jump to a state worth checking)
 //   network on|off               one interface active / all inactive, then the change notice
 //   background | foreground      the app is deactivated / activated
+//   close                        the window is closed: the exiting notice, and the run ends
 //   screenshot FILE              a PNG of the stage
 //   where PATH                   prints "PATH X Y": the centre of the object's visible bounds
 //   print TEXT                   prints TEXT on standard output
 //   and the game's own commands (FieldRegistry::addCommand), such as `give ID`
+//
+// When the game quits (or the window is closed) the run ends there, as the program would: a
+// command after that point is reported as a failure, since it could not have run.
 //
 // PATH is a dotted list of child names from the root clip, or `root`. VALUE is a number, true,
 // false, a double-quoted text or a list of numbers like [12,5,3].
@@ -74,6 +78,9 @@ struct ScriptHost {
     // Writes a PNG of the stage; returns an error message, empty on success.
     std::function<std::string(const std::string& file)> screenshot;
     std::ostream* out = nullptr;  // for print and where
+    // True once the program is ending for a reason of its own (a window closed from outside);
+    // may be empty. A game that quits through `app` ends the run without it.
+    std::function<bool()> ended;
 };
 
 class ScriptRunner {
@@ -89,7 +96,10 @@ private:
     std::string expectProperty(const std::string& target, const std::string& valueText);
     std::optional<std::string> checkProperty(const std::string& target, const Value& want,
                                              std::string& found);
+    // Why the program has ended, or empty while it runs.
+    std::string endReason() const;
     ScriptHost host_;
+    bool closed_ = false;
 };
 
 // Parses a script VALUE; returns nullopt for text that is not one.

@@ -34,7 +34,11 @@ std::size_t MemoryStore::size() const {
 }
 
 void FakeNetwork::setOnline(bool online, bool notify) {
-    interfaces_ = {{"wlan0", online}};
+    setInterfaces({{"wlan0", online}}, notify);
+}
+
+void FakeNetwork::setInterfaces(std::vector<NetInterface> list, bool notify) {
+    interfaces_ = std::move(list);
     if (!notify) return;
     auto handlers = handlers_;
     for (auto& h : handlers) h();

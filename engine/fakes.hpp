@@ -36,6 +36,8 @@ public:
     }
     // One active interface, or all inactive; then the change notice, if asked.
     void setOnline(bool online, bool notify = true);
+    // Any list (an empty one: a device that lists no interfaces), then the change notice.
+    void setInterfaces(std::vector<NetInterface> list, bool notify = true);
     bool online() const;
 
 private:

@@ -441,6 +441,7 @@ int runWindow(engine::Stage& stage, engine::Scheduler& scheduler, SdlApplication
     };
     host.screenshot = [&stage](const std::string& file) { return saveScreenshot(stage, file); };
     host.out = &std::cout;
+    host.ended = [&window] { return !window.running(); };
     engine::ScriptRunner runner(host);
     return runner.run(script, std::cerr, options.scriptFile);
 }

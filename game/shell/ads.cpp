@@ -36,20 +36,9 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         installLifecycle();
     });
     frame(2, [this] {
-        auto& r = clip();
         wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
         wire("play_btn", PointerEvent::Press, "playNow1", &Ads::playNow1, true);
-        if (auto* load = r.child("loadbtn")) {
-            load->setVisible(false);
-            auto* store = MyVar::so;
-            if (store && store->size() != 0) {
-                auto last = store->read("lastFrame");
-                if (last && last->asNumber(0) >= 1) {
-                    load->setVisible(true);
-                    wire("loadbtn", PointerEvent::Click, "loadbtn_fun", &Ads::loadbtn_fun, true);
-                }
-            }
-        }
+        offerContinue();
     });
     frame(3, [this] {
         wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
@@ -69,6 +58,9 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
         gametimeStart = false;
         gameStatus = true;
+        // A finished game is not offered again: it would return to its last room with the exit
+        // used and no way to finish. Nothing is saved from here on (saveFun).
+        if (MyVar::so) MyVar::so->clear();
         stage().setSystemPointerHidden(false);
         destroyAd();
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
@@ -201,6 +193,21 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
     add("abcdefgh", &Ads::abcdefgh);
     add("DragClip", &Ads::DragClip);
     add("ans", &Ads::ans);
+    add("hasWifi", &Ads::hasWifi);
+    add("adStatus", &Ads::adStatus);
+    // The screen on show; setting it sends the main clip there, to jump to a screen worth
+    // checking (the end screen, say) without playing up to it.
+    fields.add(
+        "Ads.label",
+        []() -> engine::Value {
+            Ads* a = Ads::current();
+            return a ? engine::Value(a->clip().currentLabel()) : engine::Value();
+        },
+        [](const engine::Value& v) {
+            Ads* a = Ads::current();
+            if (a && v.isText() && a->clip().frameOfLabel(v.asText()) != 0)
+                a->clip().gotoAndStop(v.asText());
+        });
     fields.add(
         "Ads.array",
         []() -> engine::Value {
@@ -221,8 +228,7 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
 }
 
 // ---- work of later screens. Each is called where the game calls it; what it does comes with
-// the advert, walkthrough, rating, connectivity, lifecycle and save work.
-void Ads::loadbtn_fun() {}
+// the advert, walkthrough and rating work.
 void Ads::rateAppFun() {}
 void Ads::walk_fun() {}
 void Ads::initAds() {}
@@ -231,9 +237,12 @@ void Ads::showAdBottomCenter() {}
 void Ads::destroyAd() {}
 void Ads::preloadInterstitialAd() {}
 void Ads::showPendingInterstitial() {}
-void Ads::isConnectionOn() {}
-void Ads::installLifecycle() {}
-void Ads::saveFun() {}
-void Ads::loadFun() {}
+void Ads::timerFun() {}
+
+void Ads::banner_new() {
+    if (gametimeStart && !gametimePause && !MyVar::monVal && !MyVar::Hint_clicked &&
+        !(hud("nMc") && hud("nMc")->currentLabel() == "adv"))
+        showSmartBanner();
+}
 
 }  // namespace game

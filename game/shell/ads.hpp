@@ -49,6 +49,8 @@ public:
     std::weak_ptr<engine::DisplayObject> anothermov;
     engine::Scheduler::Handle gid = 0;
     engine::Scheduler::Handle tInt = 0;
+    bool hasWifi = false;
+    bool adStatus = false;
 
     // ---- screens (shell/ads.cpp)
     void playNow1();
@@ -133,10 +135,21 @@ public:
     void destroyAd();
     void preloadInterstitialAd();
     void showPendingInterstitial();
+    void banner_new();
+    void timerFun();
+
+    // ---- save, continue, lifecycle and network watch (shell/lifecycle.cpp)
     void isConnectionOn();
     void installLifecycle();
+    void onResume();
+    void handleActivate();
+    void handleDeactivate();
+    void nExitFun();
+    void okBtnFun();
     void saveFun();
     void loadFun();
+    // The title's continue control: shown, and wired, only for a record with a room in it.
+    void offerContinue();
 
     // Child lookups on the main clip.
     engine::Clip* hud(const std::string& name) const;

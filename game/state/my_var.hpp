@@ -54,7 +54,8 @@
 
 // Every flag has an index, so that a whole game is a small value: rows of the game's tables
 // name flags by index and can be evaluated against the running game or any state a search or a
-// test holds. `HitClip` (a close-up is open) is kept with them; it is not saved.
+// test holds. `HitClip` (a close-up is open) is kept with them; it is saved under its own key,
+// ahead of the flag lists (game/state/save_record.cpp).
 enum class Flag : std::uint16_t {
 #define SIXROOMS_FLAG_ENUM(n) n,
     SIXROOMS_ITEM_FLAGS(SIXROOMS_FLAG_ENUM) SIXROOMS_USE_FLAGS(SIXROOMS_FLAG_ENUM)

@@ -117,6 +117,43 @@ TEST(Runner, BadLinesAreReportedNotRun) {
     }
 }
 
+TEST(Runner, TheRunEndsWhereTheGameQuitsOrTheWindowIsClosed) {
+    struct Case {
+        const char* script;
+        int status;
+        const char* said;  // on the output
+        const char* error;
+    };
+    const Case cases[] = {
+        {"wait 10\nclick pressme\n# a comment may follow\n\n", 0, "the game quit at line 2", ""},
+        {"click pressme\nwait 10\n", 1, "the game quit at line 1",
+         "board.run:2: wait 10\n  the game quit at line 1; nothing after it runs\n"},
+        {"close\n", 0, "the window was closed at line 1", ""},
+        {"close\nexpect btn.frame 1\n", 1, "", "the window was closed at line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Fixture f;
+        engine::FakeApplication app;
+        int exitNotices = 0;
+        app.onExiting([&] { ++exitNotices; });
+        // Here the game quits when "pressme" is pressed.
+        f.w.root().find("pressme")->addHandler(PointerEvent::Press, "quit",
+                                               [&app](const engine::PointerInfo&) { app.quit(); });
+        engine::ScriptHost host;
+        host.stage = f.w.stage.get();
+        host.advance = [&f](engine::TimeMs ms) { f.w.scheduler.advanceBy(ms); };
+        host.app = &app;
+        host.out = &f.out;
+        engine::ScriptRunner runner(host);
+        std::istringstream in(c.script);
+        EXPECT_EQ(runner.run(in, f.err, "board.run"), c.status);
+        EXPECT_NE(f.out.str().find(c.said), std::string::npos) << f.out.str();
+        EXPECT_NE(f.err.str().find(c.error), std::string::npos) << f.err.str();
+        EXPECT_EQ(exitNotices, std::string(c.script).rfind("close", 0) == 0 ? 1 : 0);
+    }
+}
+
 TEST(Runner, ValuesParse) {
     EXPECT_EQ(engine::parseValue("[12, 5,3]")->toString(), "[12,5,3]");
     EXPECT_EQ(engine::parseValue("[]")->toString(), "[]");

@@ -1,12 +1,8 @@
 #include "frontend/main_queue.hpp"
 #include "frontend/network_linux.hpp"
+#include "tests/support/netns.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 using frontend::LinuxNetwork;
 using frontend::MainQueue;
 
@@ -27,22 +21,7 @@ using frontend::MainQueue;
 
 namespace {
 
-int run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using netns::run;
 
 std::string describe(const std::vector<engine::NetInterface>& list) {
     std::string s;
@@ -57,24 +36,11 @@ std::optional<bool> activeOf(const LinuxNetwork& net, const std::string& name) {
 }
 
 bool waitFor(MainQueue& queue, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
-        queue.drain();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return netns::waitFor([&] { queue.drain(); }, done);
 }
 
-constexpr int kSkip = 77;
-
-// Runs in a forked child inside a fresh network namespace; the message explains a skip or a
-// failure.
+// Runs inside a fresh network namespace; the message explains a skip or a failure.
 int watchInNamespace(std::string& message) {
-    if (::unshare(CLONE_NEWNET) != 0) {
-        message = std::string("cannot make a network namespace here: ") + std::strerror(errno);
-        return kSkip;
-    }
     std::atomic<int> wakes{0};
     MainQueue queue([&] { ++wakes; });
     auto net = std::make_unique<LinuxNetwork>(queue);
@@ -90,19 +56,7 @@ int watchInNamespace(std::string& message) {
         return 1;
     }
 
-    // A dummy interface carries a link as soon as it is up; kernels without the dummy driver
-    // get a pair of virtual ethernet ends, which do once both are up.
-    std::vector<std::string> alsoUp;
-    if (run({"ip", "link", "add", "d0", "type", "dummy"}) != 0) {
-        if (run({"ip", "link", "add", "d0", "type", "veth", "peer", "name", "d1"}) != 0) {
-            message = "cannot create a virtual interface (neither dummy nor veth) with ip";
-            return kSkip;
-        }
-        if (run({"ip", "link", "set", "d1", "up"}) != 0) {
-            message = "cannot bring up the veth peer";
-            return 1;
-        }
-    }
+    if (int code = netns::addInterface(message); code != 0) return code;
     if (!waitFor(queue, [&] { return notices > 0; })) {
         message = "no change notice after the interface was created";
         return 1;
@@ -157,26 +111,9 @@ int watchInNamespace(std::string& message) {
 }  // namespace
 
 TEST(LinuxNetwork, ReportsInterfacesAndTheirChangesInAFreshNamespace) {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        std::string message;
-        int code = watchInNamespace(message);
-        (void)!::write(pipeFds[1], message.data(), message.size());
-        ::_exit(code);
-    }
-    ::close(pipeFds[1]);
     std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the namespace child died, status " << status;
-    if (WEXITSTATUS(status) == kSkip) GTEST_SKIP() << message;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << message;
+    int code = netns::inFreshNamespace(watchInNamespace, message);
+    if (code == netns::kSkip) GTEST_SKIP() << message;
+    EXPECT_EQ(code, 0) << message;
     EXPECT_EQ(message, "ok");
 }

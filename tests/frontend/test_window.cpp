@@ -1,6 +1,7 @@
 // The real program in a real window under Xvfb: a click from outside reaches the game, and the
 // window shows the stage, anti-aliased.
 #include "frontend/screenshot.hpp"
+#include "x11_close.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,7 @@ double sameShare(const frontend::Image& a, int ax, int ay, const frontend::Image
 struct WindowRun {
     fs::path dir;
     std::string x11;
+    std::string display, auth;  // the X server's, as the program was given them
     std::vector<std::string> lines;
     int status = -1;
     std::string err;
@@ -137,6 +139,8 @@ struct WindowRun {
             in >> word;
             if (word == "x11") {
                 in >> display >> auth;
+                this->display = display;
+                this->auth = auth;
                 x11 = "DISPLAY=" + shellQuoted(display) +
                       (auth.empty() ? "" : " XAUTHORITY=" + shellQuoted(auth));
                 continue;
@@ -273,6 +277,33 @@ TEST(Window, ADragWithTheRealPointerUsesTheBladeOnTheChest) {
         EXPECT_TRUE(w.passed()) << "the drop did not use the blade:\n" << w.output();
         fs::remove_all(w.dir);
     }
+}
+
+// The window's close request, as its close button sends it, in the middle of a game: the game
+// is saved before the program ends, and the next run continues with what it had.
+TEST(Window, ClosingTheWindowMidGameSavesItSoTheNextRunContinuesWithItsFlags) {
+    if (!haveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (xvfb)";
+    std::string scripts = std::string(SIXROOMS_SOURCE_DIR) + "/tests/scripts-window/";
+    WindowRun w;
+    std::string closeError = "never got ready";
+    w.run(scripts + "close-mid-game.run", "", [&](const std::string& line, const WindowRun::X&) {
+        if (line == "ready") closeError = x11test::closeWindow(w.display, w.auth, "Six Rooms");
+    });
+    ASSERT_EQ(closeError, "") << w.output();
+    ASSERT_TRUE(w.passed()) << w.output();
+    ASSERT_TRUE(fs::is_regular_file(w.dir / "data" / "sixrooms" / "sixrooms" / "quorblind.json"));
+
+    std::string check = "XDG_DATA_HOME=" + shellQuoted((w.dir / "data").string()) + " " +
+                        shellQuoted(SIXROOMS_BINARY) + " --headless --script " +
+                        shellQuoted(scripts + "continue-after-close.run") + " 2>&1";
+    FILE* next = popen(check.c_str(), "r");
+    ASSERT_NE(next, nullptr);
+    std::string said;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, next)) said += buf;
+    int status = pclose(next);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    fs::remove_all(w.dir);
 }
 
 }  // namespace

@@ -20,6 +20,16 @@ inline std::shared_ptr<engine::Library> art() {
     return lib;
 }
 
+// What a test may change about the device and the art; by default the game's own art on an
+// "ARM" device that is online.
+struct Device {
+    std::string arch = "ARM";
+    bool online = true;
+    engine::Network* network = nullptr;  // a real network instead of the fake one
+    engine::Store* store = nullptr;      // another store instead of the one in memory
+    std::shared_ptr<engine::Library> library;
+};
+
 struct Game {
     engine::Scheduler scheduler{30};
     engine::BehaviourRegistry registry;
@@ -32,11 +42,13 @@ struct Game {
     engine::FakePictureLoader pictures;
     std::unique_ptr<engine::Stage> stage;
 
-    Game() {
+    explicit Game(const Device& d = {}) : network(d.online), app(d.arch) {
         MyVar::reset_fun();
         MyVar::lastFrame = 0;
-        game::install(registry, fields, {&store, &network, &app, &browser, &sound, &pictures});
-        stage = std::make_unique<engine::Stage>(art(), registry, scheduler);
+        game::install(registry, fields,
+                      {d.store ? d.store : &store, d.network ? d.network : &network, &app, &browser,
+                       &sound, &pictures});
+        stage = std::make_unique<engine::Stage>(d.library ? d.library : art(), registry, scheduler);
         stage->start();
     }
     ~Game() {
@@ -56,6 +68,12 @@ struct Game {
     void enter(const std::string& label) {
         ads().gametimeStart = true;
         root().gotoAndStop(label);
+    }
+    // A new game as a player starts one: the title's play control, then the instructions' next.
+    void newGame() {
+        root().gotoAndStop("playpage");
+        press("play_btn");
+        press("next_btns");
     }
     // Pointer down and up at the centre of an object, through normal routing.
     void click(const std::string& path) {

@@ -1,0 +1,178 @@
+// Saving and continuing, the app's trips to the background and back, quitting, and the watch
+// on the network that freezes a game without a connection.
+#include "engine/stage.hpp"
+#include "game/services.hpp"
+#include "game/shell/ads.hpp"
+#include "game/state/my_var.hpp"
+#include "game/state/save_record.hpp"
+
+#include <cstdio>
+
+namespace game {
+
+using engine::PointerEvent;
+
+namespace {
+
+constexpr engine::TimeMs kPopupDelay = 2000;
+constexpr engine::TimeMs kContinueDelay = 200;
+// The ad break's animation can be held only on these frames; before and after them it is
+// starting or ending by itself.
+constexpr int kFirstHeldFrame = 2;
+constexpr int kLastHeldFrame = 88;
+
+}  // namespace
+
+// ---- the record
+
+void Ads::saveFun() {
+    // Nothing before a room has been entered in this game, and nothing once it is over: the end
+    // screen has cleared the record, and a finished game must not come back.
+    if (!once || gameStatus || !MyVar::so) return;
+    SavedGame g;
+    g.timeCnt = timeCnt;
+    g.lastFrame = MyVar::lastFrame;
+    g.min = min;
+    g.sec = sec;
+    g.timerunss = timerunss;
+    g.score = score;
+    g.array = array;
+    g.state = MyVar::state;
+    writeRecord(*MyVar::so, g);
+    MyVar::so->flush();
+}
+
+void Ads::loadFun() {
+    if (MyVar::so) {
+        // The title has already named what it could not use; a restore says nothing more.
+        const SavedGame g = readRecord(*MyVar::so).game;
+        timeCnt = g.timeCnt;
+        MyVar::lastFrame = g.lastFrame;
+        min = g.min;
+        sec = g.sec;
+        timerunss = g.timerunss;
+        score = g.score;
+        array = g.array;
+        // The service and screen flags are not in the record: they come back false.
+        MyVar::state = g.state;
+    }
+    once = false;
+}
+
+void Ads::offerContinue() {
+    auto* load = clip().child("loadbtn");
+    if (!load) return;
+    load->setVisible(false);
+    if (!MyVar::so || MyVar::so->size() == 0) return;
+    const RecordRead read = readRecord(*MyVar::so);
+    if (std::string line = problemLine(read); !line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
+    if (!read.continuable()) return;
+    load->setVisible(true);
+    wire("loadbtn", PointerEvent::Click, "loadbtn_fun", &Ads::loadbtn_fun, true);
+}
+
+void Ads::loadbtn_fun() {
+    gametimeStart = true;
+    // One countdown at a time, even if the control is clicked twice within the delay.
+    scheduler().cancel(tInt);
+    tInt = scheduler().setInterval(1000, guarded([this] { timerFun(); }));
+    showAdBottomCenter();
+    loadFun();
+    after(kContinueDelay, [this] {
+        // The play control may have been pressed meanwhile: that game is a new one.
+        if (clip().currentLabel() != "playpage") return;
+        clip().gotoAndStop(MyVar::lastFrame);
+    });
+}
+
+// ---- the network watch
+
+void Ads::isConnectionOn() {
+    if (engine::Network* net = platform().network) {
+        auto list = net->interfaces();
+        if (!list.empty()) {
+            hasWifi = false;
+            for (const auto& i : list) hasWifi = hasWifi || i.active;
+        }
+    }
+    const bool inGame = once || MyVar::monopen;
+    if (hasWifi) {
+        if (auto* p = hud("popUp")) p->setVisible(false);
+        if (inGame && MyVar::monVal) {
+            MyVar::monVal = false;
+            if (gametimeStart) banner_new();
+        }
+        return;
+    }
+    if (!inGame) return;
+    MyVar::monVal = true;
+    // Every loss starts its own delay; each shows the popup only if the loss still holds.
+    after(kPopupDelay, [this] {
+        if (!MyVar::monVal) return;
+        if (platform().sound) platform().sound->stopAll();
+        destroyAd();
+        if (auto* p = hud("popUp")) p->setVisible(true);
+    });
+}
+
+// ---- the lifecycle
+
+void Ads::installLifecycle() {
+    if (auto* popup = hud("popUp")) {
+        if (auto* ok = popup->child("okBtn")) {
+            ok->setButtonMode(true);
+            ok->addHandler(PointerEvent::Click, "okBtnFun",
+                           [this](const engine::PointerInfo&) { okBtnFun(); });
+        }
+    }
+    engine::Application* app = platform().app;
+    if (!app) return;
+    app->onActivate(guarded([this] { onResume(); }));
+    // A desktop window that is closed ends the app without a trip to the background: save as
+    // the exit dialog's quit does, or every flag since the last pick-up would be lost.
+    app->onExiting(guarded([this] { nExitFun(); }));
+    if (app->architecture() != "ARM") return;
+    app->onActivate(guarded([this] { handleActivate(); }));
+    app->onDeactivate(guarded([this] { handleDeactivate(); }));
+    // The app starts in front: that is its first activation.
+    handleActivate();
+}
+
+void Ads::onResume() {
+    if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv" && adStatus) {
+        adStatus = false;
+        if (auto* ins = adBreak->clip("ins")) ins->play();
+    }
+    timedeactive = false;
+    banner_new();
+}
+
+void Ads::handleActivate() {
+    if (platform().app) platform().app->keepAwake(true);
+}
+
+void Ads::handleDeactivate() {
+    if (platform().sound) platform().sound->stopAll();
+    if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv") {
+        auto* ins = adBreak->clip("ins");
+        if (ins && ins->currentFrame() >= kFirstHeldFrame &&
+            ins->currentFrame() <= kLastHeldFrame) {
+            adStatus = true;
+            ins->stop();
+        }
+    }
+    if (gametimeStart) timedeactive = true;
+    if (once) saveFun();
+}
+
+void Ads::nExitFun() {
+    saveFun();
+    if (platform().app) platform().app->quit();
+}
+
+void Ads::okBtnFun() {
+    if (platform().app) platform().app->quit();
+}
+
+}  // namespace game
