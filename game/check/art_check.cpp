@@ -19,13 +19,10 @@ namespace game {
 
 namespace {
 
-// Faults filed and being mended elsewhere: reported, marked known, not counted as failures.
-// Take a line out as soon as main has the fix, so that the fault cannot come back unseen.
-const std::set<std::string> kKnownOpen = {
-    // The inspection panel's close button is placed from the panel's frame 2, but the bar's
-    // set-up looks it up (and arms it) while the panel rests on frame 1.
-    "panel.btn",
-};
+// Faults filed and being mended elsewhere, by the object's path: reported, marked known, not
+// counted as failures. Take a line out as soon as the fix lands, so that the fault cannot come
+// back unseen. None is open now.
+const std::set<std::string> kKnownOpen = {};
 
 // A control by the game's naming: buttons end in "btn"/"Btn" (and "next_btns"), the bar's
 // scroll arrows in "_Arr".
@@ -95,14 +92,19 @@ struct Run {
 
     engine::Clip& root() const { return stage->root(); }
     Ads* ads() const { return Ads::current(); }
-    // Shows a screen of the main clip and lets its delays and fades run out (short of the
-    // clock's first second: a tick is not a set-up).
+    // Shows a screen of the main clip and lets its delays, fades and the animations that start
+    // by themselves (a close-up that plays as it opens) run until input is unlocked. The
+    // clock's ticks are not set-ups: its interval is stopped.
     void go(const std::string& label) {
         watched([&] {
             root().gotoAndStop(label);
+            if (ads()) scheduler.cancel(ads()->gid);
             scheduler.advanceBy(600);
+            for (int waited = 0; ads() && ads()->inputLocked() && waited < kSettle; waited += 100)
+                scheduler.advanceBy(100);
         });
     }
+    static constexpr int kSettle = 10000;
 
     // Every shown control has something armed on it; those in `reach` (all, when empty) take
     // a press at their centre.

@@ -153,6 +153,12 @@ TEST(ArtCheck, CatchesArtThatTheCodeCannotReach) {
                   "clip": "WalkBtn",
                   "x": 680)",
          "walk_btn", "a press on it goes to root"},
+        // The panel's close button renamed: the panel's views look for it in vain, and the
+        // renamed one does nothing.
+        {"clips/panel.json", R"("name": "btn")", R"("name": "close_btn")", "panel.btn",
+         "is looked up by the code here and is not on frame"},
+        {"clips/panel.json", R"("name": "btn")", R"("name": "close_btn")", "panel.close_btn",
+         "nothing is armed on it"},
         // The lower arrow moved up over the last slot.
         {"clips/hud.json", R"("y": 408.3)", R"("y": 398)", "pannals", "must match"},
     };
