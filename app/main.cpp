@@ -7,11 +7,13 @@
 #include "frontend/browser.hpp"
 #include "frontend/main_queue.hpp"
 #include "frontend/network_linux.hpp"
+#include "frontend/picture_ink.hpp"
 #include "frontend/picture_loader.hpp"
 #include "frontend/screenshot.hpp"
 #include "frontend/sound.hpp"
 #include "frontend/store_file.hpp"
 #include "frontend/window.hpp"
+#include "game/check/art_check.hpp"
 #include "game/game.hpp"
 #include "game/graph/coverage.hpp"
 #include "game/graph/solver.hpp"
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!opt.checkArt.empty()) {
+        // The game's own art is also played through every set-up the code runs.
+        int faults = 0;
+        if (library->rootClass() == game::kMainClipClass) {
+            std::set<std::string> knownSeen;  // a known fault is told once, not per set-up
+            for (const auto& f : game::checkGameArt(library, frontend::inkMask)) {
+                if (f.known && !knownSeen.insert(f.path + " " + f.what).second) continue;
+                std::cerr << "sixrooms: " << opt.checkArt << ": " << game::describe(f) << "\n";
+                faults += f.known ? 0 : 1;
+            }
+        }
+        if (faults) {
+            std::cerr << "sixrooms: bad art: " << faults << " fault(s)\n";
+            return 1;
+        }
         std::cout << "art ok: " << library->classes().size() << " clip classes, "
                   << library->pictures().size() << " pictures\n";
         return 0;

@@ -269,6 +269,7 @@ DisplayObject* Clip::childAt(std::size_t index) const {
 DisplayObject* Clip::child(const std::string& name) const {
     for (const auto& c : children_)
         if (c->name() == name) return c.get();
+    stage_->lookupMissed(*this, name);
     return nullptr;
 }
 

@@ -162,6 +162,9 @@ struct TextStyle {
     TextAlign align = TextAlign::Left;
     double width = 100;
     double height = 24;
+    // A text wider than the field breaks at spaces onto more lines; a shrinking field keeps
+    // each line whole and draws the text smaller until its widest line fits.
+    bool shrink = false;
 };
 
 class TextField : public DisplayObject {

@@ -97,4 +97,15 @@ private:
     std::vector<std::pair<LoadedPicture, std::function<void(const LoadedPicture&)>>> waiting_;
 };
 
+// One of every fake service, for a game that runs without a device.
+struct FakeDevices {
+    MemoryStore store;
+    FakeNetwork network;
+    FakeApplication app;
+    FakeBrowser browser;
+    FakeSound sound;
+    FakePictureLoader pictures;
+    Platform platform() { return {&store, &network, &app, &browser, &sound, &pictures}; }
+};
+
 }  // namespace engine

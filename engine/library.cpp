@@ -391,8 +391,8 @@ private:
         static const std::set<std::string> common{"name",   "x",       "y",     "scaleX",
                                                   "scaleY", "scale",   "alpha", "visible",
                                                   "clip",   "picture", "text"};
-        static const std::set<std::string> textKeys{"font",  "size",  "color",
-                                                    "align", "width", "height"};
+        static const std::set<std::string> textKeys{"font",  "size",   "color", "align",
+                                                    "width", "height", "fit"};
         int kinds = it.contains("clip") + it.contains("picture") + it.contains("text");
         if (kinds != 1)
             fail(file, place, "an item must be exactly one of \"clip\", \"picture\" or \"text\"");
@@ -467,6 +467,12 @@ private:
                     st.align = TextAlign::Right;
                 else
                     fail(file, place + ".align", "must be \"left\", \"center\" or \"right\"");
+            }
+            if (it.contains("fit")) {
+                std::string f = it["fit"].is_string() ? it["fit"].get<std::string>() : "";
+                if (f != "wrap" && f != "shrink")
+                    fail(file, place + ".fit", "must be \"wrap\" or \"shrink\"");
+                st.shrink = f == "shrink";
             }
         }
         return p;

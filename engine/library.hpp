@@ -28,6 +28,18 @@ struct PictureAsset {
     double height = 0;
 };
 
+// Which pixels of a picture drawn at its own size carry paint, row after row from the top-left.
+struct InkMask {
+    int width = 0;
+    int height = 0;
+    std::vector<bool> ink;
+    bool at(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)];
+    }
+};
+
 // Properties of a placement. `has` tells which of them the art gave.
 struct PlacedProps {
     double x = 0, y = 0, scaleX = 1, scaleY = 1, alpha = 1;

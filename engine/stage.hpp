@@ -63,6 +63,14 @@ public:
     bool systemPointerHidden() const { return pointerHidden_; }
     void setSystemPointerHidden(bool hidden);
 
+    // While set, told of every child looked up by name and not found (a checking tool's view
+    // of what the code expects of the art).
+    using LookupWatch = std::function<void(const Clip& parent, const std::string& name)>;
+    void setLookupWatch(LookupWatch watch) { lookupWatch_ = std::move(watch); }
+    void lookupMissed(const Clip& parent, const std::string& name) const {
+        if (lookupWatch_) lookupWatch_(parent, name);
+    }
+
     // Bumped by every change that can alter what is drawn.
     std::uint64_t revision() const { return revision_; }
     void touch() { ++revision_; }
@@ -89,6 +97,7 @@ private:
         std::shared_ptr<PointerHandler> fn;
     };
     std::vector<ReleaseHandler> releaseHandlers_;
+    LookupWatch lookupWatch_;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "frontend/renderer.hpp"
 
+#include "engine/text_layout.hpp"
+
 #include "engine/library.hpp"
 #include "frontend/font.hpp"
 
@@ -70,21 +72,6 @@ void unpremultiply(unsigned char* data, int width, int height, int stride) {
                      un(p & 0xff);
         }
     }
-}
-
-// Splits on any of the line ends the art may carry ("\n", "\r", "\r\n").
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            lines.emplace_back();
-        } else {
-            lines.back() += c;
-        }
-    }
-    return lines;
 }
 
 }  // namespace
@@ -459,10 +446,32 @@ struct Renderer::Impl {
         double stretch = sx / sy;
         TTF_Font* f = font(size);
         if (!f) return;
-        std::vector<std::string> lines = splitLines(field.text());
+        auto widthAt = [&](TTF_Font* face, const std::string& line) {
+            int w = 0, h = 0;
+            if (line.empty() || TTF_SizeUTF8(face, line.c_str(), &w, &h) != 0) return 0.0;
+            return w * stretch;
+        };
+        std::vector<std::string> lines;
+        if (style.shrink) {
+            lines = engine::splitLines(field.text());
+            size = engine::shrinkToFit(size, boxW, [&](int s) {
+                TTF_Font* face = font(s);
+                double widest = 0;
+                for (const auto& line : lines)
+                    widest = std::max(widest, face ? widthAt(face, line) : 0.0);
+                return widest;
+            });
+            f = font(size);
+            if (!f) return;
+        } else {
+            lines = engine::wrapLines(field.text(), boxW,
+                                      [&](const std::string& line) { return widthAt(f, line); });
+        }
         int lineSkip = TTF_FontLineSkip(f), height = TTF_FontHeight(f);
-        double top =
-            boxY + (boxH - ((static_cast<double>(lines.size()) - 1) * lineSkip + height)) / 2;
+        // Centred in the box; a wrapped block taller than the box starts at its top.
+        double block = (static_cast<double>(lines.size()) - 1) * lineSkip + height;
+        double top = boxY + (boxH - block) / 2;
+        if (lines.size() > 1) top = std::max(top, boxY);
         Uint8 a8 = alphaByte(alpha);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;

@@ -91,6 +91,8 @@ void Ads::funloop() {
         nn->gotoAndStop(1);
         scheduler().tween(md->shared_from_this(), 0.3, {.y = nn->y()});
     }
+    if (auto* bar = hud("pannals"))
+        if (auto* b = bar->behaviourAs<InventoryBar>()) b->showArrows();
 }
 
 void Ads::inventrys() {
@@ -133,9 +135,20 @@ engine::Clip* InventoryBar::content() const {
     return clip().clip("content");
 }
 
+void InventoryBar::showArrows() {
+    auto* sheet = content();
+    auto* down = clip().child("Down_Arr");
+    if (!sheet || !down) return;
+    const bool more = ads() && ads()->array.size() > static_cast<std::size_t>(kSlotsShown);
+    const bool wouldScroll = sheet->y() < 0;
+    down->setVisible(more || wouldScroll);
+    down->setAlpha(wouldScroll ? 1 : kDimmed);
+}
+
 void InventoryBar::arm() {
     auto* sheet = content();
     if (!sheet) return;
+    showArrows();
     if (sheet->y() > kUpLimit)
         if (auto* up = clip().child("Up_Arr")) {
             up->setButtonMode(true);

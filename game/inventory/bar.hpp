@@ -8,8 +8,14 @@ class InventoryBar : public engine::Behaviour {
 public:
     static constexpr double kStep = 347;
     static constexpr double kUpLimit = -1300;  // Up acts only while the sheet is below this
+    static constexpr int kSlotsShown = 5;      // slots the window shows at once
+    static constexpr double kDimmed = 0.4;     // alpha of an arrow that would not scroll
     explicit InventoryBar(engine::Clip& clip);
     void arm();
+    // The down arrow shows while more items are held than the window shows, or while the
+    // sheet is away from its rest; it looks dimmed (and still takes its click) when it would
+    // not scroll.
+    void showArrows();
     void scrollUp();
     void scrollDown();
 

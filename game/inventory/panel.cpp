@@ -69,10 +69,11 @@ void Ads::btncloserfuns() {
 }
 
 InspectionPanel::InspectionPanel(engine::Clip& c) : Behaviour(c) {
-    // Every view rests; each arms its close button, which exists only on the open frames.
+    // Every view rests; each open view arms its close button (the closed frame 1 has none).
     for (int f = 1; f <= c.totalFrames(); ++f)
-        frame(f, [this] {
+        frame(f, [this, f] {
             clip().stop();
+            if (f == 1) return;
             if (auto* btn = clip().child("btn")) {
                 btn->setButtonMode(true);
                 btn->addHandler(PointerEvent::Press, "btncloserfuns", [](auto&) {

@@ -51,7 +51,12 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         DragClip = false;
         roomFrame(4);
     });
-    for (int f = 5; f <= 9; ++f) frame(f, [this, f] { roomFrame(f); });
+    for (int f = 5; f <= 9; ++f)
+        frame(f, [this, f] {
+            // A continued game may enter any room first: the rating control it shows is new.
+            wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
+            roomFrame(f);
+        });
     frame(10, [this] {
         auto& r = clip();
         r.stop();

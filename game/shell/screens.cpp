@@ -10,14 +10,27 @@ Intro::Intro(engine::Clip& c) : Behaviour(c) {
         clip().stop();
         if (auto* a = Ads::current()) a->preloadInterstitialAd();
         after(kHold, [this] { clip().gotoAndPlay(2); });
+        clip().addHandler(engine::PointerEvent::Press, "skipIntro", [this](auto&) { skip(); });
     });
-    frame(kAdvertFrame, [] {
-        if (auto* a = Ads::current()) a->showPendingInterstitial();
-    });
-    frame(kLastFrame, [this] {
-        clip().stop();
-        if (auto* root = clip().root()) root->gotoAndStop("playpage");
-    });
+    frame(kAdvertFrame, [this] { showAdvert(); });
+    frame(kLastFrame, [this] { handOver(); });
+}
+
+void Intro::showAdvert() {
+    if (advertShown_) return;
+    advertShown_ = true;
+    if (auto* a = Ads::current()) a->showPendingInterstitial();
+}
+
+void Intro::handOver() {
+    clip().stop();
+    if (auto* root = clip().root()) root->gotoAndStop("playpage");
+}
+
+// A skipped intro still brings the start-up advert it would have shown on the way.
+void Intro::skip() {
+    showAdvert();
+    handOver();
 }
 
 PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {

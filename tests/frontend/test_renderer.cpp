@@ -313,6 +313,47 @@ TEST(RendererText, TextFollowsColourLinesAndOnScreenSize) {
     EXPECT_GT(solid, 3 * solidSmall) << "the big text is blurred";
 }
 
+// Rows of the picture that carry ink, counted as separate bands (lines of text).
+int inkBands(const frontend::Image& img) {
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < img.height; ++y) {
+        bool any = false;
+        for (int x = 0; x < img.width && !any; ++x) any = rgb(img.at(x, y)).g <= 250;
+        if (any && !inBand) ++bands;
+        inBand = any;
+    }
+    return bands;
+}
+
+TEST(RendererText, LongTextWrapsInsideItsFieldOrShrinksToOneLine) {
+    json field = {{"text", "Tap to go on playing"},
+                  {"x", 10},
+                  {"y", 10},
+                  {"width", 80},
+                  {"height", 80},
+                  {"size", 14},
+                  {"align", "center"}};
+    for (std::string fit : {"wrap", "shrink"}) {
+        SCOPED_TRACE(fit);
+        field["fit"] = fit;
+        Scene scene(json::array({field}));
+        auto img = scene.shot();
+        Ink k = ink(img);
+        ASSERT_TRUE(k.any());
+        EXPECT_GE(k.x0, 10);
+        EXPECT_LT(k.x1, 90) << "the text runs out of its field";
+        EXPECT_GE(k.y0, 10);
+        EXPECT_LT(k.y1, 90);
+        if (fit == "wrap") {
+            EXPECT_GE(inkBands(img), 2) << "the text did not break onto more lines";
+        } else {
+            EXPECT_EQ(inkBands(img), 1) << "a shrinking field keeps one line";
+            EXPECT_GT(k.x1 - k.x0, 60) << "shrunk only as far as needed";
+        }
+    }
+}
+
 TEST(RendererTree, HiddenAndTransparentObjectsDrawNothing) {
     struct Case {
         const char* name;

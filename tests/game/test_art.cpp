@@ -1,9 +1,14 @@
 #include "harness.hpp"
 
+#include "game/check/art_check.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/room_table.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using gametest::Game;
 
@@ -96,6 +101,102 @@ TEST(ArtContract, RoomsSpotsAndLooseItems) {
         EXPECT_TRUE(hasMm || std::string(look.spotClass) == "Symbol32_260")
             << look.spotClass << " has no mm";
     }
+}
+
+// A copy of the game's art with one text of one file replaced.
+std::shared_ptr<engine::Library> artWith(const std::string& file, const std::string& from,
+                                         const std::string& to) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "sixrooms-art-check";
+    fs::remove_all(dir);
+    fs::copy(fs::path(SIXROOMS_SOURCE_DIR) / "art", dir, fs::copy_options::recursive);
+    std::ifstream in(dir / file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    auto at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from << " is not in " << file;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    in.close();
+    std::ofstream(dir / file) << s;
+    return engine::Library::loadDirectory(dir);
+}
+
+bool reported(const std::vector<game::ArtFinding>& found, const std::string& path,
+              const std::string& words) {
+    for (const auto& f : found)
+        if (f.path == path && f.what.find(words) != std::string::npos && !f.known) return true;
+    return false;
+}
+
+TEST(ArtCheck, CatchesArtThatTheCodeCannotReach) {
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* path;
+        const char* words;
+    };
+    std::vector<Case> cases = {
+        // The clock text the HUD set-up writes to is gone.
+        {"clips/shell.json", R"("name": "timer_txt")", R"("name": "clock_txt")", "timer_txt",
+         "is looked up by the code here and is not on frame 4"},
+        // A control the code never arms.
+        {"clips/shell.json", R"("name": "again_btn")", R"("name": "replay_btn")", "replay_btn",
+         "nothing is armed on it"},
+        // The walkthrough control slid under the clock's plaque, which takes its presses.
+        {"clips/shell.json",
+         R"("name": "walk_btn",
+                  "clip": "WalkBtn",
+                  "x": 536)",
+         R"("name": "walk_btn",
+                  "clip": "WalkBtn",
+                  "x": 680)",
+         "walk_btn", "a press on it goes to root"},
+        // The panel's close button renamed: the panel's views look for it in vain, and the
+        // renamed one does nothing.
+        {"clips/panel.json", R"("name": "btn")", R"("name": "close_btn")", "panel.btn",
+         "is looked up by the code here and is not on frame"},
+        {"clips/panel.json", R"("name": "btn")", R"("name": "close_btn")", "panel.close_btn",
+         "nothing is armed on it"},
+        // The lower arrow moved up over the last slot.
+        {"clips/hud.json", R"("y": 408.3)", R"("y": 398)", "pannals", "must match"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        auto found = game::checkGameArt(artWith(c.file, c.from, c.to));
+        EXPECT_TRUE(reported(found, c.path, c.words))
+            << "not reported: " << c.path << " " << c.words;
+    }
+    // The game's own art, as it stands, has nothing but what is known.
+    for (const auto& f : game::checkGameArt(gametest::art()))
+        EXPECT_TRUE(f.known) << game::describe(f);
+}
+
+TEST(ArtCheck, AnIconThatPaintsPastItsSlotFrameIsReported) {
+    // Pretend every picture paints its whole canvas: a 64 px icon is then wider than its
+    // 62 px slot.
+    auto whole = [](const engine::PictureAsset& p) {
+        engine::InkMask m;
+        m.width = static_cast<int>(p.width);
+        m.height = static_cast<int>(p.height);
+        m.ink.assign(static_cast<std::size_t>(m.width * m.height), true);
+        return m;
+    };
+    auto found = game::checkGameArt(gametest::art(), whole);
+    EXPECT_TRUE(reported(found, "pannals.content.md41", "paints outside its slot's frame"));
+    // An icon drawn at half size inside the same canvas fits.
+    auto half = [&](const engine::PictureAsset& p) {
+        engine::InkMask m = whole(p);
+        if (p.name.rfind("items/", 0) != 0) return m;
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x)
+                m.ink[static_cast<std::size_t>(y * m.width + x)] =
+                    x >= 16 && x < 48 && y >= 16 && y < 48;
+        return m;
+    };
+    for (const auto& f : game::checkGameArt(gametest::art(), half))
+        EXPECT_TRUE(f.known) << game::describe(f);
 }
 
 }  // namespace

@@ -107,4 +107,38 @@ TEST(Scroll, FourStepsUpPastTheLimitAndBackDown) {
     EXPECT_FALSE(g.ads().inputLocked());
 }
 
+// The lower arrow shows while there is more to see than the window holds, and looks dimmed
+// (still taking its click) while it would not scroll.
+TEST(Scroll, DownArrowShowsWhenItemsOverflowAndDimsWhenItWouldNotScroll) {
+    struct Case {
+        int held;
+        int stepsUp;
+        bool shown;
+        bool dimmed;
+    };
+    for (Case c : {Case{0, 0, false, true}, Case{5, 0, false, true}, Case{6, 0, true, true},
+                   Case{6, 1, true, false}, Case{2, 1, true, false}}) {
+        SCOPED_TRACE("held " + std::to_string(c.held) + ", steps up " + std::to_string(c.stepsUp));
+        Game g;
+        for (int id = 1; id <= c.held; ++id) g.ads().array.push_back(id);
+        g.enter("main");
+        for (int i = 0; i < c.stepsUp; ++i) {
+            g.press("pannals.Up_Arr");
+            g.wait(500);
+        }
+        auto* down = g.at("pannals.Down_Arr");
+        EXPECT_EQ(down->visible(), c.shown);
+        EXPECT_EQ(down->alpha() < 1, c.dimmed);
+        EXPECT_TRUE(down->hasHandler(engine::PointerEvent::Click, "scrollDown"));
+    }
+    // A pick-up that makes the bar overflow brings the arrow.
+    Game g;
+    g.ads().array = {1, 2, 3, 4, 5};
+    g.enter("main");
+    EXPECT_FALSE(g.at("pannals.Down_Arr")->visible());
+    g.ads().subtakeInv(6);
+    g.wait(1400);
+    EXPECT_TRUE(g.at("pannals.Down_Arr")->visible());
+}
+
 }  // namespace
