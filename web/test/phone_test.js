@@ -1,0 +1,267 @@
+// The web page on a phone: headless Chromium with a 390 x 844 screen held in landscape and touch
+// on. Plays a new game with real touch events, checks the stage fills the screen and the page
+// neither scrolls nor zooms, saves into IndexedDB, reloads and continues, and plays the rooms
+// script through the page's script entry point. Screenshots go to --out; the figures (download
+// size, time to the title, frame times) are printed.
+//
+//   node phone_test.js --page DIR --out DIR --scripts DIR
+//
+// Exits 0 when every check holds, 1 on the first that does not, and 77 (skipped) when Chromium
+// or puppeteer-core is not installed (scripts/install-web.sh installs both).
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+const {serve} = require("../serve.js");
+
+const SKIP = 77;
+const args = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+
+let puppeteer;
+try {
+  puppeteer = require("puppeteer-core");
+} catch (e) {
+  console.log("skipped: puppeteer-core is not installed (scripts/install-web.sh)");
+  process.exit(SKIP);
+}
+if (!fs.existsSync(chromium)) {
+  console.log(`skipped: no Chromium at ${chromium} (scripts/install-web.sh, or set CHROMIUM)`);
+  process.exit(SKIP);
+}
+
+// A phone held in landscape: 844 x 390 page pixels, three device pixels to each.
+const VIEW = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+              isLandscape: true};
+const STAGE = {width: 800, height: 480};
+const PHONE_AGENT = "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 " +
+                    "(KHTML, like Gecko) Chrome/130.0.0.0 Mobile Safari/537.36";
+const PHONE_HINTS = {brands: [{brand: "Chromium", version: "130"}], fullVersion: "130.0.0.0",
+                     platform: "Android", platformVersion: "14", architecture: "arm",
+                     bitness: "64", model: "Pixel 8", mobile: true};
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+function check(ok, what) {
+  if (!ok) throw new Error("check failed: " + what);
+  console.log("ok: " + what);
+}
+
+class Phone {
+  constructor(page, out) {
+    this.page = page;
+    this.out = out;
+    this.shots = 0;
+  }
+  // Runs automation lines in the page; resolves with the result, status 0 or 1.
+  run(text) {
+    return this.page.evaluate((t) => Module.sixroomsScript(t), text);
+  }
+  async expect(text) {
+    const r = await this.run(text);
+    if (r.status !== 0) throw new Error(`in the page: ${text}\n${r.errors}`);
+    return r.output;
+  }
+  // Waits, on the real clock, until the lines hold.
+  async waitFor(text, ms) {
+    const end = Date.now() + ms;
+    let last;
+    for (;;) {
+      last = await this.run(text);
+      if (last.status === 0) return;
+      if (Date.now() > end) throw new Error(`not within ${ms} ms: ${text}\n${last.errors}`);
+      await sleep(50);
+    }
+  }
+  // Where an object of the stage shows on the page, in page pixels.
+  async at(target) {
+    const out = await this.expect("where " + target);
+    const [, x, y] = out.trim().split(/\s+/).map(Number);
+    return {x: (x * VIEW.width) / STAGE.width, y: (y * VIEW.height) / STAGE.height};
+  }
+  async tap(target) {
+    const p = await this.at(target);
+    await this.page.touchscreen.tap(p.x, p.y);
+  }
+  async shot(name) {
+    const file = path.join(this.out, `${String(++this.shots).padStart(2, "0")}-${name}.png`);
+    await this.page.screenshot({path: file});
+    console.log("screenshot: " + file);
+  }
+}
+
+async function openPhone(context, url, out) {
+  const page = await context.newPage();
+  page.on("pageerror", (e) => console.log("page error: " + e.message));
+  page.on("console", (m) => {
+    if (m.type() === "error" && !/WebGL|GPU stall/.test(m.text())) console.log("page: " + m.text());
+  });
+  await page.setUserAgent(PHONE_AGENT, PHONE_HINTS);
+  await page.setViewport(VIEW);
+  const phone = new Phone(page, out);
+  const started = Date.now();
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 30000});
+  phone.startMs = Date.now() - started;
+  phone.started = started;
+  return phone;
+}
+
+function sizes(dir) {
+  let raw = 0, gz = 0, br = 0;
+  const rows = [];
+  for (const name of ["sixrooms.html", "sixrooms.js", "sixrooms.wasm", "sixrooms.data"]) {
+    const bytes = fs.readFileSync(path.join(dir, name));
+    const g = zlib.gzipSync(bytes, {level: 9}).length;
+    const b = zlib.brotliCompressSync(bytes).length;
+    raw += bytes.length, gz += g, br += b;
+    rows.push(`  ${name.padEnd(14)} ${bytes.length} bytes, gzip ${g}, brotli ${b}`);
+  }
+  rows.push(`  ${"all".padEnd(14)} ${raw} bytes, gzip ${gz}, brotli ${br}`);
+  return rows.join("\n");
+}
+
+// Turn times of the page's loop while `action` runs and for `ms` after it.
+async function frameTimes(phone, action, ms) {
+  await phone.page.evaluate(() => {
+    window.turns = [];
+    let t = 0;
+    Module.preMainLoop = () => { t = performance.now(); };
+    Module.postMainLoop = () => { window.turns.push(performance.now() - t); };
+  });
+  await action();
+  await sleep(ms);
+  const turns = await phone.page.evaluate(() => {
+    Module.preMainLoop = Module.postMainLoop = null;
+    return window.turns;
+  });
+  const sorted = [...turns].sort((a, b) => a - b);
+  const mean = turns.reduce((a, b) => a + b, 0) / Math.max(1, turns.length);
+  return `${turns.length} frames, mean ${mean.toFixed(1)} ms, median ` +
+         `${sorted[sorted.length >> 1].toFixed(1)} ms, slowest ${sorted[sorted.length - 1].toFixed(1)} ms`;
+}
+
+async function main() {
+  const dir = path.resolve(args.page || ".");
+  const out = path.resolve(args.out || "web-test");
+  if (!fs.existsSync(path.join(dir, "sixrooms.html"))) throw new Error(`no built page in ${dir}`);
+  fs.mkdirSync(out, {recursive: true});
+  const server = await serve(dir, 0, "127.0.0.1");
+  const url = `http://127.0.0.1:${server.address().port}/sixrooms.html`;
+  // Chromium's sandbox refuses to start as root; anyone else keeps it.
+  const flags = ["--enable-unsafe-swiftshader"];
+  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: flags});
+  const figures = ["download size:\n" + sizes(dir)];
+  try {
+    const context = await browser.createBrowserContext();
+    let phone = await openPhone(context, url, out);
+    const page = phone.page;
+    await phone.waitFor("expect root.frame 1", 10000);
+    figures.push(`time to the running game: ${Date.now() - phone.started} ms`);
+
+    // The stage fills the screen, stretched and anchored top left, at the screen's pixels.
+    const box = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const r = c.getBoundingClientRect();
+      return {x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height};
+    });
+    check(box.x === 0 && box.y === 0 && box.w === VIEW.width && box.h === VIEW.height,
+          `the canvas covers the page: ${JSON.stringify(box)}`);
+    check(box.pw === VIEW.width * 3 && box.ph === VIEW.height * 3,
+          "the canvas has one pixel per device pixel");
+
+    await phone.waitFor('expect root.label "playpage"', 30000);
+    figures.push(`time to the title: ${Date.now() - phone.started} ms ` +
+                 "(of which the intro's own wait is 5000 ms)");
+    await phone.expect("expect loadbtn.visible false");
+    await phone.shot("title");
+
+    // The road of one use, with touch.
+    await phone.tap("play_btn");
+    await phone.waitFor('expect root.label "instrcutionpage"', 5000);
+    check(true, "a tap on play opens the instructions");
+    await phone.shot("instructions");
+    await phone.tap("next_btns");
+    await phone.waitFor('expect root.label "main"', 5000);
+    await phone.tap("dor1.dor.m3");
+    await phone.waitFor("expect dor1.dor.m3.frame 2", 5000);
+    check(true, "a tap on a spot opens its close-up");
+    await phone.shot("close-up");
+    await phone.tap("dor1.Down_btn");
+    await phone.waitFor("expect dor1.dor.m3.frame 1\nexpect field Ads.inputLocked false", 5000);
+
+    figures.push("entering room f1: " + await frameTimes(phone, async () => {
+      await phone.tap("Right_btn");
+      await phone.waitFor('expect root.label "f1"', 5000);
+    }, 1000));
+    await phone.tap("dor2.dor.nor");
+    await phone.waitFor("expect field Store.array [41]\nexpect field Ads.inputLocked false", 5000);
+    check(true, "a tap on an item takes it into the bar, and it is saved");
+    await phone.shot("item-in-bar");
+
+    // Neither a pinch nor a swipe moves or zooms the page.
+    const cdp = await page.createCDPSession();
+    await cdp.send("Input.synthesizePinchGesture",
+                   {x: 400, y: 200, scaleFactor: 2.5, gestureSourceType: "touch"});
+    await cdp.send("Input.synthesizeScrollGesture",
+                   {x: 400, y: 200, xDistance: -300, yDistance: -200, gestureSourceType: "touch"});
+    const view = await page.evaluate(() => ({scale: visualViewport.scale, x: scrollX, y: scrollY,
+                                             ox: visualViewport.offsetLeft, oy: visualViewport.offsetTop}));
+    check(view.scale === 1 && view.x === 0 && view.y === 0 && view.ox === 0 && view.oy === 0,
+          `pinch and swipe leave the page as it was: ${JSON.stringify(view)}`);
+
+    // Hidden: the record is copied into IndexedDB.
+    await page.evaluate(() => {
+      Object.defineProperty(document, "hidden", {configurable: true, get: () => true});
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await page.evaluate(() => Module.sixroomsSaved());
+    const stored = await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open("/save");
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA")
+                        .get("/save/quorblind.json");
+        get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : "");
+        get.onerror = () => reject(get.error);
+      };
+    }));
+    check(/"array"\s*:\s*\[\s*41\s*\]/.test(stored), "the save record is in IndexedDB");
+    await page.evaluate(() => {
+      delete document.hidden;
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+
+    // Reload: the title offers to continue the saved game.
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 30000});
+    await phone.waitFor('expect root.label "playpage"', 30000);
+    await phone.expect("expect loadbtn.visible true\nexpect field Store.array [41]");
+    check(true, "after a reload the title offers to continue");
+    await phone.shot("title-continue");
+/*CONTINUE*/
+    await context.close();
+
+    // The rooms script, played in a fresh page through the page's script entry point.
+    const fresh = await browser.createBrowserContext();
+    phone = await openPhone(fresh, url, out);
+    const script = fs.readFileSync(path.join(args.scripts, "game_rooms.run"), "utf8");
+    const played = Date.now();
+    const r = await phone.run(script);
+    check(r.status === 0, `the rooms script plays in the page${r.errors ? ":\n" + r.errors : ""}`);
+    figures.push(`rooms script in the page: ${Date.now() - played} ms`);
+    await sleep(300);
+    await phone.shot("rooms-script-end");
+    await fresh.close();
+  } finally {
+    await browser.close();
+    server.close();
+    console.log(figures.join("\n"));
+  }
+}
+
+main().then(() => process.exit(0), (e) => {
+  console.error(e.stack || String(e));
+  process.exit(1);
+});
