@@ -9,7 +9,10 @@
 EM_JS(void, sixrooms_prepare_picture, (const char* name, const char* svg, int length), {
     let pics = Module.sixroomsPictures;
     if (!pics) {
-        pics = Module.sixroomsPictures = {byName: new Map(), queue: [], decoding: 0};
+        // stats: what decoding and drawing cost, for the page's figures.
+        pics = Module.sixroomsPictures = {byName: new Map(), queue: [], decoding: 0,
+            stats: {decoded: 0, decodeMs: 0, decodeMaxMs: 0, rasterised: 0, rasterMs: 0,
+                    rasterMaxMs: 0, rasterPixels: 0}};
         pics.start = (entry) => {
             if (entry.state !== 0) return;
             entry.state = 1;
@@ -17,7 +20,12 @@ EM_JS(void, sixrooms_prepare_picture, (const char* name, const char* svg, int le
             const url = URL.createObjectURL(new Blob(
                 [HEAPU8.slice(entry.svg, entry.svg + entry.length)], {type: "image/svg+xml"}));
             entry.image = new Image();
+            const began = performance.now();
             const done = (state) => {
+                const ms = performance.now() - began;
+                pics.stats.decoded++;
+                pics.stats.decodeMs += ms;
+                pics.stats.decodeMaxMs = Math.max(pics.stats.decodeMaxMs, ms);
                 entry.state = state;
                 URL.revokeObjectURL(url);
                 --pics.decoding;
@@ -45,6 +53,7 @@ EM_JS(int, sixrooms_rasterise_picture, (const char* name, int width, int height,
     if (entry.state === 0) pics.start(entry);
     if (entry.state === 1) return 1;
     if (entry.state === 3) return 2;
+    const began = performance.now();
     // One canvas for every picture: kept on the processor, as it is read back at once.
     let canvas = Module.sixroomsRasterCanvas;
     if (!canvas) {
@@ -58,6 +67,11 @@ EM_JS(int, sixrooms_rasterise_picture, (const char* name, int width, int height,
     // Stretched to the box in each direction on its own, as the stage is.
     context.drawImage(entry.image, 0, 0, width, height);
     HEAPU8.set(context.getImageData(0, 0, width, height).data, out);
+    const ms = performance.now() - began;
+    pics.stats.rasterised++;
+    pics.stats.rasterMs += ms;
+    pics.stats.rasterMaxMs = Math.max(pics.stats.rasterMaxMs, ms);
+    pics.stats.rasterPixels += width * height;
     return 0;
 });
 // clang-format on

@@ -121,24 +121,46 @@ function sizes(dir) {
   return rows.join("\n");
 }
 
-// Turn times of the page's loop while `action` runs and for `ms` after it.
+// Turn times of the page's loop (the game's work and its drawing calls), and the intervals
+// between the browser's frames (that work plus the browser's own compositing), while `action`
+// runs and for `ms` after it.
 async function frameTimes(phone, action, ms) {
   await phone.page.evaluate(() => {
     window.turns = [];
+    window.frames = [];
     let t = 0;
     Module.preMainLoop = () => { t = performance.now(); };
     Module.postMainLoop = () => { window.turns.push(performance.now() - t); };
+    const tick = (now) => {
+      if (!window.frames) return;
+      window.frames.push(now);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
   });
   await action();
   await sleep(ms);
-  const turns = await phone.page.evaluate(() => {
+  const [turns, frames] = await phone.page.evaluate(() => {
     Module.preMainLoop = Module.postMainLoop = null;
-    return window.turns;
+    const f = window.frames;
+    window.frames = null;
+    return [window.turns, f.slice(1).map((x, i) => x - f[i])];
   });
-  const sorted = [...turns].sort((a, b) => a - b);
-  const mean = turns.reduce((a, b) => a + b, 0) / Math.max(1, turns.length);
-  return `${turns.length} frames, mean ${mean.toFixed(1)} ms, median ` +
-         `${sorted[sorted.length >> 1].toFixed(1)} ms, slowest ${sorted[sorted.length - 1].toFixed(1)} ms`;
+  const summary = (list) => {
+    const sorted = [...list].sort((a, b) => a - b);
+    const mean = list.reduce((a, b) => a + b, 0) / Math.max(1, list.length);
+    return `mean ${mean.toFixed(1)} ms, median ${sorted[sorted.length >> 1].toFixed(1)} ms, ` +
+           `slowest ${sorted[sorted.length - 1].toFixed(1)} ms`;
+  };
+  return `${turns.length} turns: ${summary(turns)}; browser frames: ${summary(frames)}`;
+}
+
+async function pictureCosts(phone) {
+  const s = await phone.page.evaluate(() => Module.sixroomsPictures.stats);
+  return `${s.decoded} SVG pictures decoded, ${(s.decodeMs / Math.max(1, s.decoded)).toFixed(1)} ms ` +
+         `from start to ready on average (slowest ${s.decodeMaxMs.toFixed(1)} ms); ${s.rasterised} rasterised, ` +
+         `${(s.rasterMs / Math.max(1, s.rasterised)).toFixed(1)} ms each on average (slowest ` +
+         `${s.rasterMaxMs.toFixed(1)} ms), ${(s.rasterPixels / 1e6).toFixed(1)} megapixels in all`;
 }
 
 async function main() {
@@ -173,7 +195,7 @@ async function main() {
 
     await phone.waitFor('expect root.label "playpage"', 30000);
     figures.push(`time to the title: ${Date.now() - phone.started} ms ` +
-                 "(of which the intro's own wait is 5000 ms)");
+                 "(most of it the game's own 5000 ms wait and intro)");
     await phone.expect("expect loadbtn.visible false");
     await phone.shot("title");
 
@@ -195,6 +217,7 @@ async function main() {
       await phone.tap("Right_btn");
       await phone.waitFor('expect root.label "f1"', 5000);
     }, 1000));
+    figures.push("pictures so far: " + await pictureCosts(phone));
     await phone.tap("dor2.dor.nor");
     await phone.waitFor("expect field Store.array [41]\nexpect field Ads.inputLocked false", 5000);
     check(true, "a tap on an item takes it into the bar, and it is saved");
