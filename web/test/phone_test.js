@@ -41,6 +41,7 @@ const PHONE_HINTS = {brands: [{brand: "Chromium", version: "130"}], fullVersion:
                      platform: "Android", platformVersion: "14", architecture: "arm",
                      bitness: "64", model: "Pixel 8", mobile: true};
 
+let shotCount = 0;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 function check(ok, what) {
   if (!ok) throw new Error("check failed: " + what);
@@ -51,7 +52,6 @@ class Phone {
   constructor(page, out) {
     this.page = page;
     this.out = out;
-    this.shots = 0;
   }
   // Runs automation lines in the page; resolves with the result, status 0 or 1.
   run(text) {
@@ -84,7 +84,7 @@ class Phone {
     await this.page.touchscreen.tap(p.x, p.y);
   }
   async shot(name) {
-    const file = path.join(this.out, `${String(++this.shots).padStart(2, "0")}-${name}.png`);
+    const file = path.join(this.out, `${String(++shotCount).padStart(2, "0")}-${name}.png`);
     await this.page.screenshot({path: file});
     console.log("screenshot: " + file);
   }
@@ -167,6 +167,7 @@ async function main() {
   const dir = path.resolve(args.page || ".");
   const out = path.resolve(args.out || "web-test");
   if (!fs.existsSync(path.join(dir, "sixrooms.html"))) throw new Error(`no built page in ${dir}`);
+  fs.rmSync(out, {recursive: true, force: true});
   fs.mkdirSync(out, {recursive: true});
   const server = await serve(dir, 0, "127.0.0.1");
   const url = `http://127.0.0.1:${server.address().port}/sixrooms.html`;
@@ -199,6 +200,17 @@ async function main() {
     await phone.expect("expect loadbtn.visible false");
     await phone.shot("title");
 
+    // Turned upright and back, the stage follows the screen.
+    const canvasSize = () => page.evaluate(() => [canvas.width, canvas.height].join("x"));
+    await page.setViewport({...VIEW, width: VIEW.height, height: VIEW.width, isLandscape: false});
+    await page.waitForFunction((w) => canvas.width === w, {timeout: 5000}, VIEW.height * 3);
+    await sleep(200);
+    await phone.shot("title-upright");
+    await page.setViewport(VIEW);
+    await page.waitForFunction((w) => canvas.width === w, {timeout: 5000}, VIEW.width * 3);
+    check(await canvasSize() === `${VIEW.width * 3}x${VIEW.height * 3}`,
+          "the stage follows the phone turned upright and back");
+
     // The road of one use, with touch.
     await phone.tap("play_btn");
     await phone.waitFor('expect root.label "instrcutionpage"', 5000);
@@ -221,7 +233,30 @@ async function main() {
     await phone.tap("dor2.dor.nor");
     await phone.waitFor("expect field Store.array [41]\nexpect field Ads.inputLocked false", 5000);
     check(true, "a tap on an item takes it into the bar, and it is saved");
-    await phone.shot("item-in-bar");
+
+    // The blade (handed over by the script, as the use test does) dragged by a finger from the
+    // bar onto the chest of the study's close-up opens it.
+    await phone.expect("give 20");
+    await phone.waitFor("expect field Ads.array [20,41]\nexpect field Ads.inputLocked false", 5000);
+    await phone.tap("dor2.dor.m3");
+    await phone.waitFor("expect dor2.dor.m3.frame 2\nexpect field Ads.inputLocked false", 5000);
+    await phone.shot("chest-with-blade-in-bar");
+    const from = await phone.at("pannals.content.md20");
+    const to = await phone.at("dor2.dor.m3.box.hit");
+    const touch = page.touchscreen;
+    await touch.touchStart(from.x, from.y);
+    for (let i = 1; i <= 10; ++i)
+      await touch.touchMove(from.x + ((to.x - from.x) * i) / 10, from.y + ((to.y - from.y) * i) / 10);
+    await phone.shot("blade-dragged");
+    await touch.touchEnd();
+    await phone.expect("expect field MyVar.blade_hit true\nexpect field Ads.array [41]");
+    check(true, "a blade dragged by touch onto the chest is used there");
+    await phone.waitFor('expect dor2.dor.m3.box.label "a3"\nexpect field Ads.inputLocked false', 10000);
+    await phone.shot("chest-open");
+    await phone.tap("dor2.dor.m3.box.tool2");
+    await phone.waitFor("expect field Store.array [8,41]\nexpect field Ads.inputLocked false", 5000);
+    check(true, "the tool the chest held is taken and saved");
+    await phone.shot("tool-taken");
 
     // Neither a pinch nor a swipe moves or zooms the page.
     const cdp = await page.createCDPSession();
@@ -250,7 +285,7 @@ async function main() {
         get.onerror = () => reject(get.error);
       };
     }));
-    check(/"array"\s*:\s*\[\s*41\s*\]/.test(stored), "the save record is in IndexedDB");
+    check(/"array"\s*:\s*\[\s*8\s*,\s*41\s*\]/.test(stored), "the save record is in IndexedDB");
     await page.evaluate(() => {
       delete document.hidden;
       document.dispatchEvent(new Event("visibilitychange"));
@@ -260,22 +295,23 @@ async function main() {
     await page.reload();
     await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 30000});
     await phone.waitFor('expect root.label "playpage"', 30000);
-    await phone.expect("expect loadbtn.visible true\nexpect field Store.array [41]");
+    await phone.expect("expect loadbtn.visible true\nexpect field Store.array [8,41]");
     check(true, "after a reload the title offers to continue");
     await phone.shot("title-continue");
-/*CONTINUE*/
     await context.close();
 
-    // The rooms script, played in a fresh page through the page's script entry point.
+    // The whole game, played in a fresh page through the page's script entry point.
     const fresh = await browser.createBrowserContext();
     phone = await openPhone(fresh, url, out);
-    const script = fs.readFileSync(path.join(args.scripts, "game_rooms.run"), "utf8");
+    const script = fs.readFileSync(path.join(args.scripts, "game_whole.run"), "utf8");
     const played = Date.now();
     const r = await phone.run(script);
-    check(r.status === 0, `the rooms script plays in the page${r.errors ? ":\n" + r.errors : ""}`);
-    figures.push(`rooms script in the page: ${Date.now() - played} ms`);
-    await sleep(300);
-    await phone.shot("rooms-script-end");
+    check(r.status === 0, `the whole game plays in the page${r.errors ? ":\n" + r.errors : ""}`);
+    figures.push(`whole-game script in the page: ${Date.now() - played} ms`);
+    await phone.expect('expect root.label "finalpages"');
+    check(true, "the page shows the end screen");
+    await sleep(500);
+    await phone.shot("end-screen");
     await fresh.close();
   } finally {
     await browser.close();
