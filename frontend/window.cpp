@@ -35,9 +35,10 @@ std::atomic<bool> gLoopRunning{false};
 bool graphicsDevicePresent() {
 #ifdef __EMSCRIPTEN__
     return true;  // a page draws through the browser's WebGL
-#endif
+#else
     std::error_code ec;
     return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+#endif
 }
 
 bool rasterisesOnProcessor(SDL_Renderer* r) {
@@ -446,7 +447,7 @@ int runWindow(engine::Stage& stage, engine::Scheduler& scheduler, SdlApplication
         }
     }
 #ifdef __EMSCRIPTEN__
-    // The page's loop runs on after this call returns to the browser, and so must the window.
+    // The page's loop runs for the life of the page, and so must the window.
     static Window* page = new Window(stage, scheduler, app, queue, options);
     Window& window = *page;
 #else
@@ -458,9 +459,18 @@ int runWindow(engine::Stage& stage, engine::Scheduler& scheduler, SdlApplication
     }
     app.invoke();
 #ifdef __EMSCRIPTEN__
-    // The browser owns the loop: one turn per animation frame, never waiting inside it. The
-    // stack of this call stays as it is while the page lives: this call does not return.
-    emscripten_set_main_loop([] { page->turn(SDL_GetTicks64()); }, 0, 1);
+    // The browser owns the loop: one turn per animation frame, never waiting inside it. This
+    // call does not come back; what its callers made stays where it is for the loop. A page
+    // cannot close itself: when the game quits, the loop stops and the page says so.
+    emscripten_set_main_loop(
+        [] {
+            page->turn(SDL_GetTicks64());
+            if (!page->running()) {
+                emscripten_cancel_main_loop();
+                EM_ASM(if (Module.sixroomsQuit) Module.sixroomsQuit(););
+            }
+        },
+        0, 1);
     return 0;
 #else
     window.turn(SDL_GetTicks64());
