@@ -105,6 +105,8 @@ int main() {
     static engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
     static engine::Stage stage(library, registry, scheduler);
     game::install(registry, fields, platform);
+    // Whether the page counts as in front (shown) or in the background (hidden).
+    fields.add("Page.foreground", [] { return engine::Value(app.active()); });
     try {
         stage.start();
     } catch (const std::exception& e) {

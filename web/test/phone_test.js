@@ -269,13 +269,8 @@ async function main() {
     check(view.scale === 1 && view.x === 0 && view.y === 0 && view.ox === 0 && view.oy === 0,
           `pinch and swipe leave the page as it was: ${JSON.stringify(view)}`);
 
-    // Hidden: the record is copied into IndexedDB.
-    await page.evaluate(() => {
-      Object.defineProperty(document, "hidden", {configurable: true, get: () => true});
-      document.dispatchEvent(new Event("visibilitychange"));
-    });
-    await page.evaluate(() => Module.sixroomsSaved());
-    const stored = await page.evaluate(() => new Promise((resolve, reject) => {
+    // Every save is copied into IndexedDB at once.
+    const stored = () => page.evaluate(() => Module.sixroomsSaved().then(() => new Promise((resolve, reject) => {
       const open = indexedDB.open("/save");
       open.onerror = () => reject(open.error);
       open.onsuccess = () => {
@@ -284,12 +279,20 @@ async function main() {
         get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : "");
         get.onerror = () => reject(get.error);
       };
-    }));
-    check(/"array"\s*:\s*\[\s*8\s*,\s*41\s*\]/.test(stored), "the save record is in IndexedDB");
-    await page.evaluate(() => {
-      delete document.hidden;
+    })));
+    check(/"array"\s*:\s*\[\s*8\s*,\s*41\s*\]/.test(await stored()),
+          "the save record is in IndexedDB");
+
+    // Hidden, the page is an app in the background; shown again, in front.
+    const visibility = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", {configurable: true, get: () => h});
       document.dispatchEvent(new Event("visibilitychange"));
-    });
+    }, hidden);
+    await visibility(true);
+    await phone.expect("expect field Page.foreground false");
+    await visibility(false);
+    await phone.expect("expect field Page.foreground true");
+    check(true, "hiding and showing the page sends it to the background and back");
 
     // Reload: the title offers to continue the saved game.
     await page.reload();
