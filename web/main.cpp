@@ -73,6 +73,12 @@ EMSCRIPTEN_KEEPALIVE void sixrooms_page_shown(int shown) {
     if (gPage.app) gPage.app->setActive(shown != 0);
 }
 
+// The page is going away for good (closed, reloaded, left without being kept): as a desktop
+// window being closed, the game's last chance to save.
+EMSCRIPTEN_KEEPALIVE void sixrooms_page_exiting() {
+    if (gPage.app) gPage.app->exiting();
+}
+
 // The page's online and offline events.
 EMSCRIPTEN_KEEPALIVE void sixrooms_network_changed() {
     if (gPage.network) gPage.network->changed();

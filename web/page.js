@@ -67,8 +67,11 @@ document.addEventListener("visibilitychange", function () {
   if (Module.calledRun) Module._sixrooms_page_shown(document.hidden ? 0 : 1);
   if (document.hidden && Module.calledRun) Module.sixroomsPersist();
 });
-window.addEventListener("pagehide", function () {
-  if (Module.calledRun) Module.sixroomsPersist();
+// A page the browser keeps to come back to (persisted) is only hidden; any other is closing.
+window.addEventListener("pagehide", function (e) {
+  if (!Module.calledRun) return;
+  if (!e.persisted) Module._sixrooms_page_exiting();
+  Module.sixroomsPersist();
 });
 
 window.addEventListener("online", function () {

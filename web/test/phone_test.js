@@ -283,24 +283,45 @@ async function main() {
     check(/"array"\s*:\s*\[\s*8\s*,\s*41\s*\]/.test(await stored()),
           "the save record is in IndexedDB");
 
-    // Hidden, the page is an app in the background; shown again, in front.
+    // Offline, the game freezes and its popup covers it two seconds later; online again, the
+    // popup goes.
+    await page.setOfflineMode(true);
+    await phone.waitFor("expect popUp.visible true", 5000);
+    check(true, "offline, the no-connection popup shows");
+    await phone.shot("offline-popup");
+    await page.setOfflineMode(false);
+    await phone.waitFor("expect popUp.visible false\nexpect field MyVar.monVal false", 5000);
+    check(true, "online again, the popup goes");
+
+    // Hidden, the page is an app in the background, and the whole game is saved; shown again,
+    // it is in front.
     const visibility = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, "hidden", {configurable: true, get: () => h});
       document.dispatchEvent(new Event("visibilitychange"));
     }, hidden);
+    const used = /"blade_hit"\s*:\s*true/;
+    check(!used.test(await stored()), "a use alone is not saved (only pick-ups are)");
     await visibility(true);
-    await phone.expect("expect field Page.foreground false");
+    await phone.expect("expect field Page.foreground false\nexpect field Ads.timedeactive true");
+    check(used.test(await stored()), "hidden, the page saves the whole game into IndexedDB");
     await visibility(false);
-    await phone.expect("expect field Page.foreground true");
-    check(true, "hiding and showing the page sends it to the background and back");
+    await phone.expect("expect field Page.foreground true\nexpect field Ads.timedeactive false");
+    check(true, "shown again, the game is in front");
 
-    // Reload: the title offers to continue the saved game.
+    // Reload: the title offers to continue, and continue returns to the close-up with the bar
+    // as it was.
     await page.reload();
     await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 30000});
     await phone.waitFor('expect root.label "playpage"', 30000);
     await phone.expect("expect loadbtn.visible true\nexpect field Store.array [8,41]");
     check(true, "after a reload the title offers to continue");
     await phone.shot("title-continue");
+    await phone.tap("loadbtn");
+    await phone.waitFor('expect root.label "f1"\nexpect dor2.dor.m3.frame 2', 5000);
+    await phone.expect("expect field Ads.array [8,41]\nexpect field MyVar.tool2_taken true");
+    check(true, "continue returns to the saved close-up with the bar as it was");
+    await sleep(300);
+    await phone.shot("continued");
     await context.close();
 
     // The whole game, played in a fresh page through the page's script entry point.
