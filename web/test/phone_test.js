@@ -322,6 +322,15 @@ async function main() {
     check(true, "continue returns to the saved close-up with the bar as it was");
     await sleep(300);
     await phone.shot("continued");
+
+    // The popup's quit ends the game; a page cannot close itself, so it says how to go on.
+    await page.setOfflineMode(true);
+    await phone.waitFor("expect popUp.visible true", 5000);
+    await phone.tap("popUp.okBtn");
+    await page.waitForFunction(() => /has ended/.test(document.getElementById("status").textContent),
+                               {timeout: 5000});
+    check(true, "quitting stops the game and the page says so");
+    await phone.shot("quit");
     await context.close();
 
     // The whole game, played in a fresh page through the page's script entry point.
