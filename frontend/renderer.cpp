@@ -7,8 +7,12 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifdef __EMSCRIPTEN__
+#include "web/svg_raster.hpp"
+#else
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace frontend {
@@ -29,9 +34,11 @@ using Clock = std::chrono::steady_clock;
 // gigabytes; beyond the cap it is stretched from the capped texture.
 constexpr int kMaxRasterSide = 4096;
 constexpr int kMaxFontPixels = 1024;
+#ifndef __EMSCRIPTEN__
 // Parsed documents are small next to textures; keeping this many spares re-parsing while a
 // picture is being scaled frame after frame.
 constexpr std::size_t kMaxParsedDocuments = 256;
+#endif
 constexpr std::size_t kMaxFonts = 8;
 
 struct IRect {
@@ -57,6 +64,7 @@ Uint8 alphaByte(double a) {
     return static_cast<Uint8>(std::lround(std::clamp(a, 0.0, 1.0) * 255.0));
 }
 
+#ifndef __EMSCRIPTEN__
 void unpremultiply(unsigned char* data, int width, int height, int stride) {
     for (int y = 0; y < height; ++y) {
         auto* row =
@@ -73,6 +81,7 @@ void unpremultiply(unsigned char* data, int width, int height, int stride) {
         }
     }
 }
+#endif
 
 }  // namespace
 
@@ -92,7 +101,10 @@ struct Renderer::Impl {
         std::string text;
         int size;
         std::uint32_t color;
-        auto operator<=>(const TextKey&) const = default;
+        // Spelled out: the web build's standard library has no <=> for strings yet.
+        bool operator<(const TextKey& o) const {
+            return std::tie(text, size, color) < std::tie(o.text, o.size, o.color);
+        }
     };
     struct TextEntry {
         SDL_Texture* texture = nullptr;
@@ -100,11 +112,13 @@ struct Renderer::Impl {
         std::size_t bytes = 0;
         std::uint64_t lastUsed = 0;
     };
+#ifndef __EMSCRIPTEN__
     struct Document {
         RsvgHandle* handle = nullptr;
         std::string name;
         std::uint64_t lastUsed = 0;
     };
+#endif
     struct Font {
         TTF_Font* font = nullptr;
         std::uint64_t lastUsed = 0;
@@ -120,7 +134,9 @@ struct Renderer::Impl {
 
     std::map<PictureKey, PictureEntry> pictures;
     std::map<TextKey, TextEntry> texts;
+#ifndef __EMSCRIPTEN__
     std::map<const engine::PictureAsset*, Document> documents;
+#endif
     std::map<int, Font> fonts;
     std::set<std::string> reported;        // each failure is told once
     std::set<std::string> brokenPictures;  // by name: never tried again
@@ -156,6 +172,9 @@ struct Renderer::Impl {
             premultiplied = SDL_SetTextureBlendMode(probe, premultipliedBlend) == 0;
             SDL_DestroyTexture(probe);
         }
+#ifdef __EMSCRIPTEN__
+        premultiplied = false;  // the browser hands out straight alpha
+#endif
     }
 
     ~Impl() {
@@ -167,10 +186,12 @@ struct Renderer::Impl {
     void clearCache() {
         for (auto& [k, e] : pictures) SDL_DestroyTexture(e.texture);
         for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
-        for (auto& [k, d] : documents) g_object_unref(d.handle);
         pictures.clear();
         texts.clear();
+#ifndef __EMSCRIPTEN__
+        for (auto& [k, d] : documents) g_object_unref(d.handle);
         documents.clear();
+#endif
         bytes = 0;
     }
 
@@ -314,6 +335,35 @@ struct Renderer::Impl {
         pictures.erase(it);
     }
 
+#ifdef __EMSCRIPTEN__
+    SDL_Texture* rasterise(const engine::PictureAsset& asset, int w, int h) {
+        std::vector<unsigned char> rgba;
+        std::string why;
+        switch (web::rasterisePicture(asset.name, asset.svg, w, h, rgba, why)) {
+            case web::Raster::Waiting:
+                complete = false;
+                return nullptr;
+            case web::Raster::Failed:
+                brokenPictures.insert(asset.name);
+                reportOnce("picture " + asset.name, why);
+                return nullptr;
+            case web::Raster::Ready:
+                break;
+        }
+        SDL_Texture* tex =
+            SDL_CreateTexture(target, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!tex) {
+            complete = false;
+            return nullptr;
+        }
+        SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        ++stats.rasterised;
+        ++rasterisedThisFrame;
+        return tex;
+    }
+#else
     RsvgHandle* document(const engine::PictureAsset& asset) {
         auto it = documents.find(&asset);
         if (it != documents.end() && it->second.name == asset.name) {
@@ -381,6 +431,7 @@ struct Renderer::Impl {
         cairo_surface_destroy(surface);
         return tex;
     }
+#endif
 
     TTF_Font* font(int size) {
         auto it = fonts.find(size);
@@ -518,6 +569,7 @@ struct Renderer::Impl {
                 }
             }
         }
+#ifndef __EMSCRIPTEN__
         while (documents.size() > kMaxParsedDocuments) {
             auto oldest = std::min_element(
                 documents.begin(), documents.end(),
@@ -525,6 +577,7 @@ struct Renderer::Impl {
             g_object_unref(oldest->second.handle);
             documents.erase(oldest);
         }
+#endif
         stats.pictureTextures = pictures.size();
         stats.textTextures = texts.size();
         stats.cacheBytes = bytes;

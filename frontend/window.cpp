@@ -5,6 +5,9 @@
 #include "frontend/screenshot.hpp"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -30,8 +33,12 @@ std::atomic<bool> gLoopRunning{false};
 
 // A kernel graphics device (or the proprietary driver's) is what a GL needs to be fast.
 bool graphicsDevicePresent() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a page draws through the browser's WebGL
+#else
     std::error_code ec;
     return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+#endif
 }
 
 bool rasterisesOnProcessor(SDL_Renderer* r) {
@@ -180,6 +187,11 @@ public:
         queue_.drain();
         engine::TimeMs target = clock();
         if (target > scheduler_.now()) scheduler_.advanceTo(target);
+        if (options_.driver && options_.driver()) {
+            // It moved the game's clock on by itself: the real clock goes on from there.
+            clockBase_ = scheduler_.now();
+            startTicks_ = SDL_GetTicks64();
+        }
         updateCursor();
         if (needsDraw()) draw();
     }
@@ -187,6 +199,10 @@ public:
 private:
     std::string createWindow() {
         Uint32 flags = SDL_WINDOW_RESIZABLE;
+#ifdef __EMSCRIPTEN__
+        // The page sizes the canvas; its pixels are the screen's, not the page's.
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
         if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                    SDL_WINDOWPOS_UNDEFINED, std::max(1, options_.width),
@@ -248,6 +264,17 @@ private:
                     case SDL_WINDOWEVENT_EXPOSED:
                         dirty_ = true;
                         break;
+#ifdef __EMSCRIPTEN__
+                    // A page is in the background when it is hidden; focus moves within a
+                    // visible page too (the address bar, another frame).
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        app_.setActive(false);
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        app_.setActive(true);
+                        dirty_ = true;
+                        break;
+#else
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                     case SDL_WINDOWEVENT_MINIMIZED:
                         app_.setActive(false);
@@ -257,6 +284,7 @@ private:
                         app_.setActive(true);
                         dirty_ = true;
                         break;
+#endif
                     default:
                         break;
                 }
@@ -418,12 +446,33 @@ int runWindow(engine::Stage& stage, engine::Scheduler& scheduler, SdlApplication
             return 1;
         }
     }
+#ifdef __EMSCRIPTEN__
+    // The page's loop runs for the life of the page, and so must the window.
+    static Window* page = new Window(stage, scheduler, app, queue, options);
+    Window& window = *page;
+#else
     Window window(stage, scheduler, app, queue, options);
+#endif
     if (std::string error = window.open(); !error.empty()) {
         std::fprintf(stderr, "sixrooms: %s\n", error.c_str());
         return 1;
     }
     app.invoke();
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: one turn per animation frame, never waiting inside it. This
+    // call does not come back; what its callers made stays where it is for the loop. A page
+    // cannot close itself: when the game quits, the loop stops and the page says so.
+    emscripten_set_main_loop(
+        [] {
+            page->turn(SDL_GetTicks64());
+            if (!page->running()) {
+                emscripten_cancel_main_loop();
+                EM_ASM(if (Module.sixroomsQuit) Module.sixroomsQuit(););
+            }
+        },
+        0, 1);
+    return 0;
+#else
     window.turn(SDL_GetTicks64());
     if (options.firstFrameExit) {
         while (!window.firstFrameShown() && window.running()) window.turn(SDL_GetTicks64() + 100);
@@ -444,6 +493,7 @@ int runWindow(engine::Stage& stage, engine::Scheduler& scheduler, SdlApplication
     host.ended = [&window] { return !window.running(); };
     engine::ScriptRunner runner(host);
     return runner.run(script, std::cerr, options.scriptFile);
+#endif
 }
 
 }  // namespace frontend

@@ -58,6 +58,10 @@ struct WindowOptions {
     bool firstFrameExit = false;
     // Draw with SDL's software renderer even where an accelerated one exists.
     bool softwareRenderer = false;
+    // Called every turn, once the game's clock has caught up with the real one, before drawing.
+    // It returns true when it moved the game's clock on by itself (a script on the virtual
+    // clock): the real clock then goes on from wherever it left the game's.
+    std::function<bool()> driver;
 };
 
 // Give this to the MainQueue as its wake-up, so that a job posted from a worker wakes the

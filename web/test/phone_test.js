@@ -1,0 +1,359 @@
+// The web page on a phone: headless Chromium with a 390 x 844 screen held in landscape and touch
+// on. Plays a new game with real touch events, checks the stage fills the screen and the page
+// neither scrolls nor zooms, saves into IndexedDB, reloads and continues, and plays the rooms
+// script through the page's script entry point. Screenshots go to --out; the figures (download
+// size, time to the title, frame times) are printed.
+//
+//   node phone_test.js --page DIR --out DIR --scripts DIR
+//
+// Exits 0 when every check holds, 1 on the first that does not, and 77 (skipped) when Chromium
+// or puppeteer-core is not installed (scripts/install-web.sh installs both).
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+const {serve} = require("../serve.js");
+
+const SKIP = 77;
+const args = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+
+let puppeteer;
+try {
+  puppeteer = require("puppeteer-core");
+} catch (e) {
+  console.log("skipped: puppeteer-core is not installed (scripts/install-web.sh)");
+  process.exit(SKIP);
+}
+if (!fs.existsSync(chromium)) {
+  console.log(`skipped: no Chromium at ${chromium} (scripts/install-web.sh, or set CHROMIUM)`);
+  process.exit(SKIP);
+}
+
+// A phone held in landscape: 844 x 390 page pixels, three device pixels to each.
+const VIEW = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+              isLandscape: true};
+const STAGE = {width: 800, height: 480};
+const PHONE_AGENT = "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 " +
+                    "(KHTML, like Gecko) Chrome/130.0.0.0 Mobile Safari/537.36";
+const PHONE_HINTS = {brands: [{brand: "Chromium", version: "130"}], fullVersion: "130.0.0.0",
+                     platform: "Android", platformVersion: "14", architecture: "arm",
+                     bitness: "64", model: "Pixel 8", mobile: true};
+
+let shotCount = 0;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+function check(ok, what) {
+  if (!ok) throw new Error("check failed: " + what);
+  console.log("ok: " + what);
+}
+
+class Phone {
+  constructor(page, out) {
+    this.page = page;
+    this.out = out;
+  }
+  // Runs automation lines in the page; resolves with the result, status 0 or 1.
+  run(text) {
+    return this.page.evaluate((t) => Module.sixroomsScript(t), text);
+  }
+  async expect(text) {
+    const r = await this.run(text);
+    if (r.status !== 0) throw new Error(`in the page: ${text}\n${r.errors}`);
+    return r.output;
+  }
+  // Waits, on the real clock, until the lines hold.
+  async waitFor(text, ms) {
+    const end = Date.now() + ms;
+    let last;
+    for (;;) {
+      last = await this.run(text);
+      if (last.status === 0) return;
+      if (Date.now() > end) throw new Error(`not within ${ms} ms: ${text}\n${last.errors}`);
+      await sleep(50);
+    }
+  }
+  // Where an object of the stage shows on the page, in page pixels.
+  async at(target) {
+    const out = await this.expect("where " + target);
+    const [, x, y] = out.trim().split(/\s+/).map(Number);
+    return {x: (x * VIEW.width) / STAGE.width, y: (y * VIEW.height) / STAGE.height};
+  }
+  async tap(target) {
+    const p = await this.at(target);
+    await this.page.touchscreen.tap(p.x, p.y);
+  }
+  async shot(name) {
+    const file = path.join(this.out, `${String(++shotCount).padStart(2, "0")}-${name}.png`);
+    await this.page.screenshot({path: file});
+    console.log("screenshot: " + file);
+  }
+}
+
+async function openPhone(context, url, out) {
+  const page = await context.newPage();
+  page.on("pageerror", (e) => console.log("page error: " + e.message));
+  page.on("console", (m) => {
+    if (m.type() === "error" && !/WebGL|GPU stall/.test(m.text())) console.log("page: " + m.text());
+  });
+  await page.setUserAgent(PHONE_AGENT, PHONE_HINTS);
+  await page.setViewport(VIEW);
+  const phone = new Phone(page, out);
+  const started = Date.now();
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 30000});
+  phone.startMs = Date.now() - started;
+  phone.started = started;
+  return phone;
+}
+
+function sizes(dir) {
+  let raw = 0, gz = 0, br = 0;
+  const rows = [];
+  for (const name of ["sixrooms.html", "sixrooms.js", "sixrooms.wasm", "sixrooms.data"]) {
+    const bytes = fs.readFileSync(path.join(dir, name));
+    const g = zlib.gzipSync(bytes, {level: 9}).length;
+    const b = zlib.brotliCompressSync(bytes).length;
+    raw += bytes.length, gz += g, br += b;
+    rows.push(`  ${name.padEnd(14)} ${bytes.length} bytes, gzip ${g}, brotli ${b}`);
+  }
+  rows.push(`  ${"all".padEnd(14)} ${raw} bytes, gzip ${gz}, brotli ${br}`);
+  return rows.join("\n");
+}
+
+// Turn times of the page's loop (the game's work and its drawing calls), and the intervals
+// between the browser's frames (that work plus the browser's own compositing), while `action`
+// runs and for `ms` after it.
+async function frameTimes(phone, action, ms) {
+  await phone.page.evaluate(() => {
+    window.turns = [];
+    window.frames = [];
+    let t = 0;
+    Module.preMainLoop = () => { t = performance.now(); };
+    Module.postMainLoop = () => { window.turns.push(performance.now() - t); };
+    const tick = (now) => {
+      if (!window.frames) return;
+      window.frames.push(now);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await action();
+  await sleep(ms);
+  const [turns, frames] = await phone.page.evaluate(() => {
+    Module.preMainLoop = Module.postMainLoop = null;
+    const f = window.frames;
+    window.frames = null;
+    return [window.turns, f.slice(1).map((x, i) => x - f[i])];
+  });
+  const summary = (list) => {
+    const sorted = [...list].sort((a, b) => a - b);
+    const mean = list.reduce((a, b) => a + b, 0) / Math.max(1, list.length);
+    return `mean ${mean.toFixed(1)} ms, median ${sorted[sorted.length >> 1].toFixed(1)} ms, ` +
+           `slowest ${sorted[sorted.length - 1].toFixed(1)} ms`;
+  };
+  return `${turns.length} turns: ${summary(turns)}; browser frames: ${summary(frames)}`;
+}
+
+async function pictureCosts(phone) {
+  const s = await phone.page.evaluate(() => Module.sixroomsPictures.stats);
+  return `${s.decoded} SVG pictures decoded, ${(s.decodeMs / Math.max(1, s.decoded)).toFixed(1)} ms ` +
+         `from start to ready on average (slowest ${s.decodeMaxMs.toFixed(1)} ms); ${s.rasterised} rasterised, ` +
+         `${(s.rasterMs / Math.max(1, s.rasterised)).toFixed(1)} ms each on average (slowest ` +
+         `${s.rasterMaxMs.toFixed(1)} ms), ${(s.rasterPixels / 1e6).toFixed(1)} megapixels in all`;
+}
+
+async function main() {
+  const dir = path.resolve(args.page || ".");
+  const out = path.resolve(args.out || "web-test");
+  if (!fs.existsSync(path.join(dir, "sixrooms.html"))) throw new Error(`no built page in ${dir}`);
+  fs.rmSync(out, {recursive: true, force: true});
+  fs.mkdirSync(out, {recursive: true});
+  const server = await serve(dir, 0, "127.0.0.1");
+  const url = `http://127.0.0.1:${server.address().port}/sixrooms.html`;
+  // Chromium's sandbox refuses to start as root; anyone else keeps it.
+  const flags = ["--enable-unsafe-swiftshader"];
+  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: flags});
+  const figures = ["download size:\n" + sizes(dir)];
+  try {
+    const context = await browser.createBrowserContext();
+    let phone = await openPhone(context, url, out);
+    const page = phone.page;
+    await phone.waitFor("expect root.frame 1", 10000);
+    figures.push(`time to the running game: ${Date.now() - phone.started} ms`);
+
+    // The stage fills the screen, stretched and anchored top left, at the screen's pixels.
+    const box = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const r = c.getBoundingClientRect();
+      return {x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height};
+    });
+    check(box.x === 0 && box.y === 0 && box.w === VIEW.width && box.h === VIEW.height,
+          `the canvas covers the page: ${JSON.stringify(box)}`);
+    check(box.pw === VIEW.width * 3 && box.ph === VIEW.height * 3,
+          "the canvas has one pixel per device pixel");
+
+    await phone.waitFor('expect root.label "playpage"', 30000);
+    figures.push(`time to the title: ${Date.now() - phone.started} ms ` +
+                 "(most of it the game's own 5000 ms wait and intro)");
+    await phone.expect("expect loadbtn.visible false");
+    await phone.shot("title");
+
+    // Turned upright and back, the stage follows the screen.
+    const canvasSize = () => page.evaluate(() => [canvas.width, canvas.height].join("x"));
+    await page.setViewport({...VIEW, width: VIEW.height, height: VIEW.width, isLandscape: false});
+    await page.waitForFunction((w) => canvas.width === w, {timeout: 5000}, VIEW.height * 3);
+    await sleep(200);
+    await phone.shot("title-upright");
+    await page.setViewport(VIEW);
+    await page.waitForFunction((w) => canvas.width === w, {timeout: 5000}, VIEW.width * 3);
+    check(await canvasSize() === `${VIEW.width * 3}x${VIEW.height * 3}`,
+          "the stage follows the phone turned upright and back");
+
+    // The road of one use, with touch.
+    await phone.tap("play_btn");
+    await phone.waitFor('expect root.label "instrcutionpage"', 5000);
+    check(true, "a tap on play opens the instructions");
+    await phone.shot("instructions");
+    await phone.tap("next_btns");
+    await phone.waitFor('expect root.label "main"', 5000);
+    await phone.tap("dor1.dor.m3");
+    await phone.waitFor("expect dor1.dor.m3.frame 2", 5000);
+    check(true, "a tap on a spot opens its close-up");
+    await phone.shot("close-up");
+    await phone.tap("dor1.Down_btn");
+    await phone.waitFor("expect dor1.dor.m3.frame 1\nexpect field Ads.inputLocked false", 5000);
+
+    figures.push("entering room f1: " + await frameTimes(phone, async () => {
+      await phone.tap("Right_btn");
+      await phone.waitFor('expect root.label "f1"', 5000);
+    }, 1000));
+    figures.push("pictures so far: " + await pictureCosts(phone));
+    await phone.tap("dor2.dor.nor");
+    await phone.waitFor("expect field Store.array [41]\nexpect field Ads.inputLocked false", 5000);
+    check(true, "a tap on an item takes it into the bar, and it is saved");
+
+    // The blade (handed over by the script, as the use test does) dragged by a finger from the
+    // bar onto the chest of the study's close-up opens it.
+    await phone.expect("give 20");
+    await phone.waitFor("expect field Ads.array [20,41]\nexpect field Ads.inputLocked false", 5000);
+    await phone.tap("dor2.dor.m3");
+    await phone.waitFor("expect dor2.dor.m3.frame 2\nexpect field Ads.inputLocked false", 5000);
+    await phone.shot("chest-with-blade-in-bar");
+    const from = await phone.at("pannals.content.md20");
+    const to = await phone.at("dor2.dor.m3.box.hit");
+    const touch = page.touchscreen;
+    await touch.touchStart(from.x, from.y);
+    for (let i = 1; i <= 10; ++i)
+      await touch.touchMove(from.x + ((to.x - from.x) * i) / 10, from.y + ((to.y - from.y) * i) / 10);
+    await phone.shot("blade-dragged");
+    await touch.touchEnd();
+    await phone.expect("expect field MyVar.blade_hit true\nexpect field Ads.array [41]");
+    check(true, "a blade dragged by touch onto the chest is used there");
+    await phone.waitFor('expect dor2.dor.m3.box.label "a3"\nexpect field Ads.inputLocked false', 10000);
+    await phone.shot("chest-open");
+    await phone.tap("dor2.dor.m3.box.tool2");
+    await phone.waitFor("expect field Store.array [8,41]\nexpect field Ads.inputLocked false", 5000);
+    check(true, "the tool the chest held is taken and saved");
+    await phone.shot("tool-taken");
+
+    // Neither a pinch nor a swipe moves or zooms the page.
+    const cdp = await page.createCDPSession();
+    await cdp.send("Input.synthesizePinchGesture",
+                   {x: 400, y: 200, scaleFactor: 2.5, gestureSourceType: "touch"});
+    await cdp.send("Input.synthesizeScrollGesture",
+                   {x: 400, y: 200, xDistance: -300, yDistance: -200, gestureSourceType: "touch"});
+    const view = await page.evaluate(() => ({scale: visualViewport.scale, x: scrollX, y: scrollY,
+                                             ox: visualViewport.offsetLeft, oy: visualViewport.offsetTop}));
+    check(view.scale === 1 && view.x === 0 && view.y === 0 && view.ox === 0 && view.oy === 0,
+          `pinch and swipe leave the page as it was: ${JSON.stringify(view)}`);
+
+    // Every save is copied into IndexedDB at once.
+    const stored = () => page.evaluate(() => Module.sixroomsSaved().then(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open("/save");
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA")
+                        .get("/save/quorblind.json");
+        get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : "");
+        get.onerror = () => reject(get.error);
+      };
+    })));
+    check(/"array"\s*:\s*\[\s*8\s*,\s*41\s*\]/.test(await stored()),
+          "the save record is in IndexedDB");
+
+    // Offline, the game freezes and its popup covers it two seconds later; online again, the
+    // popup goes.
+    await page.setOfflineMode(true);
+    await phone.waitFor("expect popUp.visible true", 5000);
+    check(true, "offline, the no-connection popup shows");
+    await phone.shot("offline-popup");
+    await page.setOfflineMode(false);
+    await phone.waitFor("expect popUp.visible false\nexpect field MyVar.monVal false", 5000);
+    check(true, "online again, the popup goes");
+
+    // Hidden, the page is an app in the background, and the whole game is saved; shown again,
+    // it is in front.
+    const visibility = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", {configurable: true, get: () => h});
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    const used = /"blade_hit"\s*:\s*true/;
+    check(!used.test(await stored()), "a use alone is not saved (only pick-ups are)");
+    await visibility(true);
+    await phone.expect("expect field Page.foreground false\nexpect field Ads.timedeactive true");
+    check(used.test(await stored()), "hidden, the page saves the whole game into IndexedDB");
+    await visibility(false);
+    await phone.expect("expect field Page.foreground true\nexpect field Ads.timedeactive false");
+    check(true, "shown again, the game is in front");
+
+    // Reload: the title offers to continue, and continue returns to the close-up with the bar
+    // as it was.
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 30000});
+    await phone.waitFor('expect root.label "playpage"', 30000);
+    await phone.expect("expect loadbtn.visible true\nexpect field Store.array [8,41]");
+    check(true, "after a reload the title offers to continue");
+    await phone.shot("title-continue");
+    await phone.tap("loadbtn");
+    await phone.waitFor('expect root.label "f1"\nexpect dor2.dor.m3.frame 2', 5000);
+    await phone.expect("expect field Ads.array [8,41]\nexpect field MyVar.tool2_taken true");
+    check(true, "continue returns to the saved close-up with the bar as it was");
+    await sleep(300);
+    await phone.shot("continued");
+
+    // The popup's quit ends the game; a page cannot close itself, so it says how to go on.
+    await page.setOfflineMode(true);
+    await phone.waitFor("expect popUp.visible true", 5000);
+    await phone.tap("popUp.okBtn");
+    await page.waitForFunction(() => /has ended/.test(document.getElementById("status").textContent),
+                               {timeout: 5000});
+    check(true, "quitting stops the game and the page says so");
+    await phone.shot("quit");
+    await context.close();
+
+    // The whole game, played in a fresh page through the page's script entry point.
+    const fresh = await browser.createBrowserContext();
+    phone = await openPhone(fresh, url, out);
+    const script = fs.readFileSync(path.join(args.scripts, "game_whole.run"), "utf8");
+    const played = Date.now();
+    const r = await phone.run(script);
+    check(r.status === 0, `the whole game plays in the page${r.errors ? ":\n" + r.errors : ""}`);
+    figures.push(`whole-game script in the page: ${Date.now() - played} ms`);
+    await phone.expect('expect root.label "finalpages"');
+    check(true, "the page shows the end screen");
+    await sleep(500);
+    await phone.shot("end-screen");
+    await fresh.close();
+  } finally {
+    await browser.close();
+    server.close();
+    console.log(figures.join("\n"));
+  }
+}
+
+main().then(() => process.exit(0), (e) => {
+  console.error(e.stack || String(e));
+  process.exit(1);
+});
