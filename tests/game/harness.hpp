@@ -40,6 +40,7 @@ struct Game {
     engine::FakeBrowser browser;
     engine::FakeSound sound;
     engine::FakePictureLoader pictures;
+    engine::FakePictureDecoder decoder;
     std::unique_ptr<engine::Stage> stage;
 
     explicit Game(const Device& d = {}) : network(d.online), app(d.arch) {
@@ -47,7 +48,7 @@ struct Game {
         MyVar::lastFrame = 0;
         game::install(registry, fields,
                       {d.store ? d.store : &store, d.network ? d.network : &network, &app, &browser,
-                       &sound, &pictures});
+                       &sound, &pictures, &decoder});
         stage = std::make_unique<engine::Stage>(d.library ? d.library : art(), registry, scheduler);
         stage->start();
     }
