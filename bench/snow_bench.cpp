@@ -39,17 +39,11 @@ std::string artPicture(const std::string& name) {
 }
 
 // The title screen's snow, alone on the stage, with `flakes` flakes in all.
-struct SnowStage {
+struct SnowStage : engine::FakeDevices {
     engine::Scheduler scheduler{30};
     engine::BehaviourRegistry registry;
     engine::FieldRegistry fields;
-    engine::MemoryStore store;
-    engine::FakeNetwork network;
-    engine::FakeApplication app;
-    engine::FakeBrowser browser;
-    engine::FakeSound sound;
-    engine::FakePictureLoader pictures;
-    frontend::SystemPictureDecoder decoder;
+    frontend::SystemPictureDecoder svg;  // the samples drawn as the game draws them
     std::unique_ptr<engine::Stage> stage;
     int ticks = 0;
 
@@ -68,8 +62,9 @@ struct SnowStage {
              {{"Root",
                {{"items", {{{"name", "snow"}, {"clip", "SnowEffect"}, {"settings", settings}}}}}},
               {"SnowEffect", json::object()}}}};
-        game::install(registry, fields,
-                      {&store, &network, &app, &browser, &sound, &pictures, &decoder});
+        engine::Platform platform = this->platform();
+        platform.decoder = &svg;
+        game::install(registry, fields, platform);
         stage = std::make_unique<engine::Stage>(engine::Library::fromJson(lib.dump()), registry,
                                                 scheduler);
         stage->addFrameHandler("count", [this] { ++ticks; });

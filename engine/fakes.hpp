@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -110,6 +111,8 @@ public:
 
 // One of every fake service, for a game that runs without a device.
 struct FakeDevices {
+    explicit FakeDevices(bool online = true, std::string arch = "ARM")
+        : network(online), app(std::move(arch)) {}
     MemoryStore store;
     FakeNetwork network;
     FakeApplication app;
@@ -117,9 +120,7 @@ struct FakeDevices {
     FakeSound sound;
     FakePictureLoader pictures;
     FakePictureDecoder decoder;
-    Platform platform() {
-        return {&store, &network, &app, &browser, &sound, &pictures, &decoder};
-    }
+    Platform platform() { return {&store, &network, &app, &browser, &sound, &pictures, &decoder}; }
 };
 
 }  // namespace engine

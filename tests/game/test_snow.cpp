@@ -7,13 +7,17 @@
 #include "game/effects/snow_effect.hpp"
 #include "game/game.hpp"
 #include "game/state/my_var.hpp"
+#include "harness.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,17 +28,10 @@ using game::SnowEffect;
 using nlohmann::json;
 
 // An 800 x 480 stage: a clickable ground below the snow component, placed with `settings`.
-struct Snow {
+struct Snow : engine::FakeDevices {
     engine::Scheduler scheduler{30};
     engine::BehaviourRegistry registry;
     engine::FieldRegistry fields;
-    engine::MemoryStore store;
-    engine::FakeNetwork network;
-    engine::FakeApplication app;
-    engine::FakeBrowser browser;
-    engine::FakeSound sound;
-    engine::FakePictureLoader pictures;
-    engine::FakePictureDecoder decoder;
     std::shared_ptr<engine::Library> library;
     std::unique_ptr<engine::Stage> stage;
     std::vector<std::string> reports;
@@ -58,8 +55,7 @@ struct Snow {
               {"Ground", {{"items", {{{"picture", "ground.svg"}}}}}},
               {"SnowEffect", {{"items", {{{"picture", "star.svg"}}}}}}}}};
         library = engine::Library::fromJson(lib.dump());
-        game::install(registry, fields,
-                      {&store, &network, &app, &browser, &sound, &pictures, &decoder});
+        game::install(registry, fields, platform());
         stage = std::make_unique<engine::Stage>(library, registry, scheduler);
         stage->addFrameHandler("count", [this] { ++ticks; });
         stage->start();
@@ -156,6 +152,9 @@ TEST(Snow, TheRoundFlakeIsDrawnBlurredOnce) {
     std::uint32_t rim = p.bitmap->at(11, 2) >> 24;
     EXPECT_GT(rim, 0u);
     EXPECT_LT(rim, 128u);
+    // Blur quality 2: the two passes spread the flake over the whole margin it was given,
+    // which one pass of the same box would only half fill.
+    EXPECT_GT(p.bitmap->at(1, 11) >> 24, 0u);
     // A far flake is a few pixels only: a smaller circle with a little blur.
     const engine::PictureAsset& far = s.snow().flakePicture(31, 0);
     EXPECT_EQ(far.bitmap->width(), 1 + static_cast<int>(std::floor(1.6 + 10 * 330.0 / 675 / 6)));
@@ -510,6 +509,47 @@ TEST(Snow, ArtSettingsOfTheWrongKindAreReported) {
     EXPECT_EQ(s.snow().flakesPerLayer(), 32);
     EXPECT_EQ(s.snow().shapeCount(), 1);
     EXPECT_EQ(s.reports.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The title screen's snow as shipped: its settings all known, its samples pictures of the art,
+// its list readable with every picture there and every entry staying longer than 3 s.
+TEST(SnowOnTheTitle, TheShippedSnowAndShowAreWhole) {
+    std::vector<std::string> reports;
+    auto previous = engine::setReportSink([&](const std::string& m) { reports.push_back(m); });
+    {
+        gametest::Game g;
+        g.root().gotoAndStop("playpage");
+        auto* clip = g.clip("title.snow");
+        ASSERT_NE(clip, nullptr);
+        auto* snow = clip->behaviourAs<SnowEffect>();
+        ASSERT_NE(snow, nullptr);
+        EXPECT_TRUE(snow->built());
+        EXPECT_EQ(snow->shapeCount(), 2);
+        EXPECT_EQ(g.decoder.drawn, 2 * 32) << "both samples drawn on every layer";
+        ASSERT_EQ(g.pictures.requested.size(), 1u);
+        std::filesystem::path list = g.pictures.requested[0];
+        EXPECT_EQ(list, std::filesystem::path(SIXROOMS_SOURCE_DIR) / "art" / "slides/show.xml");
+
+        std::ifstream in(list);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        auto entries = game::readSlideList(text.str(), error);
+        ASSERT_TRUE(entries) << error;
+        EXPECT_GE(entries->size(), 2u);
+        for (const SlideEntry& e : *entries) {
+            ASSERT_TRUE(e.url);
+            EXPECT_TRUE(std::filesystem::is_regular_file(list.parent_path() / *e.url)) << *e.url;
+            ASSERT_TRUE(e.duration) << *e.url;
+            EXPECT_EQ(game::slideSeconds(e), game::readNumber(*e.duration)) << *e.url;
+        }
+    }
+    engine::setReportSink(previous);
+    EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
 }  // namespace
