@@ -133,9 +133,13 @@ void SnowEffect::applyArtSettings() {
                     wrong("a number");
                     continue;
                 }
-                if (name == "numOfFlakes")
+                if (name == "numOfFlakes") {
+                    if (*number > kMaxFlakes)
+                        engine::report("SnowEffect " + clip().path() + ": " +
+                                       engine::formatNumber(*number) + " flakes are too many; " +
+                                       std::to_string(kMaxFlakes) + " are drawn");
                     numOfFlakes = static_cast<int>(std::clamp(*number, 0.0, 1.0 * kMaxFlakes));
-                else if (name == "blurCoeff")
+                } else if (name == "blurCoeff")
                     blurCoeff = *number;
                 else if (name == "transitionDuration")
                     transitionDuration = *number;

@@ -98,7 +98,7 @@ TEST(Snow, LayersOfFlakesFromTheCountAsked) {
     struct Case {
         std::optional<double> asked;
         int perLayer;
-    } cases[] = {{std::nullopt, 32}, {0, 1}, {31, 1}, {32, 2}, {1000, 32}, {-50, 1}};
+    } cases[] = {{std::nullopt, 32}, {0, 1}, {31, 1}, {32, 2}, {1000, 32}, {-50, 1}, {1e9, 2049}};
     for (const Case& c : cases) {
         json settings = json::object();
         if (c.asked) settings["numOfFlakes"] = *c.asked;
