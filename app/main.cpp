@@ -8,6 +8,7 @@
 #include "frontend/main_queue.hpp"
 #include "frontend/network_linux.hpp"
 #include "frontend/picture_ink.hpp"
+#include "frontend/picture_decoder.hpp"
 #include "frontend/picture_loader.hpp"
 #include "frontend/screenshot.hpp"
 #include "frontend/sound.hpp"
@@ -226,16 +227,14 @@ int main(int argc, char** argv) {
         engine::FakeApplication app(opt.arch);
         engine::FakeBrowser browser;
         engine::FakeSound sound;
-        engine::FakePictureLoader pictures;
-        engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
+        frontend::FilePictureLoader pictures(scheduler);
+        frontend::SystemPictureDecoder decoder;
+        engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures, &decoder};
         engine::Stage stage(library, registry, scheduler);
         if (!startGame(stage, registry, fields, platform)) return 1;
         engine::ScriptHost host;
         host.stage = &stage;
-        host.advance = [&](engine::TimeMs ms) {
-            scheduler.advanceBy(ms);
-            pictures.deliver();
-        };
+        host.advance = [&](engine::TimeMs ms) { scheduler.advanceBy(ms); };
         host.fields = &fields;
         host.network = &network;
         host.app = &app;
@@ -254,7 +253,8 @@ int main(int argc, char** argv) {
     frontend::SystemBrowser browser;
     frontend::NoSound sound;
     frontend::CurlPictureLoader pictures(queue);
-    engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
+    frontend::SystemPictureDecoder decoder;
+    engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures, &decoder};
     engine::Stage stage(library, registry, scheduler);
     if (!startGame(stage, registry, fields, platform)) return 1;
     frontend::WindowOptions window;

@@ -2,12 +2,24 @@
 
 #include "engine/stage.hpp"
 
+#include <cstdint>
+#include <string>
+
 namespace engine {
 
 Behaviour::Behaviour(Clip& clip) : clip_(clip), alive_(std::make_shared<bool>(true)) {}
 
 Behaviour::~Behaviour() {
     *alive_ = false;
+    if (!frameKey_.empty()) stage().removeFrameHandler(frameKey_);
+}
+
+void Behaviour::everyFrame(std::function<void()> fn) {
+    if (frameKey_.empty()) {
+        // Unique while this behaviour lives, as no two live behaviours share an address.
+        frameKey_ = "behaviour@" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    }
+    stage().addFrameHandler(frameKey_, std::move(fn));
 }
 
 Stage& Behaviour::stage() const {

@@ -26,6 +26,17 @@ public:
     Scheduler::Handle after(TimeMs ms, std::function<void()> fn);
     // Wraps a callback so that it does nothing once this behaviour has gone.
     std::function<void()> guarded(std::function<void()> fn) const;
+    // The same for a callback that is handed a result (a loaded picture).
+    template <class Arg>
+    std::function<void(const Arg&)> guarded(std::function<void(const Arg&)> fn) const {
+        std::weak_ptr<bool> alive = alive_;
+        return [alive, fn = std::move(fn)](const Arg& arg) {
+            auto a = alive.lock();
+            if (a && *a) fn(arg);
+        };
+    }
+    // Runs fn on every frame tick from now until this behaviour goes.
+    void everyFrame(std::function<void()> fn);
 
 protected:
     void frame(int n, std::function<void()> fn) { clip_.addFrameScript(n, std::move(fn)); }
@@ -33,6 +44,7 @@ protected:
 private:
     Clip& clip_;
     std::shared_ptr<bool> alive_;
+    std::string frameKey_;
 };
 
 class BehaviourRegistry {

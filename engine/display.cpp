@@ -191,6 +191,15 @@ std::shared_ptr<Clip> Clip::create(Stage& stage, const ClipClass& cls, std::stri
     return clip;
 }
 
+std::shared_ptr<Clip> Clip::createGroup(Stage& stage, std::string name) {
+    static const ClipClass group = [] {
+        ClipClass c;
+        c.behaviour = "";
+        return c;
+    }();
+    return create(stage, group, std::move(name));
+}
+
 const std::string& Clip::className() const {
     return class_->name;
 }
@@ -320,6 +329,27 @@ void Clip::setChildIndex(DisplayObject* child, int index) {
 
 void Clip::raiseToTop(DisplayObject* child) {
     setChildIndex(child, static_cast<int>(children_.size()) - 1);
+}
+
+void Clip::addChild(std::shared_ptr<DisplayObject> child) {
+    if (!child || child.get() == this) return;
+    if (Clip* old = child->parent_) old->removeChild(child.get());
+    child->parent_ = this;
+    child->span_ = -1;
+    child->layer_ = 1 << 20;
+    children_.push_back(std::move(child));
+    touch();
+}
+
+bool Clip::removeChild(DisplayObject* child) {
+    int at = childIndex(child);
+    if (at < 0) return false;
+    // Keep it alive past the erase: the caller may hold only this pointer.
+    auto keep = children_[at];
+    children_.erase(children_.begin() + at);
+    keep->parent_ = nullptr;
+    touch();
+    return true;
 }
 
 const std::optional<Rect>& Clip::mask() const {

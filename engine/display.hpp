@@ -186,6 +186,8 @@ public:
     // binds its behaviour. Frame actions do not run until runPendingActions() (the parent's
     // arrival does that for children it creates; the stage does it for the root).
     static std::shared_ptr<Clip> create(Stage& stage, const ClipClass& cls, std::string name);
+    // An empty clip of one frame and no class, for code to fill with children of its own.
+    static std::shared_ptr<Clip> createGroup(Stage& stage, std::string name);
     ~Clip() override;
 
     const ClipClass& clipClass() const { return *class_; }
@@ -230,6 +232,11 @@ public:
     // Moves a child to a stacking position (clamped to the valid range).
     void setChildIndex(DisplayObject* child, int index);
     void raiseToTop(DisplayObject* child);
+    // Children that code adds stay until code removes them: no frame of the timeline drops
+    // them. The child is taken from any parent it has and put on top.
+    void addChild(std::shared_ptr<DisplayObject> child);
+    // Takes a child (one the art placed, too) off this clip; false when it is not a child.
+    bool removeChild(DisplayObject* child);
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
 
     // Drawing and hit tests of children are cut to this rectangle of own coordinates.

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 std::optional<Value> MemoryStore::read(const std::string& key) const {
@@ -91,6 +94,25 @@ void FakePictureLoader::deliver() {
     auto w = std::move(waiting_);
     waiting_.clear();
     for (auto& [r, done] : w) done(r);
+}
+
+std::shared_ptr<Bitmap> FakePictureDecoder::decode(const std::string&, int,
+                                                   std::string& error) const {
+    error = "the stand-in decoder reads no picture files";
+    return nullptr;
+}
+
+bool FakePictureDecoder::drawSvg(const std::string&, double width, double height,
+                                 const Transform& t, Bitmap& into, std::string&) const {
+    ++drawn;
+    Rect r = t.apply(Rect{0, 0, width, height});
+    int x0 = std::max(0, static_cast<int>(std::floor(r.x)));
+    int y0 = std::max(0, static_cast<int>(std::floor(r.y)));
+    int x1 = std::min(into.width(), static_cast<int>(std::ceil(r.right())));
+    int y1 = std::min(into.height(), static_cast<int>(std::ceil(r.bottom())));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) into.at(x, y) = 0xffffffffu;
+    return true;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -97,15 +98,29 @@ private:
     std::vector<std::pair<LoadedPicture, std::function<void(const LoadedPicture&)>>> waiting_;
 };
 
+// Reads no picture files; draws every SVG document as its rectangle filled with opaque white,
+// which is enough to tell a drawn document from the snow's own round flake.
+class FakePictureDecoder : public PictureDecoder {
+public:
+    std::shared_ptr<Bitmap> decode(const std::string& bytes, int maxSide,
+                                   std::string& error) const override;
+    bool drawSvg(const std::string& svg, double width, double height, const Transform& t,
+                 Bitmap& into, std::string& error) const override;
+    mutable int drawn = 0;
+};
+
 // One of every fake service, for a game that runs without a device.
 struct FakeDevices {
+    explicit FakeDevices(bool online = true, std::string arch = "ARM")
+        : network(online), app(std::move(arch)) {}
     MemoryStore store;
     FakeNetwork network;
     FakeApplication app;
     FakeBrowser browser;
     FakeSound sound;
     FakePictureLoader pictures;
-    Platform platform() { return {&store, &network, &app, &browser, &sound, &pictures}; }
+    FakePictureDecoder decoder;
+    Platform platform() { return {&store, &network, &app, &browser, &sound, &pictures, &decoder}; }
 };
 
 }  // namespace engine

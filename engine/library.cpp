@@ -45,6 +45,15 @@ std::vector<ClipClass::Shown> ClipClass::shownAt(int frame) const {
     return out;
 }
 
+std::shared_ptr<const PictureAsset> PictureAsset::fromBitmap(std::shared_ptr<const Bitmap> bitmap) {
+    auto a = std::make_shared<PictureAsset>();
+    a->name = "pixels#" + std::to_string(bitmap->id());
+    a->width = bitmap->width();
+    a->height = bitmap->height();
+    a->bitmap = std::move(bitmap);
+    return a;
+}
+
 // ---------------------------------------------------------------- svg size
 
 namespace {
@@ -393,12 +402,14 @@ private:
                                                   "clip",   "picture", "text"};
         static const std::set<std::string> textKeys{"font",  "size",   "color", "align",
                                                     "width", "height", "fit"};
+        static const std::set<std::string> clipKeys{"settings"};
         int kinds = it.contains("clip") + it.contains("picture") + it.contains("text");
         if (kinds != 1)
             fail(file, place, "an item must be exactly one of \"clip\", \"picture\" or \"text\"");
         for (auto k = it.begin(); k != it.end(); ++k) {
             if (common.count(k.key())) continue;
             if (it.contains("text") && textKeys.count(k.key())) continue;
+            if (it.contains("clip") && clipKeys.count(k.key())) continue;
             fail(file, place + "." + k.key(), "unknown key");
         }
         Placement p;
@@ -429,6 +440,7 @@ private:
             if (c == lib_.classes_.end())
                 fail(file, place, "unknown clip class \"" + p.source + "\"");
             p.clipClass = c->second.get();
+            if (it.contains("settings")) p.settings = settings(it["settings"], file, place);
         } else if (it.contains("picture")) {
             if (!it["picture"].is_string())
                 fail(file, place + ".picture", "must be a picture path");
@@ -478,6 +490,32 @@ private:
         return p;
     }
 
+    std::map<std::string, Setting> settings(const json& s, const std::string& file,
+                                            const std::string& place) {
+        std::string sp = place + ".settings";
+        if (!s.is_object()) fail(file, sp, "must be an object of name: value");
+        std::map<std::string, Setting> out;
+        for (auto it = s.begin(); it != s.end(); ++it) {
+            const json& v = it.value();
+            std::string at = sp + "." + it.key();
+            if (v.is_boolean()) {
+                out[it.key()] = v.get<bool>();
+            } else if (v.is_number()) {
+                double d = v.get<double>();
+                if (!std::isfinite(d)) fail(file, at, "must be a finite number");
+                out[it.key()] = d;
+            } else if (v.is_string()) {
+                out[it.key()] = v.get<std::string>();
+            } else if (v.is_array() && std::all_of(v.begin(), v.end(),
+                                                   [](const json& e) { return e.is_string(); })) {
+                out[it.key()] = v.get<std::vector<std::string>>();
+            } else {
+                fail(file, at, "must be a number, true or false, a text or a list of texts");
+            }
+        }
+        return out;
+    }
+
     // An item continues the span of the previous keyframe's item with the same name and
     // source (unnamed items: also at the same place in the list).
     void assignSpans(ClipClass& cls) {
@@ -519,6 +557,7 @@ std::shared_ptr<Library> Library::fromJson(const std::string& text,
                                            const std::filesystem::path& baseDir,
                                            const std::string& fileName) {
     auto lib = std::shared_ptr<Library>(new Library());
+    lib->directory_ = baseDir;
     LibraryLoader loader(*lib, baseDir);
     json j = loader.parse(text, fileName);
     loader.loadIndex(j, fileName);

@@ -1,6 +1,7 @@
 #pragma once
 // The clip library: clip classes with their timelines, and the pictures they place. Loaded
 // and checked once at start; malformed art is an ArtError naming the file and the place in it.
+#include "engine/bitmap.hpp"
 #include "engine/display.hpp"
 #include "engine/geometry.hpp"
 
@@ -11,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace engine {
@@ -26,6 +28,12 @@ struct PictureAsset {
     std::string svg;             // the SVG document
     double width = 0;
     double height = 0;
+    // Set for pictures made of pixels instead of a document: one unit is one pixel.
+    std::shared_ptr<const Bitmap> bitmap;
+
+    // A picture of pixels, named uniquely after the bitmap so that caches keyed on names never
+    // mistake it for another.
+    static std::shared_ptr<const PictureAsset> fromBitmap(std::shared_ptr<const Bitmap> bitmap);
 };
 
 // Which pixels of a picture drawn at its own size carry paint, row after row from the top-left.
@@ -39,6 +47,9 @@ struct InkMask {
                    static_cast<std::size_t>(x)];
     }
 };
+// A value the art gives a placed component ("numOfFlakes": 400): a number, true or false, a
+// text, or a list of texts.
+using Setting = std::variant<double, bool, std::string, std::vector<std::string>>;
 
 // Properties of a placement. `has` tells which of them the art gave.
 struct PlacedProps {
@@ -56,6 +67,8 @@ struct Placement {
     std::shared_ptr<const PictureAsset> picture;
     TextStyle textStyle;
     int span = 0;  // instances of the same span are one instance across keyframes
+    // Clip instances only: what the art sets on the component, read by its behaviour.
+    std::map<std::string, Setting> settings;
 };
 
 struct Keyframe {
@@ -103,6 +116,9 @@ public:
     double stageWidth() const { return width_; }
     double stageHeight() const { return height_; }
     double frameRate() const { return frameRate_; }
+    // The folder the library was read from (empty for one made from text alone): addresses
+    // the art gives in settings are relative to it.
+    const std::filesystem::path& directory() const { return directory_; }
     const ClipClass* find(const std::string& name) const;
     const std::map<std::string, std::unique_ptr<ClipClass>>& classes() const { return classes_; }
     const std::map<std::string, std::shared_ptr<PictureAsset>>& pictures() const {
@@ -113,6 +129,7 @@ private:
     friend class LibraryLoader;
     std::string root_;
     double width_ = 800, height_ = 480, frameRate_ = 30;
+    std::filesystem::path directory_;
     std::map<std::string, std::unique_ptr<ClipClass>> classes_;
     std::map<std::string, std::shared_ptr<PictureAsset>> pictures_;
 };

@@ -3,10 +3,13 @@
 // frontend/; scriptable fakes for tests and headless runs live in engine/fakes.hpp. Every
 // notice is delivered on the game's one thread: implementations that watch the system from a
 // worker hand their results to the main loop first.
+#include "engine/bitmap.hpp"
+#include "engine/geometry.hpp"
 #include "engine/value.hpp"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,8 +74,25 @@ public:
 
 struct LoadedPicture {
     bool ok = false;
-    std::string error;  // when !ok: what went wrong, for a message
+    std::string error;  // when !ok, or when there is no bitmap: what went wrong, for a message
     std::string bytes;  // the picture file's bytes (PNG, JPEG or SVG)
+    // The bytes decoded, when they are a picture the loader can read (see PictureDecoder).
+    std::shared_ptr<const Bitmap> bitmap;
+};
+
+// Turns picture files into pixels, and draws the art's SVG documents into bitmaps.
+class PictureDecoder {
+public:
+    virtual ~PictureDecoder() = default;
+    // Decodes a picture file (PNG, JPEG, SVG ...) at its own size, made smaller, keeping its
+    // shape, when a side is longer than maxSide. Null when the bytes are not a picture it can
+    // read; `error` then says why.
+    virtual std::shared_ptr<Bitmap> decode(const std::string& bytes, int maxSide,
+                                           std::string& error) const = 0;
+    // Draws an SVG document of the given size over the bitmap, document units mapped to pixels
+    // by `t`. False, with `error`, when the document cannot be drawn.
+    virtual bool drawSvg(const std::string& svg, double width, double height, const Transform& t,
+                         Bitmap& into, std::string& error) const = 0;
 };
 
 class PictureLoader {
@@ -92,6 +112,7 @@ struct Platform {
     Browser* browser = nullptr;
     Sound* sound = nullptr;
     PictureLoader* pictures = nullptr;
+    PictureDecoder* decoder = nullptr;
 };
 
 }  // namespace engine

@@ -187,6 +187,26 @@ void Stage::tick() {
         auto c = w.lock();
         if (c && c->onStage()) c->tickFrame();
     }
+    if (frameHandlers_.empty()) return;
+    // A handler may add or remove handlers: run the ones there now, skipping removed ones.
+    auto handlers = frameHandlers_;
+    for (const auto& h : handlers) {
+        bool still = std::any_of(frameHandlers_.begin(), frameHandlers_.end(),
+                                 [&](const FrameHandler& f) { return f.fn == h.fn; });
+        if (still) (*h.fn)();
+    }
+}
+
+void Stage::addFrameHandler(const std::string& key, std::function<void()> fn) {
+    for (const auto& h : frameHandlers_)
+        if (h.key == key) return;
+    frameHandlers_.push_back({key, std::make_shared<std::function<void()>>(std::move(fn))});
+}
+
+void Stage::removeFrameHandler(const std::string& key) {
+    frameHandlers_.erase(std::remove_if(frameHandlers_.begin(), frameHandlers_.end(),
+                                        [&](const FrameHandler& h) { return h.key == key; }),
+                         frameHandlers_.end());
 }
 
 }  // namespace engine

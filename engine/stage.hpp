@@ -75,7 +75,12 @@ public:
     std::uint64_t revision() const { return revision_; }
     void touch() { ++revision_; }
 
-    // The frame tick: advances every playing clip by one frame.
+    // Runs on every frame tick, after the clips have advanced, in the order added. Keys work
+    // as for handlers: adding a key that is there has no effect.
+    void addFrameHandler(const std::string& key, std::function<void()> fn);
+    void removeFrameHandler(const std::string& key);
+
+    // The frame tick: advances every playing clip by one frame, then runs the frame handlers.
     void tick();
 
 private:
@@ -98,6 +103,11 @@ private:
     };
     std::vector<ReleaseHandler> releaseHandlers_;
     LookupWatch lookupWatch_;
+    struct FrameHandler {
+        std::string key;
+        std::shared_ptr<std::function<void()>> fn;
+    };
+    std::vector<FrameHandler> frameHandlers_;
 };
 
 }  // namespace engine

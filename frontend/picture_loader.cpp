@@ -1,5 +1,7 @@
 #include "frontend/picture_loader.hpp"
 
+#include "frontend/picture_decoder.hpp"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -200,6 +202,36 @@ LoadedPicture download(const std::string& url, const CurlPictureLoader::Limits& 
     return failure("cannot load " + url + ": " + why);
 }
 
+// What one load does, on whichever thread runs it: read or download the bytes, then decode them
+// when they are a picture.
+LoadedPicture loadAddress(const std::string& a, const CurlPictureLoader::Limits& limits,
+                          const std::atomic<bool>& stopping, bool web) {
+    LoadedPicture result;
+    std::optional<std::string> scheme = schemeOf(a);
+    if (a.empty()) {
+        result = failure("no picture address given");
+    } else if (!scheme) {
+        result = readFile(a, limits.maxBytes);
+    } else if (*scheme == "file") {
+        std::string path, error;
+        result =
+            pathOfFileAddress(a, path, error) ? readFile(path, limits.maxBytes) : failure(error);
+    } else if ((*scheme == "http" || *scheme == "https") && web) {
+        result = download(a, limits, stopping);
+    } else if (*scheme == "http" || *scheme == "https") {
+        result = failure("cannot load " + a + ": runs on the virtual clock load files only");
+    } else {
+        result = failure("cannot load " + a + ": addresses starting with " + *scheme +
+                         ":// are not loaded (only files, file://, http:// and https://)");
+    }
+    if (result.ok) {
+        std::string why;
+        result.bitmap = SystemPictureDecoder().decode(result.bytes, limits.maxPictureSide, why);
+        if (!result.bitmap) result.error = a + " is " + why;
+    }
+    return result;
+}
+
 }  // namespace
 
 CurlPictureLoader::CurlPictureLoader(MainQueue& queue, Limits limits)
@@ -238,27 +270,20 @@ void CurlPictureLoader::work() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        LoadedPicture result;
-        const std::string& a = job.address;
-        std::optional<std::string> scheme = schemeOf(a);
-        if (a.empty()) {
-            result = failure("no picture address given");
-        } else if (!scheme) {
-            result = readFile(a, limits_.maxBytes);
-        } else if (*scheme == "file") {
-            std::string path, error;
-            result = pathOfFileAddress(a, path, error) ? readFile(path, limits_.maxBytes)
-                                                       : failure(error);
-        } else if (*scheme == "http" || *scheme == "https") {
-            result = download(a, limits_, stopping_);
-        } else {
-            result = failure("cannot load " + a + ": addresses starting with " + *scheme +
-                             ":// are not loaded (only files, file://, http:// and https://)");
-        }
+        LoadedPicture result = loadAddress(job.address, limits_, stopping_, true);
         if (stopping_) return;
         if (job.done)
             queue_.post([done = std::move(job.done), result = std::move(result)] { done(result); });
     }
+}
+
+void FilePictureLoader::load(const std::string& address,
+                             std::function<void(const engine::LoadedPicture&)> done) {
+    static const std::atomic<bool> never{false};
+    auto result = std::make_shared<LoadedPicture>(loadAddress(address, limits_, never, false));
+    scheduler_.setTimeout(0, [result, done = std::move(done)] {
+        if (done) done(*result);
+    });
 }
 
 }  // namespace frontend

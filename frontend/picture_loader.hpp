@@ -1,7 +1,8 @@
 #pragma once
-// Loads the bytes of a picture from a file or the web on a worker thread, and hands the result
-// to the main loop.
+// Loads the bytes of a picture from a file or the web on a worker thread, decodes them there
+// when they are a picture, and hands the result to the main loop.
 #include "engine/platform.hpp"
+#include "engine/scheduler.hpp"
 #include "frontend/main_queue.hpp"
 
 #include <atomic>
@@ -19,7 +20,8 @@ class CurlPictureLoader : public engine::PictureLoader {
 public:
     struct Limits {
         std::size_t maxBytes = 16 * 1024 * 1024;
-        long timeoutMs = 20000;  // for one whole download, connection included
+        long timeoutMs = 20000;     // for one whole download, connection included
+        int maxPictureSide = 2048;  // larger pictures are decoded smaller, keeping their shape
     };
 
     // Results are posted on `queue`, which must outlive this object.
@@ -48,6 +50,21 @@ private:
     std::deque<Job> jobs_;
     std::atomic<bool> stopping_{false};
     std::thread worker_;
+};
+
+// For headless runs on the virtual clock: loads files (never the web, whose timing no script
+// could rely on) at once, and hands each result over as the clock's next event, as the main
+// loop would.
+class FilePictureLoader : public engine::PictureLoader {
+public:
+    explicit FilePictureLoader(engine::Scheduler& scheduler, CurlPictureLoader::Limits limits = {})
+        : scheduler_(scheduler), limits_(limits) {}
+    void load(const std::string& address,
+              std::function<void(const engine::LoadedPicture&)> done) override;
+
+private:
+    engine::Scheduler& scheduler_;
+    CurlPictureLoader::Limits limits_;
 };
 
 }  // namespace frontend

@@ -388,6 +388,7 @@ struct Renderer::Impl {
     }
 
     SDL_Texture* rasterise(const engine::PictureAsset& asset, int w, int h) {
+        if (asset.bitmap) return resample(*asset.bitmap, w, h);
         RsvgHandle* handle = document(asset);
         if (!handle) return nullptr;
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -410,28 +411,63 @@ struct Renderer::Impl {
             brokenPictures.insert(asset.name);
             reportOnce("picture " + asset.name, error ? error->message : "rendering failed");
         } else {
-            cairo_surface_flush(surface);
-            unsigned char* data = cairo_image_surface_get_data(surface);
-            int stride = cairo_image_surface_get_stride(surface);
-            if (!premultiplied) unpremultiply(data, w, h, stride);
-            tex =
-                SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-            if (tex) {
-                SDL_UpdateTexture(tex, nullptr, data, stride);
-                SDL_SetTextureBlendMode(tex,
-                                        premultiplied ? premultipliedBlend : SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-                ++stats.rasterised;
-                ++rasterisedThisFrame;
-            } else {
-                complete = false;
-            }
+            tex = upload(surface);
         }
         if (error) g_error_free(error);
         cairo_surface_destroy(surface);
         return tex;
     }
 #endif
+
+    // A picture of pixels at the size it is drawn: its own pixels when the sizes agree (as they
+    // do for the snow's flakes on an unscaled window), else resampled once for this size.
+    SDL_Texture* resample(const engine::Bitmap& bitmap, int w, int h) {
+        if (bitmap.width() == 0 || bitmap.height() == 0) return nullptr;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            complete = false;
+            return nullptr;
+        }
+        // cairo only reads the source here; it needs a mutable pointer all the same.
+        auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.data()));
+        cairo_surface_t* source = cairo_image_surface_create_for_data(
+            data, CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height(), bitmap.width() * 4);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, static_cast<double>(w) / bitmap.width(),
+                    static_cast<double>(h) / bitmap.height());
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(source);
+        SDL_Texture* tex = upload(surface);
+        cairo_surface_destroy(surface);
+        return tex;
+    }
+
+    // Premultiplied cairo pixels into a texture that blends them right on this renderer.
+    SDL_Texture* upload(cairo_surface_t* surface) {
+        cairo_surface_flush(surface);
+        int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        if (!premultiplied) unpremultiply(data, w, h, stride);
+        SDL_Texture* tex =
+            SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!tex) {
+            complete = false;
+            return nullptr;
+        }
+        SDL_UpdateTexture(tex, nullptr, data, stride);
+        SDL_SetTextureBlendMode(tex, premultiplied ? premultipliedBlend : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        ++stats.rasterised;
+        ++rasterisedThisFrame;
+        return tex;
+    }
 
     TTF_Font* font(int size) {
         auto it = fonts.find(size);

@@ -2,9 +2,9 @@
 // Draws the engine's display tree into an SDL renderer, the stage stretched over the whole
 // output (both directions, no aspect kept, anchored top-left).
 //
-// Pictures are SVG: each is rasterised at the pixel size it is drawn at, once, and kept as a
-// texture until the cache needs the room. Text is drawn with the embedded font at its on-screen
-// pixel size, so both stay sharp at any window size.
+// Pictures are SVG, or pixels made by the game: each is rasterised (or resampled) at the pixel
+// size it is drawn at, once, and kept as a texture until the cache needs the room. Text is drawn
+// with the embedded font at its on-screen pixel size, so both stay sharp at any window size.
 #include "engine/stage.hpp"
 
 #include <cstddef>

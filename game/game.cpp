@@ -1,5 +1,6 @@
 #include "game/game.hpp"
 
+#include "game/effects/snow_effect.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/objects/puzzles.hpp"
@@ -29,6 +30,7 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     registry.bind<FlyingCopy>("Called");
     registry.bind<InspectionPanel>("Panel");
     registry.bind<RoomWrapper>("Symbol46_29");
+    registry.bind<SnowEffect>("SnowEffect");
     for (const RoomSpec& spec : roomSpecs()) {
         const RoomSpec* s = &spec;
         registry.bind(spec.controllerClass,

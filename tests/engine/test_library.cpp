@@ -49,11 +49,32 @@ TEST(Library, MalformedArtNamesFileAndPlace) {
         {R"("Root": {"items": [{"name": "a.b", "picture": "sq"}]})", "Root",
          "a name cannot hold a dot"},
         {R"("Root": {})", "Other", R"(root: unknown clip class "Other")"},
+        {R"("Root": {"items": [{"picture": "sq", "settings": {}}]})", "Root",
+         "clips.Root.items[0].settings: unknown key"},
+        {R"("Root": {"items": [{"clip": "C", "settings": [1]}]}, "C": {})", "Root",
+         "clips.Root.items[0].settings: must be an object"},
+        {R"("Root": {"items": [{"clip": "C", "settings": {"a": [1, "x"]}}]}, "C": {})", "Root",
+         "clips.Root.items[0].settings.a: must be a number, true or false, a text or a list"},
+        {R"("Root": {"items": [{"clip": "C", "settings": {"a": {"b": 1}}}]}, "C": {})", "Root",
+         "settings.a: must be"},
     };
     for (const auto& c : cases) {
         auto msg = loadError(c.clips, c.root);
         EXPECT_NE(msg.find(c.expect), std::string::npos) << "got: " << msg;
     }
+}
+
+TEST(Library, ComponentsGetTheirSettings) {
+    auto lib = library(
+        R"("Root": {"items": [{"clip": "C", "settings": {"n": 4.5, "on": true, "s": "t",
+                                                         "l": ["a", "b"], "e": []}}]}, "C": {})");
+    const auto& settings = lib->find("Root")->layers[0].keys[0].items[0].settings;
+    EXPECT_EQ(std::get<double>(settings.at("n")), 4.5);
+    EXPECT_EQ(std::get<bool>(settings.at("on")), true);
+    EXPECT_EQ(std::get<std::string>(settings.at("s")), "t");
+    EXPECT_EQ(std::get<std::vector<std::string>>(settings.at("l")),
+              (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(std::get<std::vector<std::string>>(settings.at("e")).empty());
 }
 
 TEST(Library, ErrorsInFilesNameTheFileAndLine) {

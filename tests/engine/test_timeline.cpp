@@ -167,3 +167,55 @@ TEST(Timeline, HandlersAttachOnceByKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// What code adds to a clip stays through every frame of its timeline, above the art, until
+// code takes it off; the art's own children come and go as before.
+TEST(Timeline, ChildrenAddedByCodeOutliveTheFrames) {
+    World w(library(kTimeline));
+    w.stage->start();
+    auto& r = w.root();
+    r.stop();
+    auto group = engine::Clip::createGroup(*w.stage, "group");
+    group->addChild(
+        std::make_shared<engine::Picture>(*w.stage, "dot", w.stage->library().pictures().at("sq")));
+    r.addChild(group);
+    for (int f : {3, 4, 1, 2}) {
+        r.gotoAndStop(f);
+        SCOPED_TRACE(f);
+        EXPECT_EQ(w.at("group"), group.get());
+        EXPECT_EQ(r.childIndex(group.get()), static_cast<int>(r.numChildren()) - 1);
+        EXPECT_NE(w.at("group.dot"), nullptr);
+    }
+    EXPECT_NE(w.at("kid"), nullptr);
+    // Moved to another parent, it leaves the first.
+    w.clip("kid")->addChild(group);
+    EXPECT_EQ(w.at("group"), nullptr);
+    EXPECT_EQ(w.at("kid.group"), group.get());
+    EXPECT_TRUE(w.clip("kid")->removeChild(group.get()));
+    EXPECT_EQ(group->parent(), nullptr);
+    EXPECT_FALSE(r.removeChild(group.get()));
+}
+
+// A behaviour's per-frame work runs after the clips have moved on, and stops with it.
+TEST(Timeline, EveryFrameRunsUntilItsBehaviourGoes) {
+    struct Counter : engine::Behaviour {
+        Counter(engine::Clip& c, std::vector<std::string>& seen) : Behaviour(c) {
+            everyFrame([this, &seen] {
+                seen.push_back(clip().name() + "@" + std::to_string(stage().root().currentFrame()));
+            });
+        }
+    };
+    std::vector<std::string> seen;
+    World w(library(kTimeline));
+    w.registry.bind("Kid", [&seen](engine::Clip& c) { return std::make_unique<Counter>(c, seen); });
+    w.stage->start();
+    w.stage->tick();  // root to frame 2: kid stays
+    w.stage->tick();  // frame 3: kid is dropped, its behaviour with it
+    w.stage->tick();  // frame 4: a new kid
+    w.stage->tick();  // frame 1
+    EXPECT_EQ(seen, (std::vector<std::string>{"kid@2", "kid@4", "kid@1"}));
+}
+
+}  // namespace

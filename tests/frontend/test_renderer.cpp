@@ -516,3 +516,34 @@ TEST(RendererAlpha, GlRendererBlendsPremultipliedPixels) {
 }
 
 }  // namespace
+
+// Pictures of pixels, premultiplied as the game makes them: drawn where they stand, at the size
+// they are drawn, and blended right (a half-transparent red over white is pink, not dark).
+TEST(RendererPixels, APictureOfPixelsIsDrawnAtItsSize) {
+    struct Case {
+        const char* name;
+        int out;       // output side (the stage is 100 x 100)
+        double scale;  // of the picture
+        int x0, x1;    // the pink square on the output, half-open, both axes
+    } cases[] = {{"one to one", 100, 1, 30, 40},
+                 {"stretched output", 200, 1, 60, 80},
+                 {"scaled picture", 100, 2, 30, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene(json::array());
+        auto bitmap = std::make_shared<engine::Bitmap>(10, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) bitmap->at(x, y) = 0x80800000u;
+        auto pic = std::make_shared<engine::Picture>(*scene.stage, "px",
+                                                     engine::PictureAsset::fromBitmap(bitmap));
+        pic->setPosition(30, 30);
+        pic->setScale(c.scale);
+        scene.stage->root().addChild(pic);
+        auto img = scene.shot(c.out, c.out);
+        EXPECT_TRUE(near(img, c.x0, c.x0, kPink));
+        EXPECT_TRUE(near(img, c.x1 - 1, c.x1 - 1, kPink));
+        EXPECT_TRUE(near(img, (c.x0 + c.x1) / 2, (c.x0 + c.x1) / 2, kPink));
+        EXPECT_TRUE(near(img, c.x0 - 1, c.x0, kWhite));
+        EXPECT_TRUE(near(img, c.x1, c.x1 - 1, kWhite));
+    }
+}

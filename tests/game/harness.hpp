@@ -30,24 +30,19 @@ struct Device {
     std::shared_ptr<engine::Library> library;
 };
 
-struct Game {
+struct Game : engine::FakeDevices {
     engine::Scheduler scheduler{30};
     engine::BehaviourRegistry registry;
     engine::FieldRegistry fields;
-    engine::MemoryStore store;
-    engine::FakeNetwork network;
-    engine::FakeApplication app;
-    engine::FakeBrowser browser;
-    engine::FakeSound sound;
-    engine::FakePictureLoader pictures;
     std::unique_ptr<engine::Stage> stage;
 
-    explicit Game(const Device& d = {}) : network(d.online), app(d.arch) {
+    explicit Game(const Device& d = {}) : FakeDevices(d.online, d.arch) {
         MyVar::reset_fun();
         MyVar::lastFrame = 0;
-        game::install(registry, fields,
-                      {d.store ? d.store : &store, d.network ? d.network : &network, &app, &browser,
-                       &sound, &pictures});
+        engine::Platform p = platform();
+        if (d.store) p.store = d.store;
+        if (d.network) p.network = d.network;
+        game::install(registry, fields, p);
         stage = std::make_unique<engine::Stage>(d.library ? d.library : art(), registry, scheduler);
         stage->start();
     }
