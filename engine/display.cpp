@@ -322,6 +322,23 @@ void Clip::raiseToTop(DisplayObject* child) {
     setChildIndex(child, static_cast<int>(children_.size()) - 1);
 }
 
+void Clip::addChild(std::shared_ptr<DisplayObject> child) {
+    if (!child || child->parent_ || child.get() == this) return;
+    child->parent_ = this;
+    child->span_ = -1;
+    children_.push_back(std::move(child));
+    touch();
+}
+
+void Clip::removeChild(DisplayObject* child) {
+    int at = childIndex(child);
+    if (at < 0) return;
+    auto keep = children_[static_cast<std::size_t>(at)];
+    children_.erase(children_.begin() + at);
+    keep->parent_ = nullptr;
+    touch();
+}
+
 const std::optional<Rect>& Clip::mask() const {
     return class_->mask;
 }

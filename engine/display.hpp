@@ -230,6 +230,11 @@ public:
     // Moves a child to a stacking position (clamped to the valid range).
     void setChildIndex(DisplayObject* child, int index);
     void raiseToTop(DisplayObject* child);
+    // Adds an object made by code (not by the art) on top of the children; the timeline leaves
+    // it alone. It must have no parent yet.
+    void addChild(std::shared_ptr<DisplayObject> child);
+    // Takes a child out; the caller may keep it alive.
+    void removeChild(DisplayObject* child);
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
 
     // Drawing and hit tests of children are cut to this rectangle of own coordinates.

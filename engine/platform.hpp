@@ -3,6 +3,7 @@
 // frontend/; scriptable fakes for tests and headless runs live in engine/fakes.hpp. Every
 // notice is delivered on the game's one thread: implementations that watch the system from a
 // worker hand their results to the main loop first.
+#include "engine/adverts.hpp"
 #include "engine/value.hpp"
 
 #include <cstddef>
@@ -84,7 +85,8 @@ public:
                       std::function<void(const LoadedPicture&)> done) = 0;
 };
 
-// The services handed to the game. Pointers are never null while the game runs.
+// The services handed to the game. Pointers are never null while the game runs, except the
+// advert and rating clients: a device without one is a device where it is not supported.
 struct Platform {
     Store* store = nullptr;
     Network* network = nullptr;
@@ -92,6 +94,9 @@ struct Platform {
     Browser* browser = nullptr;
     Sound* sound = nullptr;
     PictureLoader* pictures = nullptr;
+    AdNetwork* ads = nullptr;
+    VideoAdNetwork* videoAds = nullptr;
+    RatingService* rating = nullptr;
 };
 
 }  // namespace engine

@@ -58,6 +58,8 @@ struct WindowOptions {
     bool firstFrameExit = false;
     // Draw with SDL's software renderer even where an accelerated one exists.
     bool softwareRenderer = false;
+    // What the Escape key does (the game shows its exit dialog); nothing when empty.
+    std::function<void()> onEscape;
 };
 
 // Give this to the MainQueue as its wake-up, so that a job posted from a worker wakes the
