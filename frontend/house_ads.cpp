@@ -18,6 +18,7 @@ namespace {
 using engine::Clip;
 using engine::PointerEvent;
 
+constexpr engine::TimeMs kFailurePause = 5000;
 constexpr double kStageW = 800, kStageH = 480, kBannerH = 28, kBannerW = 320;
 
 // A clip of the art laid over the whole game, above everything the timeline places.
@@ -117,10 +118,15 @@ struct HouseAdNetwork::Impl : std::enable_shared_from_this<Impl> {
         return e;
     }
     void emit(const Event& e) { emitAll(handlers, e); }
+    // A failure is told after a pause, as a network's time-out would be: the game asks again
+    // at once on a failure, and a picture that can never load must not make that a busy loop.
     void failed(bool full, std::string reason) {
         Event e = event(Event::Kind::FailedToReceive, full);
         e.reason = std::move(reason);
-        emit(e);
+        std::weak_ptr<Impl> self = shared_from_this();
+        s.stage.scheduler().setTimeout(kFailurePause, [self, e] {
+            if (auto me = self.lock()) me->emit(e);
+        });
     }
     void post(Event e) {
         nextTurn<Impl>(s.stage, shared_from_this(), [e](Impl& me) { me.emit(e); });
@@ -147,7 +153,7 @@ struct HouseAdNetwork::Impl : std::enable_shared_from_this<Impl> {
     void showBanner(BannerKind kind) {
         dropBanner();
         int request = ++bannerRequest;
-        if (banners.empty()) return post(failedEvent(false, "no house banner in the settings"));
+        if (banners.empty()) return failed(false, "no house banner in the settings");
         const HouseAd ad = banners[nextBanner++ % banners.size()];
         load(ad, [this, kind, request, ad](std::shared_ptr<engine::PictureAsset> asset,
                                            const std::string& error) {
@@ -170,17 +176,12 @@ struct HouseAdNetwork::Impl : std::enable_shared_from_this<Impl> {
             emit(e);
         });
     }
-    Event failedEvent(bool full, std::string reason) {
-        Event e = event(Event::Kind::FailedToReceive, full);
-        e.reason = std::move(reason);
-        return e;
-    }
     void dropBanner() { drop(banner); }
 
     bool loadScreen(bool showWhenLoaded) {
         if (loading || screen) return false;
         if (fullScreen.empty()) {
-            post(failedEvent(true, "no house advert in the settings"));
+            failed(true, "no house advert in the settings");
             return true;
         }
         loading = true;

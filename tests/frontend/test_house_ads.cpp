@@ -97,6 +97,8 @@ TEST(HouseAds, APictureThatDoesNotLoadIsAFailureWithItsReason) {
     }
     EXPECT_TRUE(ads.loadFullScreen("unit", true));
     h.turn();
+    EXPECT_TRUE(events.empty()) << "a failure is told after a pause, not in a busy loop";
+    h.scheduler.advanceBy(5000);
     ASSERT_EQ(events.size(), 3u);
     for (const auto& e : events) EXPECT_EQ(e.kind, AdNetwork::Event::Kind::FailedToReceive);
     EXPECT_NE(events[0].reason.find("missing.svg"), std::string::npos) << events[0].reason;
