@@ -1,10 +1,12 @@
 // sixrooms: the game in a window, or headless on a virtual clock driven by a script.
+#include "engine/advert_fakes.hpp"
 #include "engine/automation.hpp"
 #include "engine/fakes.hpp"
 #include "engine/library.hpp"
 #include "engine/stage.hpp"
 #include "frontend/architecture.hpp"
 #include "frontend/browser.hpp"
+#include "frontend/house_ads.hpp"
 #include "frontend/main_queue.hpp"
 #include "frontend/network_linux.hpp"
 #include "frontend/picture_ink.hpp"
@@ -18,6 +20,9 @@
 #include "game/game.hpp"
 #include "game/graph/coverage.hpp"
 #include "game/graph/solver.hpp"
+#include "game/services/exit_dialog.hpp"
+#include "game/services/links.hpp"
+#include "game/services/settings.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +38,8 @@ namespace {
 const char* kUsage =
     "usage: sixrooms [--art DIR] [--script FILE]  play in a window (a script runs on the real "
     "clock)\n"
-    "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME]\n"
+    "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME] "
+    "[--no-adverts]\n"
     "       sixrooms --check-art DIR              load and check a clip library\n"
     "       sixrooms --solve [--script FILE] [--art DIR]  search every state of the game: the\n"
     "                                             shortest solution (as a script) and dead ends\n"
@@ -45,6 +51,7 @@ struct Options {
     std::string script;
     std::string art;
     bool offline = false;
+    bool noAdverts = false;
     std::string arch = "ARM";
     std::string checkArt;
     bool firstFrameExit = false;
@@ -69,6 +76,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.offline = true;
         else if (a[i] == "--solve")
             o.solve = true;
+        else if (a[i] == "--no-adverts")
+            o.noAdverts = true;
         else if (a[i] == "--first-frame-exit")
             o.firstFrameExit = true;
         else if (a[i] == "--script") {
@@ -104,6 +113,13 @@ std::string defaultArt(const char* argv0) {
     auto installed = exe.parent_path().parent_path() / "share" / "sixrooms" / "art";
     if (std::filesystem::exists(installed / "library.json", ec)) return installed.string();
     return SIXROOMS_ART_DIR;
+}
+
+// `key escape` in a script: what the desktop's Escape key does.
+std::string keyCommand(const std::vector<std::string>& words) {
+    if (words.size() != 1 || words[0] != "escape") return "usage: key escape";
+    game::exitKey();
+    return {};
 }
 
 // Binds the game to the services and starts it on its first frame.
@@ -179,12 +195,20 @@ int main(int argc, char** argv) {
     }
 
     std::shared_ptr<engine::Library> library;
+    const std::string artDir = !opt.checkArt.empty() ? opt.checkArt
+                               : !opt.art.empty()    ? opt.art
+                                                     : defaultArt(argv[0]);
     try {
-        library = engine::Library::loadDirectory(!opt.checkArt.empty() ? opt.checkArt
-                                                 : !opt.art.empty()    ? opt.art
-                                                                       : defaultArt(argv[0]));
+        library = engine::Library::loadDirectory(artDir);
+        // The game's art carries the game's settings beside it; a designer's library of other
+        // clips needs none.
+        if (library->rootClass() == "Ads")
+            game::setSettings(game::loadSettings(std::filesystem::path(artDir) / "settings.json"));
     } catch (const engine::ArtError& e) {
         std::cerr << "sixrooms: bad art: " << e.what() << "\n";
+        return 1;
+    } catch (const game::SettingsError& e) {
+        std::cerr << "sixrooms: bad settings: " << e.what() << "\n";
         return 1;
     }
     if (!opt.checkArt.empty()) {
@@ -229,12 +253,31 @@ int main(int argc, char** argv) {
         engine::FakeSound sound;
         frontend::FilePictureLoader pictures(scheduler);
         frontend::SystemPictureDecoder decoder;
-        engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures, &decoder};
+        engine::FakeAdNetwork ads;
+        engine::FakeVideoAds videoAds;
+        engine::FakeRating rating;
+        ads.available = videoAds.available = rating.available = !opt.noAdverts;
+        engine::Platform platform{.store = &store,
+                                  .network = &network,
+                                  .app = &app,
+                                  .browser = &browser,
+                                  .sound = &sound,
+                                  .pictures = &pictures,
+                                  .decoder = &decoder,
+                                  .ads = &ads,
+                                  .videoAds = &videoAds,
+                                  .rating = &rating};
         engine::Stage stage(library, registry, scheduler);
+        engine::scriptAdvertFakes(fields, ads, videoAds, rating, browser);
+        fields.addCommand("key", keyCommand);
         if (!startGame(stage, registry, fields, platform)) return 1;
         engine::ScriptHost host;
         host.stage = &stage;
-        host.advance = [&](engine::TimeMs ms) { scheduler.advanceBy(ms); };
+        host.advance = [&](engine::TimeMs ms) {
+            scheduler.advanceBy(ms);
+            ads.deliver();
+            videoAds.deliver();
+        };
         host.fields = &fields;
         host.network = &network;
         host.app = &app;
@@ -254,10 +297,37 @@ int main(int argc, char** argv) {
     frontend::NoSound sound;
     frontend::CurlPictureLoader pictures(queue);
     frontend::SystemPictureDecoder decoder;
-    engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures, &decoder};
     engine::Stage stage(library, registry, scheduler);
+    // Our house adverts lead to the maker's other games.
+    const game::Settings& s = game::settings();
+    auto house = [&s](const std::vector<game::HouseAdvert>& list) {
+        std::vector<frontend::HouseAd> out;
+        for (const auto& a : list)
+            out.push_back({a.picture, game::detailsPage(s, s.siblings[a.sibling - 1])});
+        return out;
+    };
+    frontend::HouseServices services{stage, pictures, browser, network};
+    frontend::HouseAdNetwork ads(services, house(s.banners), house(s.fullScreen));
+    frontend::HouseVideoAds videoAds(services, house(s.videos));
+    // The rating prompt's own account lives beside the save record, never in it.
+    frontend::HouseRating rating(
+        services,
+        store.path().empty() ? std::filesystem::path() : store.path().parent_path() / "rating.json",
+        game::ratingPage(s));
+    engine::Platform platform{.store = &store,
+                              .network = &network,
+                              .app = &app,
+                              .browser = &browser,
+                              .sound = &sound,
+                              .pictures = &pictures,
+                              .decoder = &decoder,
+                              .ads = &ads,
+                              .videoAds = &videoAds,
+                              .rating = &rating};
     if (!startGame(stage, registry, fields, platform)) return 1;
     frontend::WindowOptions window;
+    window.onEscape = [] { game::exitKey(); };
+    fields.addCommand("key", keyCommand);
     window.scriptFile = opt.script;
     window.fields = &fields;
     window.firstFrameExit = opt.firstFrameExit;

@@ -120,7 +120,15 @@ struct FakeDevices {
     FakeSound sound;
     FakePictureLoader pictures;
     FakePictureDecoder decoder;
-    Platform platform() { return {&store, &network, &app, &browser, &sound, &pictures, &decoder}; }
+    Platform platform() {
+        return {.store = &store,
+                .network = &network,
+                .app = &app,
+                .browser = &browser,
+                .sound = &sound,
+                .pictures = &pictures,
+                .decoder = &decoder};
+    }
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/library.hpp"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -117,6 +119,95 @@ bool svgSize(const std::string& svg, double& width, double& height) {
     width = w;
     height = h;
     return true;
+}
+
+namespace {
+
+std::uint32_t bigEndian(const std::string& b, std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// The pixel size of a PNG (its header chunk) or a JPEG (its first frame header); false when the
+// bytes are neither.
+bool rasterSize(const std::string& b, const char*& type, double& w, double& h) {
+    if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 &&
+        b.compare(12, 4, "IHDR") == 0) {
+        type = "image/png";
+        w = bigEndian(b, 16, 4);
+        h = bigEndian(b, 20, 4);
+        return w > 0 && h > 0;
+    }
+    if (b.size() < 4 || static_cast<unsigned char>(b[0]) != 0xff ||
+        static_cast<unsigned char>(b[1]) != 0xd8)
+        return false;
+    type = "image/jpeg";
+    std::size_t i = 2;
+    while (i + 9 < b.size()) {
+        if (static_cast<unsigned char>(b[i]) != 0xff) return false;
+        unsigned marker = static_cast<unsigned char>(b[i + 1]);
+        if (marker == 0xff) {
+            ++i;
+            continue;
+        }
+        std::uint32_t length = bigEndian(b, i + 2, 2);
+        bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            h = bigEndian(b, i + 5, 2);
+            w = bigEndian(b, i + 7, 2);
+            return w > 0 && h > 0;
+        }
+        if (length < 2) return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+std::string base64(const std::string& in) {
+    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < in.size(); i += 3) {
+        std::uint32_t n = static_cast<unsigned char>(in[i]) << 16;
+        if (i + 1 < in.size()) n |= static_cast<unsigned char>(in[i + 1]) << 8;
+        if (i + 2 < in.size()) n |= static_cast<unsigned char>(in[i + 2]);
+        out += t[(n >> 18) & 63];
+        out += t[(n >> 12) & 63];
+        out += i + 1 < in.size() ? t[(n >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? t[n & 63] : '=';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<PictureAsset> pictureFromBytes(const std::string& name, const std::string& bytes,
+                                               std::string& error) {
+    auto asset = std::make_shared<PictureAsset>();
+    asset->name = name;
+    const char* type = nullptr;
+    double w = 0, h = 0;
+    if (rasterSize(bytes, type, w, h)) {
+        std::string size = "width=\"" + formatNumber(w) + "\" height=\"" + formatNumber(h) + "\"";
+        asset->svg =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
+            size + "><image " + size + " xlink:href=\"data:" + type + ";base64," + base64(bytes) +
+            "\"/></svg>";
+        asset->width = w;
+        asset->height = h;
+        return asset;
+    }
+    if (bytes.find("<svg") != std::string::npos && svgSize(bytes, w, h) && w > 0 && h > 0) {
+        asset->svg = bytes;
+        asset->width = w;
+        asset->height = h;
+        return asset;
+    }
+    error = name + " is not a picture the game can show (SVG with a size, PNG or JPEG)";
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- loader

@@ -134,6 +134,11 @@ private:
     std::map<std::string, std::shared_ptr<PictureAsset>> pictures_;
 };
 
+// A picture from the bytes of an SVG, PNG or JPEG file (a raster picture is wrapped in an SVG
+// document of its own size). Null, with `error` set, when the bytes are none of these.
+std::shared_ptr<PictureAsset> pictureFromBytes(const std::string& name, const std::string& bytes,
+                                               std::string& error);
+
 // Width and height of an SVG document from its root element (width/height, else viewBox).
 // Returns false when neither gives a positive size.
 bool svgSize(const std::string& svg, double& width, double& height);

@@ -5,6 +5,7 @@
 // worker hand their results to the main loop first.
 #include "engine/bitmap.hpp"
 #include "engine/geometry.hpp"
+#include "engine/adverts.hpp"
 #include "engine/value.hpp"
 
 #include <cstddef>
@@ -104,7 +105,8 @@ public:
                       std::function<void(const LoadedPicture&)> done) = 0;
 };
 
-// The services handed to the game. Pointers are never null while the game runs.
+// The services handed to the game. Pointers are never null while the game runs, except the
+// advert and rating clients: a device without one is a device where it is not supported.
 struct Platform {
     Store* store = nullptr;
     Network* network = nullptr;
@@ -113,6 +115,9 @@ struct Platform {
     Sound* sound = nullptr;
     PictureLoader* pictures = nullptr;
     PictureDecoder* decoder = nullptr;
+    AdNetwork* ads = nullptr;
+    VideoAdNetwork* videoAds = nullptr;
+    RatingService* rating = nullptr;
 };
 
 }  // namespace engine

@@ -299,6 +299,8 @@ private:
                     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                     dirty_ = true;
                 }
+                if (ev.key.keysym.sym == SDLK_ESCAPE && !ev.key.repeat && options_.onEscape)
+                    options_.onEscape();
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;

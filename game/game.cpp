@@ -3,13 +3,17 @@
 #include "game/effects/snow_effect.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/inventory/catalogue.hpp"
+#include "game/objects/locks.hpp"
 #include "game/objects/puzzles.hpp"
 #include "game/objects/reveal_clips.hpp"
-#include "game/objects/locks.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/services.hpp"
+#include "game/services/adverts.hpp"
+#include "game/services/exit_dialog.hpp"
+#include "game/services/rating.hpp"
+#include "game/services/walkthrough.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
 #include "game/state/my_var.hpp"
@@ -31,6 +35,14 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     registry.bind<InspectionPanel>("Panel");
     registry.bind<RoomWrapper>("Symbol46_29");
     registry.bind<SnowEffect>("SnowEffect");
+    registry.bind<AdBreak>("Symbol70copy3_4");
+    registry.bind<BreakAnimation>("Symbol69copy3_5");
+    registry.bind<VideoBreakAnimation>("Symbol1copy12_6");
+    registry.bind<WatchDialog>("Symbol2copy10_210");
+    registry.bind<MoreGamesLink>("hklkhlcopy2_205");
+    registry.bind<PolicyLink>("Symbol109copy2_28");
+    registry.bind<ExitDialog>("morebg_7copy2_7");
+    registry.bind<QuitControl>("Symbol224_207");
     for (const RoomSpec& spec : roomSpecs()) {
         const RoomSpec* s = &spec;
         registry.bind(spec.controllerClass,

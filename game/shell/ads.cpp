@@ -71,8 +71,9 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
         wire("again_btn", PointerEvent::Press, "playNow", &Ads::playNow, true);
     });
-    // The services are set up in this order when the main clip is made; their clients come
-    // with the advert, rating and video work and have nothing to set up yet.
+    initAdNetwork();
+    initRatingPrompt();
+    initVideoAds();
 }
 
 Ads::~Ads() {
@@ -213,6 +214,9 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
             if (a && v.isText() && a->clip().frameOfLabel(v.asText()) != 0)
                 a->clip().gotoAndStop(v.asText());
         });
+    add("smartVis1", &Ads::smartVis1);
+    add("smartVis2", &Ads::smartVis2);
+    add("zoneStr", &Ads::zoneStr);
     fields.add(
         "Ads.array",
         []() -> engine::Value {
@@ -230,24 +234,6 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
         Ads* a = Ads::current();
         return a ? engine::Value(a->inputLocked()) : engine::Value();
     });
-}
-
-// ---- work of later screens. Each is called where the game calls it; what it does comes with
-// the advert, walkthrough and rating work.
-void Ads::rateAppFun() {}
-void Ads::walk_fun() {}
-void Ads::initAds() {}
-void Ads::showSmartBanner() {}
-void Ads::showAdBottomCenter() {}
-void Ads::destroyAd() {}
-void Ads::preloadInterstitialAd() {}
-void Ads::showPendingInterstitial() {}
-void Ads::timerFun() {}
-
-void Ads::banner_new() {
-    if (gametimeStart && !gametimePause && !MyVar::monVal && !MyVar::Hint_clicked &&
-        !(hud("nMc") && hud("nMc")->currentLabel() == "adv"))
-        showSmartBanner();
 }
 
 }  // namespace game

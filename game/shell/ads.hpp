@@ -128,15 +128,48 @@ public:
     // Takes an item out of the bar for good: parks its bar clip and closes the gap.
     void takeOut(int id, double parkX = 1500, std::optional<double> parkY = 1500);
 
-    // ---- services of later screens: present so that the screens can call them
-    void initAds();
+    // ---- adverts and the ad break (services/adverts.cpp)
+    std::string bta, ita;
+    bool smartVis1 = false;
+    bool smartVis2 = false;
+    void initAdNetwork();
+    void destroyAd();
     void showSmartBanner();
     void showAdBottomCenter();
-    void destroyAd();
-    void preloadInterstitialAd();
-    void showPendingInterstitial();
     void banner_new();
+    void preloadInterstitialAd();
+    void showInterstitialAd();
+    void showPendingInterstitial();
+    void requestVideoAd();
+    void initAds();
     void timerFun();
+    // Starts the countdown's interval anew (one runs at a time): a new game, a continued game
+    // (with the saved timeCnt) and both ends of a break.
+    void startCountdown();
+    bool bannerCondition() const;
+    bool countdownCondition() const;
+    void onFailedReceiveAd(const std::string& reason, bool fullScreen);
+    void onReceiveAd(bool fullScreen, double width, double height);
+    void onScreenPresented();
+    void onScreenDismissed();
+    void onLeaveApplication();
+
+    // ---- walkthrough offer (services/walkthrough.cpp)
+    std::string android_app_id, android_video_zone, cur_app_id, cur_video_zone, zoneStr;
+    std::optional<engine::VideoAdNetwork::Advert> interstitialVideoAd;
+    void initVideoAds();
+    void playVideo();
+    void handleInterstitialEvent(const engine::VideoAdNetwork::Event& event);
+
+    // ---- rating prompt (services/rating.cpp)
+    void initRatingPrompt();
+    void showRatingsPageNow();
+    void onInvoke();
+    void onDidRate();
+    void onDeclinedToRate();
+    void onWillNeverRate();
+    void onRateNotDisplayed();
+    void onRateDisplayed();
 
     // ---- save, continue, lifecycle and network watch (shell/lifecycle.cpp)
     void isConnectionOn();

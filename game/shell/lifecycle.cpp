@@ -75,8 +75,7 @@ void Ads::offerContinue() {
 void Ads::loadbtn_fun() {
     gametimeStart = true;
     // One countdown at a time, even if the control is clicked twice within the delay.
-    scheduler().cancel(tInt);
-    tInt = scheduler().setInterval(1000, guarded([this] { timerFun(); }));
+    startCountdown();
     showAdBottomCenter();
     loadFun();
     after(kContinueDelay, [this] {

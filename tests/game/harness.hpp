@@ -1,10 +1,12 @@
 #pragma once
 // The game on its real art, headless, with fake device services and a store in memory.
+#include "engine/advert_fakes.hpp"
 #include "engine/automation.hpp"
 #include "engine/fakes.hpp"
 #include "engine/library.hpp"
 #include "engine/stage.hpp"
 #include "game/game.hpp"
+#include "game/services/settings.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 
@@ -28,20 +30,30 @@ struct Device {
     engine::Network* network = nullptr;  // a real network instead of the fake one
     engine::Store* store = nullptr;      // another store instead of the one in memory
     std::shared_ptr<engine::Library> library;
+    bool adverts = true;  // false: the advert and rating clients are unsupported
 };
 
 struct Game : engine::FakeDevices {
     engine::Scheduler scheduler{30};
     engine::BehaviourRegistry registry;
     engine::FieldRegistry fields;
+    engine::FakeAdNetwork adNet;
+    engine::FakeVideoAds video;
+    engine::FakeRating rating;
     std::unique_ptr<engine::Stage> stage;
 
     explicit Game(const Device& d = {}) : FakeDevices(d.online, d.arch) {
         MyVar::reset_fun();
         MyVar::lastFrame = 0;
+        adNet.available = video.available = rating.available = d.adverts;
+        game::setSettings(
+            game::loadSettings(std::string(SIXROOMS_SOURCE_DIR) + "/art/settings.json"));
         engine::Platform p = platform();
         if (d.store) p.store = d.store;
         if (d.network) p.network = d.network;
+        p.ads = &adNet;
+        p.videoAds = &video;
+        p.rating = &rating;
         game::install(registry, fields, p);
         stage = std::make_unique<engine::Stage>(d.library ? d.library : art(), registry, scheduler);
         stage->start();
@@ -58,7 +70,12 @@ struct Game : engine::FakeDevices {
         auto* o = at(path);
         return o ? o->asClip() : nullptr;
     }
-    void wait(engine::TimeMs ms) { scheduler.advanceBy(ms); }
+    // The clock moves on; then, as on the main loop's turn, what the clients brought arrives.
+    void wait(engine::TimeMs ms) {
+        scheduler.advanceBy(ms);
+        adNet.deliver();
+        video.deliver();
+    }
     // Enters a room straight from the start-up frame, as a new game would.
     void enter(const std::string& label) {
         ads().gametimeStart = true;

@@ -1,0 +1,121 @@
+#include "game/services/exit_dialog.hpp"
+
+#include "engine/stage.hpp"
+#include "game/services.hpp"
+#include "game/services/links.hpp"
+#include "game/shell/ads.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kDialog = "morebg_7copy2_7";
+constexpr const char* kQuit = "Symbol224_207";
+
+using engine::PointerEvent;
+
+void showExit(bool shown) {
+    auto* a = Ads::current();
+    if (!a) return;
+    for (const char* name : {kDialog, kQuit}) {
+        auto* c = a->hud(name);
+        if (!c) continue;
+        c->setVisible(shown);
+        if (shown) a->clip().raiseToTop(c);
+    }
+}
+
+}  // namespace
+
+void exitKey() {
+    auto* a = Ads::current();
+    auto* d = a ? a->hud(kDialog) : nullptr;
+    if (d) showExit(!d->visible());
+}
+
+ExitDialog::ExitDialog(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] {
+        const auto& s = settings();
+        linkArr = {"", s.siblings[0], s.siblings[1], s.siblings[2], s.siblings[3]};
+        if (auto* rate = clip().child("rateBtn")) {
+            rate->addHandler(PointerEvent::Press, "rateAppFun", [](const engine::PointerInfo&) {
+                if (auto* a = Ads::current()) a->rateAppFun();
+            });
+        }
+        init();
+        // How the dialog goes away again is ours: its "no" hides it.
+        if (auto* no = clip().child("no"))
+            no->addHandler(PointerEvent::Click, "hide",
+                           [](const engine::PointerInfo&) { showExit(false); });
+    });
+}
+
+void ExitDialog::init() {
+    auto wire = [this](engine::DisplayObject* b, const char* key,
+                       void (ExitDialog::*fn)(engine::DisplayObject&)) {
+        if (!b) return;
+        b->setButtonMode(true);
+        b->addHandler(PointerEvent::Press, key,
+                      [this, fn, b](const engine::PointerInfo&) { (this->*fn)(*b); });
+    };
+    for (int n = 1; n <= 4; ++n) {
+        auto* b = clip().child("b" + std::to_string(n));
+        if (!b) continue;
+        inReuseFun(*b);
+        if (auto* bc = b->asClip()) bc->setMouseChildren(false);
+        b->setVar("aa", n);
+        wire(b, "downFun", &ExitDialog::downFun);
+    }
+    for (const char* name : {"yes", "rateBtn", "no"})
+        if (auto* b = clip().child(name)) inReuseFun(*b);
+    wire(clip().child("yes"), "popy", &ExitDialog::popy);
+    wire(clip().child("no"), "popn", &ExitDialog::popn);
+    wire(clip().child("rateBtn"), "popy", &ExitDialog::popy);
+}
+
+void ExitDialog::inReuseFun(engine::DisplayObject& b) {
+    b.setVar("scalevx", b.scaleX());
+    b.setVar("scalevy", b.scaleY());
+}
+
+void ExitDialog::feedback(engine::DisplayObject& b) {
+    double sx = b.var("scalevx").asNumber(1), sy = b.var("scalevy").asNumber(1);
+    b.setScaleX(sx - kPressShrink);
+    b.setScaleY(sy - kPressShrink);
+    // A new tween of the same button takes over from one still running: a quick second press
+    // starts again from the shrunk size.
+    scheduler().tween(b.shared_from_this(), kPressSeconds, {.scaleX = sx, .scaleY = sy},
+                      engine::Ease::BackOut);
+}
+
+void ExitDialog::popy(engine::DisplayObject& b) {
+    feedback(b);
+}
+
+void ExitDialog::popn(engine::DisplayObject& b) {
+    feedback(b);
+}
+
+void ExitDialog::downFun(engine::DisplayObject& b) {
+    feedback(b);
+    int n = b.var("aa").asInt(0);
+    if (n < 1 || n > 4 || !platform().browser) return;
+    platform().browser->open(detailsPage(settings(), linkArr[static_cast<std::size_t>(n)]));
+}
+
+QuitControl::QuitControl(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] {
+        auto* dm = clip().child("dm");
+        if (!dm) return;
+        dm->setVisible(true);
+        dm->setButtonMode(true);
+        dm->addHandler(PointerEvent::Click, "dm_fun",
+                       [this](const engine::PointerInfo&) { dm_fun(); });
+    });
+}
+
+void QuitControl::dm_fun() {
+    if (auto* a = Ads::current()) a->nExitFun();
+}
+
+}  // namespace game

@@ -1,0 +1,90 @@
+// The rating prompt and the links to the maker's pages.
+#include "game/services/rating.hpp"
+
+#include "game/services/clients.hpp"
+#include "game/services/links.hpp"
+#include "game/shell/ads.hpp"
+
+#include <memory>
+
+namespace game {
+
+namespace {
+
+void open(const std::string& url) {
+    if (platform().browser) platform().browser->open(url);
+}
+
+// Makes a press on the clip itself run fn.
+void onPress(engine::Behaviour& b, const char* key, std::function<void()> fn) {
+    auto& c = b.clip();
+    c.setButtonMode(true);
+    c.setMouseChildren(false);
+    c.addHandler(engine::PointerEvent::Press, key, [fn](const engine::PointerInfo&) { fn(); });
+}
+
+}  // namespace
+
+void Ads::initRatingPrompt() {
+    auto* r = ratingClient();
+    if (!r) return;
+    r->create(settings().rating);
+    if (platform().app) platform().app->onInvoke(guarded([this] { onInvoke(); }));
+    subscribe<engine::RatingService::Event>(*this, *r, [this](engine::RatingService::Event e) {
+        using E = engine::RatingService::Event;
+        switch (e) {
+            case E::Rated:
+                onDidRate();
+                break;
+            case E::Later:
+                onDeclinedToRate();
+                break;
+            case E::Never:
+                onWillNeverRate();
+                break;
+            case E::NotShownOffline:
+                onRateNotDisplayed();
+                break;
+            case E::Shown:
+                onRateDisplayed();
+                break;
+        }
+    });
+}
+
+void Ads::onInvoke() {
+    if (auto* r = ratingClient()) r->launched();
+}
+
+void Ads::rateAppFun() {
+    showRatingsPageNow();
+}
+
+void Ads::showRatingsPageNow() {
+    if (auto* r = ratingClient()) r->openRatingPage();
+}
+
+// The game does not react to the player's answer: the service keeps its own account.
+void Ads::onDidRate() {}
+void Ads::onDeclinedToRate() {}
+void Ads::onWillNeverRate() {}
+void Ads::onRateNotDisplayed() {}
+void Ads::onRateDisplayed() {}
+
+MoreGamesLink::MoreGamesLink(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] { onPress(*this, "morefun", [this] { morefun(); }); });
+}
+
+void MoreGamesLink::morefun() {
+    open(developerPage(settings()));
+}
+
+PolicyLink::PolicyLink(engine::Clip& c) : Behaviour(c) {
+    frame(1, [this] { onPress(*this, "policyfun", [this] { policyfun(); }); });
+}
+
+void PolicyLink::policyfun() {
+    open(privacyPage(settings()));
+}
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// The walkthrough offer's dialog `watch_vid`: watch (`vid_Btn`) or decline (`vidNo_Btn`).
+#include "engine/behaviour.hpp"
+
+namespace game {
+
+class WatchDialog : public engine::Behaviour {
+public:
+    explicit WatchDialog(engine::Clip& clip);
+    void videocall_Fun();
+    void videoNo_Fun();
+};
+
+}  // namespace game

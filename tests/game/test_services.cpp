@@ -1,0 +1,347 @@
+#include "game/services/exit_dialog.hpp"
+#include "game/services/links.hpp"
+#include "game/services/settings.hpp"
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+using gametest::Game;
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// The banner bookkeeping, as the calls that reach the ad network for a sequence of requests.
+TEST(Banner, RequestsThatReachTheNetwork) {
+    struct Case {
+        const char* what;
+        bool fails;
+        std::function<void(game::Ads&, Game&)> run;
+        Calls calls;
+    };
+    const std::string smart = "banner smart center bottom",
+                      standard = "banner standard center bottom";
+    std::vector<Case> cases = {
+        {"smart after standard is refused while the standard stands",
+         false,
+         [](game::Ads& a, Game&) {
+             a.showAdBottomCenter();
+             a.showSmartBanner();
+         },
+         {standard}},
+        {"smart after standard once it is destroyed",
+         false,
+         [](game::Ads& a, Game&) {
+             a.showAdBottomCenter();
+             a.destroyAd();
+             a.showSmartBanner();
+         },
+         {standard, "destroy", "destroy", smart}},
+        {"standard after smart is refused for the rest of the run",
+         false,
+         [](game::Ads& a, Game&) {
+             a.showSmartBanner();
+             a.destroyAd();
+             a.showAdBottomCenter();
+         },
+         {"destroy", smart, "destroy"}},
+        {"each smart request first destroys the banner",
+         false,
+         [](game::Ads& a, Game&) {
+             a.showSmartBanner();
+             a.showSmartBanner();
+         },
+         {"destroy", smart, "destroy", smart}},
+        {"a failed banner in play falls back to the standard one",
+         true,
+         [](game::Ads& a, Game& g) {
+             a.gametimeStart = true;
+             a.showAdBottomCenter();
+             g.wait(1);
+         },
+         {standard, standard}},
+        {"the fallback is refused once a smart banner was asked for",
+         true,
+         [](game::Ads& a, Game& g) {
+             a.gametimeStart = true;
+             a.showSmartBanner();
+             g.wait(1);
+         },
+         {"destroy", smart}},
+        {"no fallback outside play",
+         true,
+         [](game::Ads& a, Game& g) {
+             a.showAdBottomCenter();
+             g.wait(1);
+         },
+         {standard}},
+        {"a failed full-screen advert is preloaded again at once",
+         true,
+         [](game::Ads& a, Game& g) {
+             a.preloadInterstitialAd();
+             g.wait(1);
+         },
+         {"load hsa-pub-4827165039284716/9182736450 keep",
+          "load hsa-pub-4827165039284716/9182736450 keep"}},
+        {"a load while one is under way is dropped",
+         false,
+         [](game::Ads& a, Game&) {
+             a.preloadInterstitialAd();
+             a.showInterstitialAd();
+         },
+         {"load hsa-pub-4827165039284716/9182736450 keep", "load refused"}},
+        {"banner_new asks only under the banner condition",
+         false,
+         [](game::Ads& a, Game&) {
+             a.banner_new();
+             a.gametimeStart = true;
+             a.gametimePause = true;
+             a.banner_new();
+             a.gametimePause = false;
+             MyVar::Hint_clicked = true;
+             a.banner_new();
+             MyVar::Hint_clicked = false;
+             a.banner_new();
+         },
+         {"destroy", smart}},
+    };
+    for (const auto& c : cases) {
+        Game g;
+        g.wait(0);  // the start-up's preload arrives
+        g.adNet.fails = c.fails;
+        g.adNet.calls.clear();
+        c.run(g.ads(), g);
+        EXPECT_EQ(g.adNet.calls, c.calls) << c.what;
+    }
+}
+
+TEST(Banner, ReceivingAnAdvertAfterASmartRequestFreesTheSmartOne) {
+    Game g;
+    g.ads().smartVis1 = true;
+    g.ads().smartVis2 = true;
+    g.ads().onReceiveAd(false, 320, 28);
+    EXPECT_FALSE(g.ads().smartVis2);
+}
+
+TEST(Services, SetUpHandsTheClientsTheirSettingsInOrder) {
+    Game g;
+    ASSERT_FALSE(g.adNet.calls.empty());
+    EXPECT_EQ(g.adNet.calls.front(), "init hsa-pub-4827165039284716/3829104756");
+    EXPECT_EQ(g.video.calls, Calls{"configure hvn3f9a0c2e7b1d4a5c6e vz8b2d4f6a1c3e5b7d9f"});
+    ASSERT_TRUE(g.rating.prompt);
+    const auto& p = *g.rating.prompt;
+    EXPECT_EQ(p.storeId, "123456");
+    EXPECT_EQ(p.title, "Rate This App");
+    EXPECT_EQ(p.message, "If you like this app, please rate it!");
+    EXPECT_EQ(p.rateButton, "Rate Now");
+    EXPECT_EQ(p.laterButton, "Ask Me Later");
+    EXPECT_EQ(p.neverButton, "Don't ask again");
+    EXPECT_EQ(std::vector<int>({p.first, p.second, p.third}), std::vector<int>({0, 3, 0}));
+    g.app.invoke();
+    g.app.invoke();
+    EXPECT_EQ(g.rating.launches, 2) << "every invoke is a launch notice";
+}
+
+// Without the clients nothing is asked of them; the break still comes and ends and the clock
+// counts after it.
+TEST(Services, UnsupportedClientsAreNeverCalledAndPlayGoesOn) {
+    gametest::Device noAdverts;
+    noAdverts.adverts = false;
+    Game g(noAdverts);
+    g.enter("main");
+    auto& a = g.ads();
+    a.initAds();
+    for (auto op :
+         {&game::Ads::showSmartBanner, &game::Ads::showAdBottomCenter, &game::Ads::destroyAd,
+          &game::Ads::banner_new, &game::Ads::preloadInterstitialAd, &game::Ads::showInterstitialAd,
+          &game::Ads::showPendingInterstitial, &game::Ads::requestVideoAd, &game::Ads::rateAppFun,
+          &game::Ads::walk_fun})
+        (a.*op)();
+    MyVar::yes_Clicked = true;
+    a.playVideo();
+    EXPECT_TRUE(g.adNet.calls.empty());
+    EXPECT_TRUE(g.video.calls.empty());
+    EXPECT_FALSE(g.rating.prompt);
+    EXPECT_EQ(g.rating.pageOpens, 0);
+    EXPECT_TRUE(g.clip("watch_vid")->visible()) << "watch does nothing; the offer stays";
+    MyVar::Hint_clicked = false;
+    g.clip("watch_vid")->setVisible(false);
+
+    a.timeCnt = 1;
+    int before = a.timerunss;
+    g.wait(1000);
+    EXPECT_EQ(g.clip("nMc")->currentLabel(), "adv");
+    g.wait(5000);
+    EXPECT_EQ(g.clip("nMc")->currentLabel(), "ends");
+    g.wait(3000);
+    EXPECT_GE(a.timerunss, before + 3) << "the clock counts again after the break";
+}
+
+TEST(Countdown, ASavedCountOfZeroOrLessBreaksOnTheFirstCountedTick) {
+    for (double saved : {0.0, -4.0}) {
+        Game g;
+        g.enter("main");
+        g.ads().timeCnt = saved;
+        g.ads().startCountdown();
+        g.wait(1000);
+        EXPECT_EQ(g.clip("nMc")->currentLabel(), "adv") << saved;
+        EXPECT_EQ(g.ads().timeCnt, 600) << saved;
+    }
+}
+
+TEST(Countdown, EndOfPlayStopsIt) {
+    Game g;
+    g.enter("main");
+    g.ads().initAds();
+    g.wait(3000);
+    g.ads().gameStatus = true;
+    g.ads().initAds();
+    g.ads().gameStatus = false;
+    g.wait(5000);
+    EXPECT_EQ(g.ads().timeCnt, 597);
+}
+
+// The video advert of an ad break, outside the offer: closed, it asks for the banner only under
+// the banner condition; not filled, it asks for the smart banner whatever holds.
+TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
+    const std::string smart = "banner smart center bottom";
+    for (bool filled : {true, false}) {
+        for (bool paused : {false, true}) {
+            Game g;
+            g.enter("main");
+            g.ads().gametimePause = paused;
+            g.video.fills = filled;
+            g.adNet.calls.clear();
+            g.ads().requestVideoAd();
+            g.wait(1);
+            EXPECT_EQ(g.video.showing(), filled);
+            g.wait(1);
+            g.video.close();
+            bool asked =
+                std::find(g.adNet.calls.begin(), g.adNet.calls.end(), smart) != g.adNet.calls.end();
+            EXPECT_EQ(asked, filled ? !paused : true)
+                << "filled " << filled << " paused " << paused;
+        }
+    }
+}
+
+TEST(VideoBreak, NoRequestWithoutAConnection) {
+    Game g;
+    MyVar::monVal = true;
+    g.ads().requestVideoAd();
+    EXPECT_EQ(g.video.requests, 0);
+}
+
+TEST(Links, AddressesEncodeEveryQueryValue) {
+    auto s = game::loadSettings(std::string(SIXROOMS_SOURCE_DIR) + "/art/settings.json");
+    s.developer = "A & B/C?d=e f";
+    s.packagePrefix = "org.x y.";
+    s.walkthroughVideo = "a-b_c";
+    EXPECT_EQ(
+        game::developerPage(s),
+        "https://store.example.net/store/apps/developer?id=A%20%26%20B%2FC%3Fd%3De%20f&hl=en");
+    EXPECT_EQ(game::detailsPage(s, "g&h"),
+              "https://store.example.net/store/apps/details?id=org.x%20y.g%26h");
+    EXPECT_EQ(game::walkthroughPage(s), "https://video.example.net/watch?v=a-b_c");
+    EXPECT_EQ(game::urlEncode("\xc3\xa9~"), "%C3%A9~");
+}
+
+TEST(Settings, BrokenFilesAreReportedByKey) {
+    std::ifstream in(std::string(SIXROOMS_SOURCE_DIR) + "/art/settings.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string good = ss.str();
+    struct Case {
+        std::string from, to, message;
+    };
+    std::vector<Case> cases = {
+        {"\"hsa-pub-4827165039284716/3829104756\"", "\"hsa-pub-48271650392847/3829104756\"",
+         "adNetwork.bannerUnit: must be a unit of the form"},
+        {"\"vz8b2d4f6a1c3e5b7d9f\"", "\"vz8B2d4f6a1c3e5b7d9f\"", "videoAdNetwork.zoneId"},
+        {"\"store.example.net\"", "\"store.example.net/evil?x=\"", "hosts.store: must be a host"},
+        {"\"net.example.lanternkey.\"", "\"net.example.lanternkey\"", "packagePrefix"},
+        {"\"Xy3_kP9-qLm\"", "\"Xy3 kP9-qLm\"", "walkthroughVideo"},
+        {"[0, 3, 0]", "[0, 3]", "rating.numbers"},
+        {"\"sibling\": 3", "\"sibling\": 5", "houseAdverts.fullScreen[0].sibling"},
+        {"\"developer\"", "\"maker\"", "developer: missing"},
+        {"\"game\": \"sixrooms\",", "\"game\": \"sixrooms\"", "not valid JSON"},
+        {"\"Rate Now\"", "\"Rate\\nNow\"", "rating.rateButton: must not hold control"},
+    };
+    EXPECT_NO_THROW(game::parseSettings(good, "settings.json", "/art"));
+    for (const auto& c : cases) {
+        std::string text = good;
+        auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        try {
+            game::parseSettings(text, "settings.json", "/art");
+            ADD_FAILURE() << "accepted: " << c.to;
+        } catch (const game::SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("settings.json: ", 0), 0u) << e.what();
+        }
+    }
+    EXPECT_THROW(game::parseSettings("[1]", "settings.json", "/art"), game::SettingsError);
+    auto s = game::parseSettings(good, "settings.json", "/art");
+    EXPECT_EQ(s.banners.at(0).picture, "/art/adverts/banner_lighthouse.svg");
+}
+
+TEST(ExitDialog, QuitSavesFirstThenQuits) {
+    Game g;
+    game::exitKey();
+    ASSERT_TRUE(g.at("Symbol224_207.dm")->shown());
+    g.click("Symbol224_207.dm");
+    EXPECT_TRUE(g.app.quitRequested());
+    // The yes button itself quits nothing.
+    Game h;
+    game::exitKey();
+    auto* yes = h.clip("morebg_7copy2_7")->child("yes");
+    yes->dispatch(engine::PointerEvent::Press, {});
+    EXPECT_FALSE(h.app.quitRequested());
+    EXPECT_DOUBLE_EQ(yes->scaleX(), 0.7);
+}
+
+}  // namespace
+
+namespace {
+
+// A game saved with 37 seconds left before the break, continued in a new run: the break comes
+// 37 counted seconds later, and a standard banner is asked for on continuing.
+TEST(Countdown, AContinuedGameBreaksWhenItsSavedCountRunsOut) {
+    engine::MemoryStore disk;
+    {
+        gametest::Device d;
+        d.store = &disk;
+        Game g(d);
+        g.enter("f2");
+        g.ads().once = true;
+        g.ads().timeCnt = 37;
+        g.ads().saveFun();
+    }
+    gametest::Device d;
+    d.store = &disk;
+    Game g(d);
+    g.root().gotoAndStop("playpage");
+    g.adNet.calls.clear();
+    g.click("loadbtn");
+    g.wait(200);
+    ASSERT_EQ(g.root().currentLabel(), "f2");
+    EXPECT_EQ(g.adNet.calls.front(), "banner standard center bottom");
+    EXPECT_EQ(std::count(g.adNet.calls.begin(), g.adNet.calls.end(), "banner smart center bottom"),
+              0)
+        << "the room's smart banner is refused while the standard one stands";
+    g.wait(35800);
+    EXPECT_EQ(g.text("txt1"), "1");
+    EXPECT_EQ(g.clip("nMc")->currentFrame(), 1);
+    g.wait(1000);
+    EXPECT_EQ(g.clip("nMc")->currentLabel(), "adv");
+    EXPECT_EQ(g.text("txt1"), "0");
+}
+
+}  // namespace
