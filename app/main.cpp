@@ -5,6 +5,7 @@
 #include "engine/stage.hpp"
 #include "frontend/architecture.hpp"
 #include "frontend/browser.hpp"
+#include "frontend/hit_shapes.hpp"
 #include "frontend/main_queue.hpp"
 #include "frontend/network_linux.hpp"
 #include "frontend/picture_ink.hpp"
@@ -229,6 +230,8 @@ int main(int argc, char** argv) {
         engine::FakePictureLoader pictures;
         engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
         engine::Stage stage(library, registry, scheduler);
+        frontend::SvgShapes shapes;
+        stage.setShapeSource(&shapes);
         if (!startGame(stage, registry, fields, platform)) return 1;
         engine::ScriptHost host;
         host.stage = &stage;
@@ -256,6 +259,8 @@ int main(int argc, char** argv) {
     frontend::CurlPictureLoader pictures(queue);
     engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
     engine::Stage stage(library, registry, scheduler);
+    frontend::SvgShapes shapes;
+    stage.setShapeSource(&shapes);
     if (!startGame(stage, registry, fields, platform)) return 1;
     frontend::WindowOptions window;
     window.scriptFile = opt.script;

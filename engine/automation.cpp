@@ -140,6 +140,28 @@ DisplayObject* resolve(Stage& stage, std::string path) {
     return stage.root().find(path);
 }
 
+}  // namespace
+
+Point aimPoint(const Stage& stage, const DisplayObject& o) {
+    Rect r = o.stageBounds();
+    Point c = r.centre();
+    if (r.empty() || stage.drawnAt(o, c.x, c.y)) return c;
+    // A ring, an arch or an L leaves its centre bare: the drawn point nearest to it, looked
+    // for ring by ring, one stage unit apart, in a fixed order so that runs repeat.
+    int reach = static_cast<int>(std::ceil(std::max(r.w, r.h) / 2)) + 1;
+    for (int d = 1; d <= reach; ++d) {
+        for (int i = -d; i < d; ++i) {
+            const Point ring[4] = {
+                {c.x + i, c.y - d}, {c.x + d, c.y + i}, {c.x - i, c.y + d}, {c.x - d, c.y - i}};
+            for (const Point& p : ring)
+                if (r.contains(p.x, p.y) && stage.drawnAt(o, p.x, p.y)) return p;
+        }
+    }
+    return c;
+}
+
+namespace {
+
 // What stops an object from being pressed where it stands, or empty.
 std::string unpressable(DisplayObject& o, const std::string& path, Point& centre) {
     if (!o.onStage()) return path + " is not on the stage";
@@ -149,7 +171,7 @@ std::string unpressable(DisplayObject& o, const std::string& path, Point& centre
                    " hidden)";
     Rect r = o.stageBounds();
     if (r.empty()) return path + " has nothing visible on the stage";
-    centre = r.centre();
+    centre = aimPoint(o.stage(), o);
     return {};
 }
 

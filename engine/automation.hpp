@@ -102,6 +102,10 @@ private:
     bool closed_ = false;
 };
 
+// Where `press` and `click` put the pointer on an object: the centre of its visible bounds, or,
+// when nothing of it is drawn there, the drawn point nearest to the centre.
+Point aimPoint(const Stage& stage, const DisplayObject& o);
+
 // Parses a script VALUE; returns nullopt for text that is not one.
 std::optional<Value> parseValue(const std::string& text);
 

@@ -42,7 +42,10 @@ bool contentHit(const DisplayObject& o, double x, double y) {
         return false;
     }
     Point p = o.stageToLocal({x, y});
-    return o.contentBounds().contains(p.x, p.y);
+    if (!o.contentBounds().contains(p.x, p.y)) return false;
+    if (o.kind() != DisplayObject::Kind::Picture) return true;
+    Transform t = o.stageTransform();
+    return o.stage().hitShapes().covers(static_cast<const Picture&>(o).asset(), p, t.sx, t.sy);
 }
 
 // The topmost object inside `c` that takes the event; `c` may take it for its own pictures.
@@ -72,6 +75,12 @@ DisplayObject* Stage::hitTarget(double x, double y) const {
     if (root_->mouseChildren()) return findTarget(*root_, x, y);
     if (root_->mouseEnabled() && contentHit(*root_, x, y)) return root_.get();
     return nullptr;
+}
+
+bool Stage::drawnAt(const DisplayObject& o, double x, double y) const {
+    for (const Clip* c = o.parent(); c; c = c->parent())
+        if (!c->visible() || !inMask(*c, x, y)) return false;
+    return contentHit(o, x, y);
 }
 
 bool Stage::handCursor() const {
