@@ -40,6 +40,9 @@ const char* kUsage =
     "       sixrooms --coverage DIR [--art DIR]   items against targets, content reached (DIR/\n"
     "                                             coverage.md and coverage.html)\n";
 
+// The player's settings, beside the save record and never inside it.
+constexpr const char* kSettingsName = "settings";
+
 struct Options {
     bool headless = false;
     std::string script;
@@ -223,12 +226,13 @@ int main(int argc, char** argv) {
         // The same store in the same place as the window's, so a script can continue a game
         // that an earlier run saved.
         frontend::FileStore store;
+        frontend::FileStore settings(store.folder(), kSettingsName);
         engine::FakeNetwork network(!opt.offline);
         engine::FakeApplication app(opt.arch);
         engine::FakeBrowser browser;
-        engine::FakeSound sound;
+        engine::FakeSound sound;  // silent
         engine::FakePictureLoader pictures;
-        engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
+        engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures, &settings};
         engine::Stage stage(library, registry, scheduler);
         frontend::SvgShapes shapes;
         stage.setShapeSource(&shapes);
@@ -252,12 +256,13 @@ int main(int argc, char** argv) {
 
     frontend::MainQueue queue(frontend::wakeWindow);
     frontend::FileStore store;
+    frontend::FileStore settings(store.folder(), kSettingsName);
     frontend::LinuxNetwork network(queue);
     frontend::SdlApplication app;
     frontend::SystemBrowser browser;
-    frontend::NoSound sound;
+    frontend::MixerSound sound(*library);
     frontend::CurlPictureLoader pictures(queue);
-    engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
+    engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures, &settings};
     engine::Stage stage(library, registry, scheduler);
     frontend::SvgShapes shapes;
     stage.setShapeSource(&shapes);

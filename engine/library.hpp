@@ -108,6 +108,8 @@ public:
     const std::map<std::string, std::shared_ptr<PictureAsset>>& pictures() const {
         return pictures_;
     }
+    // Sound files by the name the game asks for them by ("Button").
+    const std::map<std::string, std::filesystem::path>& sounds() const { return sounds_; }
 
 private:
     friend class LibraryLoader;
@@ -115,6 +117,7 @@ private:
     double width_ = 800, height_ = 480, frameRate_ = 30;
     std::map<std::string, std::unique_ptr<ClipClass>> classes_;
     std::map<std::string, std::shared_ptr<PictureAsset>> pictures_;
+    std::map<std::string, std::filesystem::path> sounds_;
 };
 
 // Width and height of an SVG document from its root element (width/height, else viewBox).

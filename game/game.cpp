@@ -11,6 +11,7 @@
 #include "game/services.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
+#include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ namespace game {
 void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
              const engine::Platform& p) {
     setPlatform(p);
+    loadSoundSetting();
     registry.bind<Ads>("Ads");
     registry.bind<Intro>("Intro");
     registry.bind<PauseOverlay>("PauseOverlay");

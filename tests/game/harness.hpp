@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,7 @@ struct Device {
     engine::Network* network = nullptr;  // a real network instead of the fake one
     engine::Store* store = nullptr;      // another store instead of the one in memory
     std::shared_ptr<engine::Library> library;
+    std::map<std::string, engine::Value> settings;  // what the player's settings hold at start
 };
 
 struct Game {
@@ -40,14 +42,16 @@ struct Game {
     engine::FakeBrowser browser;
     engine::FakeSound sound;
     engine::FakePictureLoader pictures;
+    engine::MemoryStore settings;
     std::unique_ptr<engine::Stage> stage;
 
     explicit Game(const Device& d = {}) : network(d.online), app(d.arch) {
         MyVar::reset_fun();
         MyVar::lastFrame = 0;
+        for (const auto& [k, v] : d.settings) settings.set(k, v);
         game::install(registry, fields,
                       {d.store ? d.store : &store, d.network ? d.network : &network, &app, &browser,
-                       &sound, &pictures});
+                       &sound, &pictures, &settings});
         stage = std::make_unique<engine::Stage>(d.library ? d.library : art(), registry, scheduler);
         stage->start();
     }
