@@ -2,6 +2,7 @@
 #include "engine/automation.hpp"
 #include "engine/fakes.hpp"
 #include "engine/library.hpp"
+#include "engine/recorder.hpp"
 #include "engine/stage.hpp"
 #include "frontend/architecture.hpp"
 #include "frontend/browser.hpp"
@@ -31,8 +32,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: sixrooms [--art DIR] [--script FILE]  play in a window (a script runs on the real "
-    "clock)\n"
+    "usage: sixrooms [--art DIR] [--script FILE] [--record FILE]  play in a window (a script "
+    "runs on the real clock; --record writes the game as a script)\n"
     "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME]\n"
     "       sixrooms --check-art DIR              load and check a clip library\n"
     "       sixrooms --solve [--script FILE] [--art DIR]  search every state of the game: the\n"
@@ -50,6 +51,7 @@ struct Options {
     bool offline = false;
     std::string arch = "ARM";
     std::string checkArt;
+    std::string record;
     bool firstFrameExit = false;
     bool solve = false;
     std::string coverage;
@@ -82,6 +84,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.arch)) return false;
         } else if (a[i] == "--coverage") {
             if (!value(o.coverage)) return false;
+        } else if (a[i] == "--record") {
+            if (!value(o.record)) return false;
         } else if (a[i] == "--check-art") {
             if (!value(o.checkArt)) return false;
         } else if (a[i] == "--help" || a[i] == "-h") {
@@ -91,6 +95,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option " + a[i];
             return false;
         }
+    }
+    if (o.headless && !o.record.empty()) {
+        error = "--record records a game played in the window, not a headless run";
+        return false;
     }
     if (o.headless && o.script.empty()) {
         error = "--headless needs --script FILE";
@@ -266,10 +274,24 @@ int main(int argc, char** argv) {
     engine::Stage stage(library, registry, scheduler);
     frontend::SvgShapes shapes;
     stage.setShapeSource(&shapes);
+    std::ofstream recordFile;
+    std::unique_ptr<engine::InputRecorder> recorder;
+    if (!opt.record.empty()) {
+        recordFile.open(opt.record, std::ios::trunc);
+        if (!recordFile) {
+            std::cerr << "sixrooms: cannot write the record " << opt.record << "\n";
+            return 1;
+        }
+        recorder = std::make_unique<engine::InputRecorder>(recordFile, scheduler, fields);
+        recorder->attach(stage, app, network);
+    }
     if (!startGame(stage, registry, fields, platform)) return 1;
     frontend::WindowOptions window;
     window.scriptFile = opt.script;
     window.fields = &fields;
     window.firstFrameExit = opt.firstFrameExit;
-    return frontend::runWindow(stage, scheduler, app, queue, window);
+    int status = frontend::runWindow(stage, scheduler, app, queue, window);
+    // The game quit by itself (no exiting notice): the record ends here.
+    if (recorder) recorder->finish();
+    return status;
 }

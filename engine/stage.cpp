@@ -102,6 +102,7 @@ void Stage::bubble(PointerEvent ev, DisplayObject* target, double x, double y) {
 }
 
 void Stage::pointerDown(double x, double y) {
+    if (inputListener_) inputListener_(PointerInput::Down, x, y);
     pointer_ = {x, y};
     pointerDown_ = true;
     followDrag();
@@ -112,12 +113,14 @@ void Stage::pointerDown(double x, double y) {
 }
 
 void Stage::pointerMove(double x, double y) {
+    if (inputListener_) inputListener_(PointerInput::Move, x, y);
     pointer_ = {x, y};
     followDrag();
     touch();
 }
 
 void Stage::pointerUp(double x, double y) {
+    if (inputListener_) inputListener_(PointerInput::Up, x, y);
     pointer_ = {x, y};
     followDrag();
     bool wasDown = pointerDown_;

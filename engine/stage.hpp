@@ -48,6 +48,10 @@ public:
     void pointerUp(double x, double y);
     Point pointer() const { return pointer_; }
     bool pointerIsDown() const { return pointerDown_; }
+    // Told of every pointer event before it is routed: the recorder of a played game.
+    enum class PointerInput { Down, Move, Up };
+    using InputListener = std::function<void(PointerInput, double x, double y)>;
+    void setInputListener(InputListener listener) { inputListener_ = std::move(listener); }
     // The object a pointer event at (x, y) would go to, or null.
     DisplayObject* hitTarget(double x, double y) const;
     // True when the object under the pointer (or an ancestor of it) asks for the hand cursor.
@@ -100,6 +104,7 @@ private:
     std::weak_ptr<DisplayObject> dragged_;
     bool pointerHidden_ = false;
     HitShapes shapes_;
+    InputListener inputListener_;
     std::uint64_t revision_ = 1;
     struct ReleaseHandler {
         std::string key;
