@@ -101,7 +101,7 @@ struct Platform {
     PictureLoader* pictures = nullptr;
     // The player's settings (sound muted, ...): a record of their own beside the save record,
     // never inside it. May be null: the settings then last as long as the run.
-    Store* settings = nullptr;
+    Store* playerSettings = nullptr;
 };
 
 }  // namespace engine

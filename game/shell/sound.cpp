@@ -42,7 +42,7 @@ bool soundMuted() {
 
 void setSoundMuted(bool muted) {
     if (auto* s = platform().sound) s->setMuted(muted);
-    if (auto* settings = platform().settings) {
+    if (auto* settings = platform().playerSettings) {
         settings->set(kMutedKey, muted);
         settings->flush();
     }
@@ -50,7 +50,7 @@ void setSoundMuted(bool muted) {
 
 void loadSoundSetting() {
     auto* s = platform().sound;
-    auto* settings = platform().settings;
+    auto* settings = platform().playerSettings;
     if (!s || !settings) return;
     // Anything but a plain true (a hand-edited file, say) leaves the sound on.
     auto v = settings->read(kMutedKey);
