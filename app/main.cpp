@@ -240,13 +240,7 @@ int main(int argc, char** argv) {
         engine::FakeBrowser browser;
         engine::FakeSound sound;  // silent
         engine::FakePictureLoader pictures;
-        engine::Platform platform{.store = &store,
-                                  .network = &network,
-                                  .app = &app,
-                                  .browser = &browser,
-                                  .sound = &sound,
-                                  .pictures = &pictures,
-                                  .playerSettings = &settings};
+        engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures, &settings};
         engine::Stage stage(library, registry, scheduler);
         frontend::SvgShapes shapes;
         stage.setShapeSource(&shapes);
@@ -276,13 +270,7 @@ int main(int argc, char** argv) {
     frontend::SystemBrowser browser;
     frontend::MixerSound sound(*library);
     frontend::CurlPictureLoader pictures(queue);
-    engine::Platform platform{.store = &store,
-                              .network = &network,
-                              .app = &app,
-                              .browser = &browser,
-                              .sound = &sound,
-                              .pictures = &pictures,
-                              .playerSettings = &settings};
+    engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures, &settings};
     engine::Stage stage(library, registry, scheduler);
     frontend::SvgShapes shapes;
     stage.setShapeSource(&shapes);
