@@ -2,9 +2,9 @@
 
 #include "game/inventory/bar.hpp"
 #include "game/inventory/catalogue.hpp"
+#include "game/objects/locks.hpp"
 #include "game/objects/puzzles.hpp"
 #include "game/objects/reveal_clips.hpp"
-#include "game/objects/locks.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
