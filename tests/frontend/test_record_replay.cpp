@@ -46,10 +46,13 @@ TEST(RecordReplay, AGamePlayedInTheWindowReplaysHeadlessToTheSameHash) {
                        " 2>&1";
     ASSERT_EQ(std::system(play.c_str()), 0) << slurp(dir / "window.txt");
     std::string script = slurp(record);
-    // The clicks reached the game: the rope was picked up, and the record ends on the hash.
-    ASSERT_NE(script.find("#   MyVar.nor_taken true"), std::string::npos) << script;
     ASSERT_NE(script.find("\nexpect hash "), std::string::npos) << script;
     EXPECT_NE(script.find("\ndown 300 432\nup 300 432\n"), std::string::npos) << script;
+    // The clicks reached the game: the rope was picked up. (A machine without a network
+    // freezes the game behind the no-connection popup; its record must replay all the same.)
+    if (script.find("--offline") == std::string::npos) {
+        EXPECT_NE(script.find("#   MyVar.nor_taken true"), std::string::npos) << script;
+    }
 
     // The headless run takes the options of the record's #args line; a fresh data folder, as
     // the window's was.
