@@ -3,14 +3,16 @@
 #include "engine/automation.hpp"
 #include "engine/fakes.hpp"
 #include "engine/library.hpp"
+#include "engine/recorder.hpp"
 #include "engine/stage.hpp"
 #include "frontend/architecture.hpp"
 #include "frontend/browser.hpp"
+#include "frontend/hit_shapes.hpp"
 #include "frontend/house_ads.hpp"
 #include "frontend/main_queue.hpp"
 #include "frontend/network_linux.hpp"
-#include "frontend/picture_ink.hpp"
 #include "frontend/picture_decoder.hpp"
+#include "frontend/picture_ink.hpp"
 #include "frontend/picture_loader.hpp"
 #include "frontend/screenshot.hpp"
 #include "frontend/sound.hpp"
@@ -36,8 +38,9 @@
 namespace {
 
 const char* kUsage =
-    "usage: sixrooms [--art DIR] [--script FILE]  play in a window (a script runs on the real "
-    "clock)\n"
+    "usage: sixrooms [--art DIR] [--script FILE] [--record FILE] [--no-adverts]  play in a window "
+    "(a script "
+    "runs on the real clock; --record writes the game as a script)\n"
     "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME] "
     "[--no-adverts]\n"
     "       sixrooms --check-art DIR              load and check a clip library\n"
@@ -45,6 +48,9 @@ const char* kUsage =
     "                                             shortest solution (as a script) and dead ends\n"
     "       sixrooms --coverage DIR [--art DIR]   items against targets, content reached (DIR/\n"
     "                                             coverage.md and coverage.html)\n";
+
+// The player's settings, beside the save record and never inside it.
+constexpr const char* kSettingsName = "settings";
 
 struct Options {
     bool headless = false;
@@ -54,6 +60,7 @@ struct Options {
     bool noAdverts = false;
     std::string arch = "ARM";
     std::string checkArt;
+    std::string record;
     bool firstFrameExit = false;
     bool solve = false;
     std::string coverage;
@@ -88,6 +95,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.arch)) return false;
         } else if (a[i] == "--coverage") {
             if (!value(o.coverage)) return false;
+        } else if (a[i] == "--record") {
+            if (!value(o.record)) return false;
         } else if (a[i] == "--check-art") {
             if (!value(o.checkArt)) return false;
         } else if (a[i] == "--help" || a[i] == "-h") {
@@ -97,6 +106,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option " + a[i];
             return false;
         }
+    }
+    if (o.headless && !o.record.empty()) {
+        error = "--record records a game played in the window, not a headless run";
+        return false;
     }
     if (o.headless && o.script.empty()) {
         error = "--headless needs --script FILE";
@@ -247,10 +260,11 @@ int main(int argc, char** argv) {
         // The same store in the same place as the window's, so a script can continue a game
         // that an earlier run saved.
         frontend::FileStore store;
+        frontend::FileStore settings(store.folder(), kSettingsName);
         engine::FakeNetwork network(!opt.offline);
         engine::FakeApplication app(opt.arch);
         engine::FakeBrowser browser;
-        engine::FakeSound sound;
+        engine::FakeSound sound;  // silent
         frontend::FilePictureLoader pictures(scheduler);
         frontend::SystemPictureDecoder decoder;
         engine::FakeAdNetwork ads;
@@ -266,8 +280,11 @@ int main(int argc, char** argv) {
                                   .decoder = &decoder,
                                   .ads = &ads,
                                   .videoAds = &videoAds,
-                                  .rating = &rating};
+                                  .rating = &rating,
+                                  .playerSettings = &settings};
         engine::Stage stage(library, registry, scheduler);
+        frontend::SvgShapes shapes;
+        stage.setShapeSource(&shapes);
         engine::scriptAdvertFakes(fields, ads, videoAds, rating, browser);
         fields.addCommand("key", keyCommand);
         if (!startGame(stage, registry, fields, platform)) return 1;
@@ -291,10 +308,11 @@ int main(int argc, char** argv) {
 
     frontend::MainQueue queue(frontend::wakeWindow);
     frontend::FileStore store;
+    frontend::FileStore settings(store.folder(), kSettingsName);
     frontend::LinuxNetwork network(queue);
     frontend::SdlApplication app;
     frontend::SystemBrowser browser;
-    frontend::NoSound sound;
+    frontend::MixerSound sound(*library);
     frontend::CurlPictureLoader pictures(queue);
     frontend::SystemPictureDecoder decoder;
     engine::Stage stage(library, registry, scheduler);
@@ -321,9 +339,23 @@ int main(int argc, char** argv) {
                               .sound = &sound,
                               .pictures = &pictures,
                               .decoder = &decoder,
-                              .ads = &ads,
-                              .videoAds = &videoAds,
-                              .rating = &rating};
+                              .ads = opt.noAdverts ? nullptr : &ads,
+                              .videoAds = opt.noAdverts ? nullptr : &videoAds,
+                              .rating = opt.noAdverts ? nullptr : &rating,
+                              .playerSettings = &settings};
+    frontend::SvgShapes shapes;
+    stage.setShapeSource(&shapes);
+    std::ofstream recordFile;
+    std::unique_ptr<engine::InputRecorder> recorder;
+    if (!opt.record.empty()) {
+        recordFile.open(opt.record, std::ios::trunc);
+        if (!recordFile) {
+            std::cerr << "sixrooms: cannot write the record " << opt.record << "\n";
+            return 1;
+        }
+        recorder = std::make_unique<engine::InputRecorder>(recordFile, scheduler, fields);
+        recorder->attach(stage, app, network, opt.noAdverts ? " --no-adverts" : "");
+    }
     if (!startGame(stage, registry, fields, platform)) return 1;
     frontend::WindowOptions window;
     window.onEscape = [] { game::exitKey(); };
@@ -331,5 +363,8 @@ int main(int argc, char** argv) {
     window.scriptFile = opt.script;
     window.fields = &fields;
     window.firstFrameExit = opt.firstFrameExit;
-    return frontend::runWindow(stage, scheduler, app, queue, window);
+    int status = frontend::runWindow(stage, scheduler, app, queue, window);
+    // The game quit by itself (no exiting notice): the record ends here.
+    if (recorder) recorder->finish();
+    return status;
 }

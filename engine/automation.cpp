@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -31,6 +33,29 @@ std::vector<std::string> FieldRegistry::names() const {
     std::vector<std::string> out;
     for (const auto& [k, v] : fields_) out.push_back(k);
     return out;
+}
+
+std::vector<std::string> namedState(const FieldRegistry& fields) {
+    std::vector<std::string> lines;
+    for (const std::string& name : fields.names()) {
+        if (name.rfind("MyVar.", 0) != 0 && name.rfind("Ads.", 0) != 0) continue;
+        auto v = fields.get(name);
+        lines.push_back(name + " " + (v ? v->toString() : "none"));
+    }
+    return lines;
+}
+
+std::string stateHash(const FieldRegistry& fields) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const std::string& line : namedState(fields)) {
+        for (unsigned char c : line + "\n") {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
 }
 
 // ---------------------------------------------------------------- parsing
@@ -140,6 +165,28 @@ DisplayObject* resolve(Stage& stage, std::string path) {
     return stage.root().find(path);
 }
 
+}  // namespace
+
+Point aimPoint(const Stage& stage, const DisplayObject& o) {
+    Rect r = o.stageBounds();
+    Point c = r.centre();
+    if (r.empty() || stage.drawnAt(o, c.x, c.y)) return c;
+    // A ring, an arch or an L leaves its centre bare: the drawn point nearest to it, looked
+    // for ring by ring, one stage unit apart, in a fixed order so that runs repeat.
+    int reach = static_cast<int>(std::ceil(std::max(r.w, r.h) / 2)) + 1;
+    for (int d = 1; d <= reach; ++d) {
+        for (int i = -d; i < d; ++i) {
+            const Point ring[4] = {
+                {c.x + i, c.y - d}, {c.x + d, c.y + i}, {c.x - i, c.y + d}, {c.x - d, c.y - i}};
+            for (const Point& p : ring)
+                if (r.contains(p.x, p.y) && stage.drawnAt(o, p.x, p.y)) return p;
+        }
+    }
+    return c;
+}
+
+namespace {
+
 // What stops an object from being pressed where it stands, or empty.
 std::string unpressable(DisplayObject& o, const std::string& path, Point& centre) {
     if (!o.onStage()) return path + " is not on the stage";
@@ -149,7 +196,7 @@ std::string unpressable(DisplayObject& o, const std::string& path, Point& centre
                    " hidden)";
     Rect r = o.stageBounds();
     if (r.empty()) return path + " has nothing visible on the stage";
-    centre = r.centre();
+    centre = aimPoint(o.stage(), o);
     return {};
 }
 
@@ -334,6 +381,13 @@ std::string ScriptRunner::runLine(const std::string& raw) {
             if (got == want) return {};
             return "expected " + t[2] +
                    (want ? " to exist, found nothing there" : " not to exist, found it");
+        }
+        if (t.size() >= 2 && t[1] == "hash") {
+            if (auto e = args(2, "expect hash HEX"); !e.empty()) return e;
+            if (!host_.fields) return "this run has no game fields";
+            std::string got = stateHash(*host_.fields);
+            if (got == t[2]) return {};
+            return "expected the named state's hash " + t[2] + ", found " + got;
         }
         if (t.size() >= 2 && t[1] == "field") {
             if (auto e = args(3, "expect field NAME VALUE"); !e.empty()) return e;

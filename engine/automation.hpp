@@ -10,6 +10,7 @@
 //   expect PATH.PROP VALUE       PROP: frame label visible shown alpha x y scaleX scaleY text
 //   expect exists PATH true|false
 //   expect field NAME VALUE      a named game field (MyVar.x, Ads.y)
+//   expect hash HEX              the hash of the game's named state (see stateHash)
 //   set field NAME VALUE         sets a named game field (to jump to a state worth checking)
 //   network on|off               one interface active / all inactive, then the change notice
 //   background | foreground      the app is deactivated / activated
@@ -101,6 +102,17 @@ private:
     ScriptHost host_;
     bool closed_ = false;
 };
+
+// The game's named state, `MyVar.` and `Ads.` fields, as "NAME VALUE" lines in name order, and
+// its hash (64-bit FNV-1a of those lines, as 16 hex digits): what `expect hash` compares, so
+// that a replayed game can be checked against the one recorded. Fields of the fakes and of the
+// save record are left out: they differ between a window and a headless run of the same game.
+std::vector<std::string> namedState(const FieldRegistry& fields);
+std::string stateHash(const FieldRegistry& fields);
+
+// Where `press` and `click` put the pointer on an object: the centre of its visible bounds, or,
+// when nothing of it is drawn there, the drawn point nearest to the centre.
+Point aimPoint(const Stage& stage, const DisplayObject& o);
 
 // Parses a script VALUE; returns nullopt for text that is not one.
 std::optional<Value> parseValue(const std::string& text);

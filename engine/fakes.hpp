@@ -79,10 +79,18 @@ public:
     std::vector<std::string> opened;
 };
 
+// Silent: records what the game asked for.
 class FakeSound : public Sound {
 public:
+    void play(const std::string& name) override { played.push_back(name); }
     void stopAll() override { ++stops; }
+    void setMuted(bool muted) override { muted_ = muted; }
+    bool muted() const override { return muted_; }
+    std::vector<std::string> played;  // every request, muted or not
     int stops = 0;
+
+private:
+    bool muted_ = false;
 };
 
 // Answers loads from a table of addresses; unknown addresses fail. Results wait in a queue

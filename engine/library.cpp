@@ -252,7 +252,8 @@ public:
     void loadIndex(const json& j, const std::string& file) {
         if (!j.is_object()) fail(file, "", "must be a JSON object");
         for (auto it = j.begin(); it != j.end(); ++it) {
-            static const std::set<std::string> known{"root", "stage", "clips", "pictures"};
+            static const std::set<std::string> known{"root", "stage", "clips", "pictures",
+                                                     "sounds"};
             if (!known.count(it.key())) fail(file, it.key(), "unknown key");
         }
         if (!j.contains("root") || !j["root"].is_string())
@@ -274,6 +275,7 @@ public:
                            "pictures." + it.key());
             }
         }
+        if (j.contains("sounds")) loadSounds(j["sounds"], file);
         if (!j.contains("clips")) fail(file, "clips", "missing");
         const json& c = j["clips"];
         if (c.is_array()) {
@@ -319,6 +321,23 @@ public:
     }
 
 private:
+    // Sounds are named by the art; the file's bytes are read by whoever plays them.
+    void loadSounds(const json& sounds, const std::string& file) {
+        if (!sounds.is_object()) fail(file, "sounds", "must be an object of sound files by name");
+        for (auto it = sounds.begin(); it != sounds.end(); ++it) {
+            std::string place = "sounds." + it.key();
+            if (!it.value().is_string()) fail(file, place, "must be a file name");
+            std::string rel = it.value().get<std::string>();
+            if (!safeRelative(rel))
+                fail(file, place, "\"" + rel + "\" must be a path inside the art folder");
+            std::error_code ec;
+            auto path = base_ / rel;
+            if (!std::filesystem::is_regular_file(path, ec))
+                fail(file, place, "missing sound file (looked for " + path.string() + ")");
+            lib_.sounds_[it.key()] = path;
+        }
+    }
+
     static bool safeRelative(const std::string& rel) {
         std::filesystem::path p(rel);
         if (rel.empty() || p.is_absolute()) return false;

@@ -124,6 +124,8 @@ public:
     const std::map<std::string, std::shared_ptr<PictureAsset>>& pictures() const {
         return pictures_;
     }
+    // Sound files by the name the game asks for them by ("Button").
+    const std::map<std::string, std::filesystem::path>& sounds() const { return sounds_; }
 
 private:
     friend class LibraryLoader;
@@ -132,6 +134,7 @@ private:
     std::filesystem::path directory_;
     std::map<std::string, std::unique_ptr<ClipClass>> classes_;
     std::map<std::string, std::shared_ptr<PictureAsset>> pictures_;
+    std::map<std::string, std::filesystem::path> sounds_;
 };
 
 // A picture from the bytes of an SVG, PNG or JPEG file (a raster picture is wrapped in an SVG

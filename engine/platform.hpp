@@ -67,10 +67,17 @@ public:
     virtual void open(const std::string& url) = 0;
 };
 
+// Short sounds named by the art ("Button", "PickUp"; the game's list is game/shell/sound.hpp).
 class Sound {
 public:
     virtual ~Sound() = default;
+    // Starts the sound once, over whatever is playing. An unknown name, a muted player or a
+    // device without sound plays nothing.
+    virtual void play(const std::string& name) = 0;
     virtual void stopAll() = 0;
+    // Muting also silences what is playing.
+    virtual void setMuted(bool muted) = 0;
+    virtual bool muted() const = 0;
 };
 
 struct LoadedPicture {
@@ -118,6 +125,9 @@ struct Platform {
     AdNetwork* ads = nullptr;
     VideoAdNetwork* videoAds = nullptr;
     RatingService* rating = nullptr;
+    // The player's settings (sound muted, ...): a record of their own beside the save record,
+    // never inside it. May be null: the settings then last as long as the run.
+    Store* playerSettings = nullptr;
 };
 
 }  // namespace engine

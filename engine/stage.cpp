@@ -42,7 +42,10 @@ bool contentHit(const DisplayObject& o, double x, double y) {
         return false;
     }
     Point p = o.stageToLocal({x, y});
-    return o.contentBounds().contains(p.x, p.y);
+    if (!o.contentBounds().contains(p.x, p.y)) return false;
+    if (o.kind() != DisplayObject::Kind::Picture) return true;
+    Transform t = o.stageTransform();
+    return o.stage().hitShapes().covers(static_cast<const Picture&>(o).asset(), p, t.sx, t.sy);
 }
 
 // The topmost object inside `c` that takes the event; `c` may take it for its own pictures.
@@ -74,6 +77,12 @@ DisplayObject* Stage::hitTarget(double x, double y) const {
     return nullptr;
 }
 
+bool Stage::drawnAt(const DisplayObject& o, double x, double y) const {
+    for (const Clip* c = o.parent(); c; c = c->parent())
+        if (!c->visible() || !inMask(*c, x, y)) return false;
+    return contentHit(o, x, y);
+}
+
 bool Stage::handCursor() const {
     for (DisplayObject* o = hitTarget(pointer_.x, pointer_.y); o; o = o->parent())
         if (o->buttonMode()) return true;
@@ -93,6 +102,7 @@ void Stage::bubble(PointerEvent ev, DisplayObject* target, double x, double y) {
 }
 
 void Stage::pointerDown(double x, double y) {
+    if (inputListener_) inputListener_(PointerInput::Down, x, y);
     pointer_ = {x, y};
     pointerDown_ = true;
     followDrag();
@@ -103,12 +113,14 @@ void Stage::pointerDown(double x, double y) {
 }
 
 void Stage::pointerMove(double x, double y) {
+    if (inputListener_) inputListener_(PointerInput::Move, x, y);
     pointer_ = {x, y};
     followDrag();
     touch();
 }
 
 void Stage::pointerUp(double x, double y) {
+    if (inputListener_) inputListener_(PointerInput::Up, x, y);
     pointer_ = {x, y};
     followDrag();
     bool wasDown = pointerDown_;

@@ -8,9 +8,11 @@
 // and texts never take input: hitting one hits the clip that holds it. The event then bubbles
 // from the target up through its ancestors. A press is the pointer going down on an object, a
 // click is down and up on the same object, and the stage-wide release reaches the stage's
-// release handlers whatever lies under the pointer, locked or not.
+// release handlers whatever lies under the pointer, locked or not. A picture is hit only where
+// it is drawn (engine/hit_shape.hpp); a text field on its whole box.
 #include "engine/behaviour.hpp"
 #include "engine/display.hpp"
+#include "engine/hit_shape.hpp"
 #include "engine/library.hpp"
 #include "engine/scheduler.hpp"
 
@@ -46,10 +48,20 @@ public:
     void pointerUp(double x, double y);
     Point pointer() const { return pointer_; }
     bool pointerIsDown() const { return pointerDown_; }
+    // Told of every pointer event before it is routed: the recorder of a played game.
+    enum class PointerInput { Down, Move, Up };
+    using InputListener = std::function<void(PointerInput, double x, double y)>;
+    void setInputListener(InputListener listener) { inputListener_ = std::move(listener); }
     // The object a pointer event at (x, y) would go to, or null.
     DisplayObject* hitTarget(double x, double y) const;
     // True when the object under the pointer (or an ancestor of it) asks for the hand cursor.
     bool handCursor() const;
+    // Whether something drawn inside the object (shown, inside its masks) lies under (x, y),
+    // whether or not it would take a press there.
+    bool drawnAt(const DisplayObject& o, double x, double y) const;
+    // Who tells the pictures' drawn pixels; without one, a picture is hit on its rectangle.
+    void setShapeSource(ShapeSource* source) { shapes_.setSource(source); }
+    const HitShapes& hitShapes() const { return shapes_; }
 
     void addReleaseHandler(const std::string& key, PointerHandler fn);
     void removeReleaseHandler(const std::string& key);
@@ -96,6 +108,8 @@ private:
     std::weak_ptr<DisplayObject> pressed_;
     std::weak_ptr<DisplayObject> dragged_;
     bool pointerHidden_ = false;
+    HitShapes shapes_;
+    InputListener inputListener_;
     std::uint64_t revision_ = 1;
     struct ReleaseHandler {
         std::string key;

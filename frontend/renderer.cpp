@@ -4,6 +4,7 @@
 
 #include "engine/library.hpp"
 #include "frontend/font.hpp"
+#include "frontend/svg_raster.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -374,13 +375,11 @@ struct Renderer::Impl {
             g_object_unref(it->second.handle);
             documents.erase(it);
         }
-        GError* error = nullptr;
-        RsvgHandle* handle = rsvg_handle_new_from_data(
-            reinterpret_cast<const guint8*>(asset.svg.data()), asset.svg.size(), &error);
+        std::string error;
+        RsvgHandle* handle = parseSvg(asset, error);
         if (!handle) {
             brokenPictures.insert(asset.name);
-            reportOnce("picture " + asset.name, error ? error->message : "not an SVG document");
-            if (error) g_error_free(error);
+            reportOnce("picture " + asset.name, error);
             return nullptr;
         }
         documents[&asset] = Document{handle, asset.name, serial};
@@ -391,29 +390,19 @@ struct Renderer::Impl {
         if (asset.bitmap) return resample(*asset.bitmap, w, h);
         RsvgHandle* handle = document(asset);
         if (!handle) return nullptr;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            // Out of memory for this size: skip it this frame, but do not give up on the picture.
-            cairo_surface_destroy(surface);
-            complete = false;
+        std::string error;
+        cairo_surface_t* surface = rasteriseSvg(handle, asset, w, h, CAIRO_FORMAT_ARGB32, error);
+        if (!surface) {
+            if (error.empty()) {
+                // Out of memory for this size: skip it this frame, but do not give up on it.
+                complete = false;
+            } else {
+                brokenPictures.insert(asset.name);
+                reportOnce("picture " + asset.name, error);
+            }
             return nullptr;
         }
-        cairo_t* cr = cairo_create(surface);
-        // Scale each direction on its own: the stage is stretched without keeping its aspect,
-        // and the document must follow, which fitting it into a viewport would not do.
-        cairo_scale(cr, w / asset.width, h / asset.height);
-        RsvgRectangle viewport{0, 0, asset.width, asset.height};
-        GError* error = nullptr;
-        bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
-        cairo_destroy(cr);
-        SDL_Texture* tex = nullptr;
-        if (!ok) {
-            brokenPictures.insert(asset.name);
-            reportOnce("picture " + asset.name, error ? error->message : "rendering failed");
-        } else {
-            tex = upload(surface);
-        }
-        if (error) g_error_free(error);
+        SDL_Texture* tex = upload(surface);
         cairo_surface_destroy(surface);
         return tex;
     }

@@ -124,8 +124,12 @@ FileStore::FileStore() {
     load();
 }
 
-FileStore::FileStore(std::filesystem::path folder) : folder_(std::move(folder)) {
-    path_ = folder_ / (std::string(kRecordName) + ".json");
+FileStore::FileStore(std::filesystem::path folder) : FileStore(std::move(folder), kRecordName) {}
+
+FileStore::FileStore(std::filesystem::path folder, const std::string& name)
+    : folder_(std::move(folder)) {
+    if (folder_.empty()) return;
+    path_ = folder_ / (name + ".json");
     load();
 }
 

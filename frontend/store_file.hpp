@@ -16,6 +16,9 @@ public:
     FileStore();
     // The record in the given folder, created on the first flush if it does not exist.
     explicit FileStore(std::filesystem::path folder);
+    // Another record of that name in the folder (the settings beside the save record); none
+    // when the folder is empty.
+    FileStore(std::filesystem::path folder, const std::string& name);
 
     std::optional<engine::Value> read(const std::string& key) const override;
     // A value with nothing in it removes the key. A number that JSON cannot hold (infinite, not
@@ -27,6 +30,7 @@ public:
 
     // Where the record lives; empty when no data folder could be found.
     const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& folder() const { return folder_; }
 
     static constexpr const char* kRecordName = "quorblind";
 

@@ -16,6 +16,7 @@
 #include "game/services/walkthrough.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
+#include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ namespace game {
 void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
              const engine::Platform& p) {
     setPlatform(p);
+    loadSoundSetting();
     registry.bind<Ads>("Ads");
     registry.bind<Intro>("Intro");
     registry.bind<PauseOverlay>("PauseOverlay");

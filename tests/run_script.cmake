@@ -4,6 +4,7 @@
 #   #expect-fail    the run must exit 1 (a script that shows the runner's failure report)
 #   #expect-output TEXT  the run's output must hold TEXT
 #   #args ...       further command-line options, e.g. --offline
+#   #record FILE    the run starts with FILE (beside the script) as its save record
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(STRINGS ${SCRIPT} lines)
@@ -17,6 +18,10 @@ foreach(line ${lines})
     set(expect_fail TRUE)
   elseif(line MATCHES "^#expect-output (.+)$")
     list(APPEND expect_output "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^#record (.+)$")
+    get_filename_component(here ${SCRIPT} DIRECTORY)
+    file(MAKE_DIRECTORY ${WORK_DIR}/sixrooms/sixrooms)
+    file(COPY_FILE ${here}/${CMAKE_MATCH_1} ${WORK_DIR}/sixrooms/sixrooms/quorblind.json)
   elseif(line MATCHES "^#args (.+)$")
     separate_arguments(extra UNIX_COMMAND "${CMAKE_MATCH_1}")
     list(APPEND args ${extra})

@@ -2,6 +2,7 @@
 
 #include "engine/stage.hpp"
 #include "game/shell/ads.hpp"
+#include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 
 namespace game {
@@ -38,8 +39,6 @@ engine::Clip* Ads::slotMarker(int slot) const {
     return o ? o->asClip() : nullptr;
 }
 
-void Ads::playSound(const std::string&) {}  // the game has no sounds yet
-
 void Ads::subtakeInv(int id) {
     playSound("Button");
     array.insert(array.begin(), id);
@@ -75,6 +74,7 @@ void Ads::subtakeInv(int id) {
                             s.tween(target, 0.3, {.x = kBarX, .y = kBarY}, engine::Ease::SineIn,
                                     guarded([this, target] {
                                         target->setX(kParkX);
+                                        play(Cue::PickUp);
                                         EnabledFunc();
                                         funloop();
                                     }));

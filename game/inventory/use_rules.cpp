@@ -3,6 +3,7 @@
 #include "engine/stage.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
+#include "game/shell/sound.hpp"
 
 namespace game {
 
@@ -243,6 +244,7 @@ void Ads::hitfunscheck() {
         if (!extra) continue;
         auto* hit = target->child("hit");
         if (!copy || !hit || !engine::hitTestObject(*copy, *hit)) continue;
+        play(Cue::Used);
 
         auto react = [&] {
             switch (r.reaction) {
@@ -305,6 +307,7 @@ void Ads::hitfunscheck() {
     }
     // No rule holds: the item goes back where the press began.
     if (item == 9 && MyVar::RoundCount >= 0) RoundCountFun2();
+    play(Cue::Refused);
     allhidefun();
     abcdefgh = true;
     after(100, [this] { boolabcdstru(); });

@@ -2,6 +2,7 @@
 
 #include "game/objects/offer.hpp"
 #include "game/shell/ads.hpp"
+#include "game/shell/sound.hpp"
 
 #include <algorithm>
 
@@ -109,6 +110,7 @@ void CodeLock::FunCall(const std::string& name) {
         d->gotoAndStop(1);
     else
         d->nextFrame();
+    play(Cue::LockWheel);
     NumberFunDone();
 }
 
@@ -128,7 +130,10 @@ void CodeLock::NumberFunDone() {
     if (row_.onSolve)
         if (Ads* a = Ads::current()) (a->*row_.onSolve)();
     disarmWheels();
-    after(kOpenDelay, [this] { clip().gotoAndPlay(kOpening); });
+    after(kOpenDelay, [this] {
+        play(Cue::LockOpen);
+        clip().gotoAndPlay(kOpening);
+    });
 }
 
 void CodeLock::disarmWheels() {
@@ -157,7 +162,10 @@ ToolBox::ToolBox(engine::Clip& c, const ToolBoxRow& row) : Behaviour(c), row_(ro
     });
     // Nothing is armed on frame 2: the box waits for the spanner's use rule.
     frame(kWaiting, [this] { restOpen(clip(), row_.done); });
-    frame(row.lockFrame, [] { lockInput(true); });
+    frame(row.lockFrame, [] {
+        play(Cue::LockOpen);
+        lockInput(true);
+    });
     frame(row.unlockFrame, [] { lockInput(false); });
     frame(openFrame(c), [this] {
         clip().stop();

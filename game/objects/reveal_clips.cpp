@@ -4,6 +4,7 @@
 #include "game/objects/offer.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/shell/ads.hpp"
+#include "game/shell/sound.hpp"
 
 #include <functional>
 #include <map>
@@ -186,6 +187,8 @@ RevealClip::RevealClip(engine::Clip& c, const RevealRow& row) : Behaviour(c), ro
 }
 
 void RevealClip::lock() {
+    // The animation begins: only a clip that played it (not one rebuilt at rest) reveals.
+    played_ = true;
     if (auto* a = Ads::current()) a->DisabledFunc();
 }
 
@@ -211,6 +214,8 @@ void RevealClip::run(const Then& t) {
 
 void RevealClip::offer() {
     clip().stop();
+    if (played_) play(Cue::Reveal);
+    played_ = false;
     for (const Reward& r : row_.rewards) {
         engine::Clip* self = &clip();
         auto onPickup = row_.onPickup;
@@ -235,7 +240,10 @@ ExitDoorBox::ExitDoorBox(engine::Clip& c) : Behaviour(c) {
     frame(2, [this] {
         clip().stop();
         after(300, [this] {
-            if (auto* door = clip().parent()) door->gotoAndPlay(3);
+            if (auto* door = clip().parent()) {
+                play(Cue::Door);
+                door->gotoAndPlay(3);
+            }
         });
     });
 }

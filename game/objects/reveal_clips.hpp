@@ -61,6 +61,7 @@ private:
     void lock();
     void unlock();
     const RevealRow& row_;
+    bool played_ = false;
 };
 
 // The exit door of "main" (the spot) and the box of its close-up that takes the key.

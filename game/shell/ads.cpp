@@ -2,6 +2,7 @@
 
 #include "engine/stage.hpp"
 #include "game/services.hpp"
+#include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 
 #include <type_traits>
@@ -69,6 +70,7 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         stage().setSystemPointerHidden(false);
         destroyAd();
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
+        play(Cue::End);
         wire("again_btn", PointerEvent::Press, "playNow", &Ads::playNow, true);
     });
     initAdNetwork();

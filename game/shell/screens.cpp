@@ -2,6 +2,7 @@
 
 #include "engine/stage.hpp"
 #include "game/shell/ads.hpp"
+#include "game/shell/sound.hpp"
 
 namespace game {
 
@@ -39,6 +40,15 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
             b->setButtonMode(true);
             b->addHandler(engine::PointerEvent::Press, "pauseGame", [](auto&) {
                 if (auto* a = Ads::current()) a->pauseGame();
+            });
+        }
+        // The sound's switch: frame 1 sound on, frame 2 muted.
+        if (auto* m = clip().clip("mute_btn")) {
+            m->gotoAndStop(soundMuted() ? 2 : 1);
+            m->setButtonMode(true);
+            m->addHandler(engine::PointerEvent::Click, "muteFun", [](const engine::PointerInfo& e) {
+                setSoundMuted(!soundMuted());
+                if (auto* self = e.currentTarget->asClip()) self->gotoAndStop(soundMuted() ? 2 : 1);
             });
         }
     });

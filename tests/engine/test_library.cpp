@@ -103,6 +103,35 @@ TEST(Library, ErrorsInFilesNameTheFileAndLine) {
     EXPECT_THROW(engine::Library::loadDirectory(dir), engine::ArtError);
 }
 
+TEST(Library, SoundsAreNamedFilesInsideTheArt) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("sixrooms-sounds-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "sounds");
+    std::ofstream(dir / "sounds/tap.wav") << "RIFF";
+    auto load = [&](const std::string& sounds) -> std::string {
+        std::ofstream(dir / "library.json")
+            << R"({"root": "Root", "sounds": )" << sounds << R"(, "clips": {"Root": {}}})";
+        try {
+            auto lib = engine::Library::loadDirectory(dir);
+            std::string names;
+            for (const auto& [name, path] : lib->sounds())
+                names += name + "=" + path.filename().string() + " ";
+            return names;
+        } catch (const engine::ArtError& e) {
+            return e.what();
+        }
+    };
+    EXPECT_EQ(load(R"({"Tap": "sounds/tap.wav"})"), "Tap=tap.wav ");
+    EXPECT_NE(load(R"({"Door": "sounds/door.wav"})").find("sounds.Door: missing sound file"),
+              std::string::npos);
+    EXPECT_NE(load(R"({"Tap": "../tap.wav"})").find("must be a path inside the art folder"),
+              std::string::npos);
+    EXPECT_NE(load(R"({"Tap": 3})").find("sounds.Tap: must be a file name"), std::string::npos);
+    EXPECT_NE(load(R"({"Tap": "sounds"})").find("missing sound file"), std::string::npos)
+        << "a folder is not a sound";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Library, PictureSizeFromSvgAttributes) {
     struct Case {
         const char* svg;

@@ -115,13 +115,14 @@ struct WindowRun {
         // Sanitized builds: what the desktop libraries keep at exit is not the program's leak.
         std::string suppressions =
             std::string(SIXROOMS_SOURCE_DIR) + "/tests/scripts-window/lsan.supp";
-        std::string command = "cd " + shellQuoted(dir.string()) + " && " + env +
-                              " XDG_DATA_HOME=" + shellQuoted((dir / "data").string()) +
-                              " LSAN_OPTIONS=suppressions=" + shellQuoted(suppressions) +
-                              " xvfb-run -a -s '-screen 0 800x480x24' sh -c "
-                              "'echo \"x11 $DISPLAY $XAUTHORITY\"; exec \"$0\" --script \"$1\"' " +
-                              shellQuoted(SIXROOMS_BINARY) + " " + shellQuoted(script) + " 2>" +
-                              shellQuoted(errFile);
+        // The mixer plays for real, into no speaker.
+        std::string command =
+            "cd " + shellQuoted(dir.string()) + " && " + env +
+            " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + shellQuoted((dir / "data").string()) +
+            " LSAN_OPTIONS=suppressions=" + shellQuoted(suppressions) +
+            " xvfb-run -a -s '-screen 0 800x480x24' sh -c "
+            "'echo \"x11 $DISPLAY $XAUTHORITY\"; exec \"$0\" --script \"$1\"' " +
+            shellQuoted(SIXROOMS_BINARY) + " " + shellQuoted(script) + " 2>" + shellQuoted(errFile);
         FILE* out = popen(command.c_str(), "r");
         ASSERT_NE(out, nullptr);
         X x = [this](const std::string& cmd, const fs::path& to) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,7 @@ struct Device {
     engine::Store* store = nullptr;      // another store instead of the one in memory
     std::shared_ptr<engine::Library> library;
     bool adverts = true;  // false: the advert and rating clients are unsupported
+    std::map<std::string, engine::Value> settings;  // what the player's settings hold at start
 };
 
 struct Game : engine::FakeDevices {
@@ -40,6 +42,7 @@ struct Game : engine::FakeDevices {
     engine::FakeAdNetwork adNet;
     engine::FakeVideoAds video;
     engine::FakeRating rating;
+    engine::MemoryStore settings;
     std::unique_ptr<engine::Stage> stage;
 
     explicit Game(const Device& d = {}) : FakeDevices(d.online, d.arch) {
@@ -48,12 +51,14 @@ struct Game : engine::FakeDevices {
         adNet.available = video.available = rating.available = d.adverts;
         game::setSettings(
             game::loadSettings(std::string(SIXROOMS_SOURCE_DIR) + "/art/settings.json"));
+        for (const auto& [k, v] : d.settings) settings.set(k, v);
         engine::Platform p = platform();
         if (d.store) p.store = d.store;
         if (d.network) p.network = d.network;
         p.ads = &adNet;
         p.videoAds = &video;
         p.rating = &rating;
+        p.playerSettings = &settings;
         game::install(registry, fields, p);
         stage = std::make_unique<engine::Stage>(d.library ? d.library : art(), registry, scheduler);
         stage->start();

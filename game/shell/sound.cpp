@@ -1,0 +1,60 @@
+#include "game/shell/sound.hpp"
+
+#include "game/services.hpp"
+#include "game/shell/ads.hpp"
+
+namespace game {
+
+const std::vector<CueRow>& cues() {
+    static const std::vector<CueRow> rows = {
+        {Cue::Button, "Button", "a press on a bar item, the start of a pick-up, an item used up"},
+        {Cue::PickUp, "PickUp", "a picked-up item landing in the bar"},
+        {Cue::Refused, "Refused", "a dragged item that fits nowhere flying back"},
+        {Cue::Used, "Used", "an item used on its target"},
+        {Cue::Reveal, "Reveal", "an object opening to show what it holds"},
+        {Cue::LockWheel, "LockWheel", "a code lock's wheel turned one step"},
+        {Cue::LockOpen, "LockOpen", "a code lock opening"},
+        {Cue::Door, "Door", "the exit door opening"},
+        {Cue::End, "End", "the end screen"},
+    };
+    return rows;
+}
+
+const char* cueName(Cue cue) {
+    for (const CueRow& r : cues())
+        if (r.cue == cue) return r.name;
+    return "";
+}
+
+void play(Cue cue) {
+    if (auto* s = platform().sound) s->play(cueName(cue));
+}
+
+// The main clip's sound operation: every sound goes through it.
+void Ads::playSound(const std::string& name) {
+    if (auto* s = platform().sound) s->play(name);
+}
+
+bool soundMuted() {
+    auto* s = platform().sound;
+    return s && s->muted();
+}
+
+void setSoundMuted(bool muted) {
+    if (auto* s = platform().sound) s->setMuted(muted);
+    if (auto* settings = platform().playerSettings) {
+        settings->set(kMutedKey, muted);
+        settings->flush();
+    }
+}
+
+void loadSoundSetting() {
+    auto* s = platform().sound;
+    auto* settings = platform().playerSettings;
+    if (!s || !settings) return;
+    // Anything but a plain true (a hand-edited file, say) leaves the sound on.
+    auto v = settings->read(kMutedKey);
+    s->setMuted(v && v->isBool() && v->asBool());
+}
+
+}  // namespace game
