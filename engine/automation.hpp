@@ -11,6 +11,7 @@
 //   expect exists PATH true|false
 //   expect field NAME VALUE      a named game field (MyVar.x, Ads.y)
 //   set field NAME VALUE         sets a named game field (to jump to a state worth checking)
+//   key NAME                     a key pressed on a keyboard, by its name (H, Escape)
 //   network on|off               one interface active / all inactive, then the change notice
 //   background | foreground      the app is deactivated / activated
 //   close                        the window is closed: the exiting notice, and the run ends

@@ -266,10 +266,13 @@ private:
                 dirty_ = true;
                 break;
             case SDL_KEYDOWN:
-                if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+                if (ev.key.repeat) break;
+                if (ev.key.keysym.sym == SDLK_F11) {
                     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                     dirty_ = true;
+                } else {
+                    stage_.keyDown(SDL_GetKeyName(ev.key.keysym.sym));
                 }
                 break;
             case SDL_MOUSEMOTION:
