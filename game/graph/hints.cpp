@@ -229,7 +229,11 @@ const char* playerName(const std::string& key) {
 
 Hint hintFor(const Model& m, const State& from, const std::vector<Step>& road) {
     Hint h;
-    if (road.empty()) return h;
+    if (road.empty()) {
+        // Past the last step, or (a fault of the tables the solver reports) no road at all.
+        h.text.fill(Model::finished(from) ? "The way out is open" : "No road leads on from here");
+        return h;
+    }
     const Step& st = road.front();
     h.step = st.describe();
     const At at = !st.room.empty() ? (st.spot ? At::CloseUp : At::RoomView) : At::Panel;
