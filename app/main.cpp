@@ -22,6 +22,7 @@
 #include "game/game.hpp"
 #include "game/graph/coverage.hpp"
 #include "game/graph/solver.hpp"
+#include "game/graph/targets.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/services/links.hpp"
 #include "game/services/settings.hpp"
@@ -32,6 +33,7 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,9 @@ const char* kUsage =
     "       sixrooms --solve [--script FILE] [--art DIR]  search every state of the game: the\n"
     "                                             shortest solution (as a script) and dead ends\n"
     "       sixrooms --coverage DIR [--art DIR]   items against targets, content reached (DIR/\n"
-    "                                             coverage.md and coverage.html)\n";
+    "                                             coverage.md and coverage.html)\n"
+    "       sixrooms --check-targets [--known FILE] [--art DIR]  touch targets too small or\n"
+    "                                             overlapping on the solver's road\n";
 
 // The player's settings, beside the save record and never inside it.
 constexpr const char* kSettingsName = "settings";
@@ -64,6 +68,8 @@ struct Options {
     bool firstFrameExit = false;
     bool solve = false;
     std::string coverage;
+    bool checkTargets = false;
+    std::string known;
 };
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -85,6 +91,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.solve = true;
         else if (a[i] == "--no-adverts")
             o.noAdverts = true;
+        else if (a[i] == "--check-targets")
+            o.checkTargets = true;
         else if (a[i] == "--first-frame-exit")
             o.firstFrameExit = true;
         else if (a[i] == "--script") {
@@ -93,6 +101,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.art)) return false;
         } else if (a[i] == "--arch") {
             if (!value(o.arch)) return false;
+        } else if (a[i] == "--known") {
+            if (!value(o.known)) return false;
         } else if (a[i] == "--coverage") {
             if (!value(o.coverage)) return false;
         } else if (a[i] == "--record") {
@@ -126,13 +136,6 @@ std::string defaultArt(const char* argv0) {
     auto installed = exe.parent_path().parent_path() / "share" / "sixrooms" / "art";
     if (std::filesystem::exists(installed / "library.json", ec)) return installed.string();
     return SIXROOMS_ART_DIR;
-}
-
-// `key escape` in a script: what the desktop's Escape key does.
-std::string keyCommand(const std::vector<std::string>& words) {
-    if (words.size() != 1 || words[0] != "escape") return "usage: key escape";
-    game::exitKey();
-    return {};
 }
 
 // Binds the game to the services and starts it on its first frame.
@@ -196,6 +199,71 @@ int writeCoverage(const engine::Library& art, const std::string& dir) {
     return 0;
 }
 
+// `--check-targets`: plays the solver's road headless, with a store in memory so that no saved
+// game is touched, and checks every touch target it shows; exits 1 on a finding that the known
+// list does not hold.
+int checkTargets(const std::shared_ptr<engine::Library>& library, const std::string& knownFile) {
+    game::graph::Model model(*library);
+    auto solved = game::graph::solve(model, 0);
+    if (!solved.finishable) {
+        std::cerr << "sixrooms: the end cannot be reached; no road to play\n";
+        return 1;
+    }
+    std::istringstream script(game::graph::solutionScript(model, solved.solution));
+    engine::Scheduler scheduler(library->frameRate());
+    engine::BehaviourRegistry registry;
+    engine::FieldRegistry fields;
+    engine::MemoryStore store;
+    engine::FakeNetwork network(true);
+    engine::FakeApplication app("ARM");
+    engine::FakeBrowser browser;
+    engine::FakeSound sound;
+    engine::FakePictureLoader pictures;
+    engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
+    engine::Stage stage(library, registry, scheduler);
+    if (!startGame(stage, registry, fields, platform)) return 1;
+    engine::ScriptHost host;
+    host.stage = &stage;
+    host.advance = [&](engine::TimeMs ms) {
+        scheduler.advanceBy(ms);
+        pictures.deliver();
+    };
+    host.fields = &fields;
+    host.network = &network;
+    host.app = &app;
+    std::ostringstream quiet;
+    host.out = &quiet;
+    engine::ScriptRunner runner(host);
+    game::graph::TargetReport report;
+    if (!game::graph::checkTargets(stage, runner, script, report, std::cerr)) {
+        std::cerr << "sixrooms: the solver's road failed to play\n";
+        return 1;
+    }
+    std::set<std::string> known;
+    {
+        std::ifstream in(knownFile);
+        if (!in) {
+            std::cerr << "sixrooms: cannot read the known findings " << knownFile << "\n";
+            return 1;
+        }
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') known.insert(line);
+    }
+    std::cout << report.areas << " touch areas on the road; " << report.small()
+              << " under 48 dp (64 stage px), " << report.overlaps() << " overlaps\n";
+    int fresh = 0;
+    const auto findings = report.findings();
+    for (const auto& f : findings) {
+        const bool isKnown = known.count(f) != 0;
+        fresh += isKnown ? 0 : 1;
+        std::cout << (isKnown ? "  known: " : "  NEW:   ") << f << "\n";
+    }
+    for (const auto& k : known)
+        if (!findings.count(k)) std::cout << "  gone (drop it from the list): " << k << "\n";
+    if (fresh) std::cout << fresh << " new finding(s); the known list is " << knownFile << "\n";
+    return fresh ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +314,12 @@ int main(int argc, char** argv) {
 
     if (opt.solve) return solveGame(*library, opt.script);
     if (!opt.coverage.empty()) return writeCoverage(*library, opt.coverage);
+    if (opt.checkTargets)
+        return checkTargets(library, !opt.known.empty()
+                                         ? opt.known
+                                         : (std::filesystem::path(SIXROOMS_ART_DIR).parent_path() /
+                                            "tests" / "fixtures" / "targets-known.txt")
+                                               .string());
 
     engine::Scheduler scheduler(library->frameRate());
     engine::BehaviourRegistry registry;
@@ -286,7 +360,6 @@ int main(int argc, char** argv) {
         frontend::SvgShapes shapes;
         stage.setShapeSource(&shapes);
         engine::scriptAdvertFakes(fields, ads, videoAds, rating, browser);
-        fields.addCommand("key", keyCommand);
         if (!startGame(stage, registry, fields, platform)) return 1;
         engine::ScriptHost host;
         host.stage = &stage;
@@ -358,8 +431,6 @@ int main(int argc, char** argv) {
     }
     if (!startGame(stage, registry, fields, platform)) return 1;
     frontend::WindowOptions window;
-    window.onEscape = [] { game::exitKey(); };
-    fields.addCommand("key", keyCommand);
     window.scriptFile = opt.script;
     window.fields = &fields;
     window.firstFrameExit = opt.firstFrameExit;

@@ -434,6 +434,11 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         host_.app->exiting();
         return {};
     }
+    if (cmd == "key") {
+        if (auto e = args(1, "key NAME"); !e.empty()) return e;
+        host_.stage->keyDown(t[1]);
+        return {};
+    }
     if (cmd == "screenshot") {
         if (auto e = args(1, "screenshot FILE"); !e.empty()) return e;
         std::string file = t[1];

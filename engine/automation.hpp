@@ -12,6 +12,7 @@
 //   expect field NAME VALUE      a named game field (MyVar.x, Ads.y)
 //   expect hash HEX              the hash of the game's named state (see stateHash)
 //   set field NAME VALUE         sets a named game field (to jump to a state worth checking)
+//   key NAME                     a key pressed on a keyboard, by its name (H, Escape)
 //   network on|off               one interface active / all inactive, then the change notice
 //   background | foreground      the app is deactivated / activated
 //   close                        the window is closed: the exiting notice, and the run ends

@@ -162,6 +162,22 @@ bool Stage::hasReleaseHandler(const std::string& key) const {
                        [&](const ReleaseHandler& h) { return h.key == key; });
 }
 
+void Stage::addKeyHandler(const std::string& name, KeyHandler fn) {
+    keyHandlers_.try_emplace(name, std::make_shared<KeyHandler>(std::move(fn)));
+}
+
+void Stage::removeKeyHandler(const std::string& name) {
+    keyHandlers_.erase(name);
+}
+
+void Stage::keyDown(const std::string& key) {
+    // A handler may remove handlers: run copies.
+    std::vector<std::shared_ptr<KeyHandler>> fns;
+    for (const auto& [name, fn] : keyHandlers_) fns.push_back(fn);
+    for (const auto& fn : fns) (*fn)(key);
+    touch();
+}
+
 void Stage::startDrag(DisplayObject& obj) {
     dragged_ = obj.weak_from_this();
     followDrag();

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ public:
     void addReleaseHandler(const std::string& key, PointerHandler fn);
     void removeReleaseHandler(const std::string& key);
     bool hasReleaseHandler(const std::string& key) const;
+
+    // A key pressed on a device that has keys, by its name ("H", "Escape"); what a key means is
+    // the game's business. Handlers are keyed like the release handlers.
+    using KeyHandler = std::function<void(const std::string& key)>;
+    void addKeyHandler(const std::string& name, KeyHandler fn);
+    void removeKeyHandler(const std::string& name);
+    void keyDown(const std::string& key);
 
     // The object's registration point follows the pointer until stopDrag().
     void startDrag(DisplayObject& obj);
@@ -122,6 +130,7 @@ private:
         std::shared_ptr<std::function<void()>> fn;
     };
     std::vector<FrameHandler> frameHandlers_;
+    std::map<std::string, std::shared_ptr<KeyHandler>> keyHandlers_;
 };
 
 }  // namespace engine

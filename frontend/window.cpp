@@ -294,13 +294,14 @@ private:
                 dirty_ = true;
                 break;
             case SDL_KEYDOWN:
-                if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+                if (ev.key.repeat) break;
+                if (ev.key.keysym.sym == SDLK_F11) {
                     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                     dirty_ = true;
+                } else {
+                    stage_.keyDown(SDL_GetKeyName(ev.key.keysym.sym));
                 }
-                if (ev.key.keysym.sym == SDLK_ESCAPE && !ev.key.repeat && options_.onEscape)
-                    options_.onEscape();
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;

@@ -62,8 +62,6 @@ struct WindowOptions {
     // It returns true when it moved the game's clock on by itself (a script on the virtual
     // clock): the real clock then goes on from wherever it left the game's.
     std::function<bool()> driver;
-    // What the Escape key does (the game shows its exit dialog); nothing when empty.
-    std::function<void()> onEscape;
 };
 
 // Give this to the MainQueue as its wake-up, so that a job posted from a worker wakes the

@@ -21,18 +21,20 @@ struct Node {
     Step use;  // the use that led here (the free steps after it are recomputed)
 };
 
-// The road from the start to node `n`: each use followed by the free steps it lets happen.
-std::vector<std::pair<Step, State>> road(const Model& m, const std::vector<Node>& nodes, int n) {
+// The road from `from` (the state the search began in) to node `n`: each use followed by the
+// free steps it lets happen.
+std::vector<std::pair<Step, State>> road(const Model& m, const State& from,
+                                         const std::vector<Node>& nodes, int n) {
     std::vector<int> chain;
     for (int k = n; k >= 0; k = nodes[static_cast<std::size_t>(k)].parent) chain.push_back(k);
     std::reverse(chain.begin(), chain.end());
     std::vector<std::pair<Step, State>> out;
-    m.settle(m.start(), &out);
+    m.settle(from, &out);
     for (std::size_t i = 1; i < chain.size(); ++i) {
         const Node& node = nodes[static_cast<std::size_t>(chain[i])];
-        const Node& from = nodes[static_cast<std::size_t>(chain[i - 1])];
+        const Node& prev = nodes[static_cast<std::size_t>(chain[i - 1])];
         std::vector<std::pair<Step, State>> next;
-        m.uses(from.state, next);
+        m.uses(prev.state, next);
         for (auto& [step, after] : next)
             if (step.rule == node.use.rule && m.settle(after) == node.state) {
                 out.emplace_back(step, after);
@@ -49,38 +51,59 @@ std::vector<Step> steps(const std::vector<std::pair<Step, State>>& r) {
     return out;
 }
 
-}  // namespace
-
-SolveResult solve(const Model& m, std::size_t roadsKept) {
-    SolveResult res;
+struct Search {
     std::vector<Node> nodes;
-    std::unordered_map<State, int, StateHash> index;
     std::vector<std::pair<int, int>> edges;
+    int goal = -1;
+};
+
+// Breadth first over the uses from `from`; with `stopAtEnd`, only until a finished state is met,
+// which is then the nearest one.
+Search search(const Model& m, const State& from, bool stopAtEnd) {
+    Search r;
+    std::unordered_map<State, int, StateHash> index;
     auto add = [&](const State& s, int parent, const Step& use) {
-        auto [it, fresh] = index.emplace(s, static_cast<int>(nodes.size()));
-        if (fresh) nodes.push_back({s, parent, use});
+        auto [it, fresh] = index.emplace(s, static_cast<int>(r.nodes.size()));
+        if (fresh) r.nodes.push_back({s, parent, use});
         return it->second;
     };
-    add(m.settle(m.start()), -1, {});
+    add(m.settle(from), -1, {});
     std::vector<std::pair<Step, State>> next;
-    int goal = -1;
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-        const State s = nodes[k].state;
+    for (std::size_t k = 0; k < r.nodes.size(); ++k) {
+        const State s = r.nodes[k].state;
         if (Model::finished(s)) {
-            if (goal < 0) goal = static_cast<int>(k);
+            if (r.goal < 0) r.goal = static_cast<int>(k);
+            if (stopAtEnd) break;
             continue;
         }
         next.clear();
         m.uses(s, next);
         for (auto& [step, after] : next)
-            edges.emplace_back(static_cast<int>(k),
-                               add(m.settle(after), static_cast<int>(k), step));
+            r.edges.emplace_back(static_cast<int>(k),
+                                 add(m.settle(after), static_cast<int>(k), step));
     }
+    return r;
+}
+
+}  // namespace
+
+std::vector<Step> roadFrom(const Model& m, const State& from) {
+    Search s = search(m, from, true);
+    if (s.goal < 0) return {};
+    return steps(road(m, from, s.nodes, s.goal));
+}
+
+SolveResult solve(const Model& m, std::size_t roadsKept) {
+    SolveResult res;
+    const Search found = search(m, m.start(), false);
+    const auto& nodes = found.nodes;
+    const auto& edges = found.edges;
+    const int goal = found.goal;
     res.states = nodes.size();
     res.edges = edges.size();
     res.finishable = goal >= 0;
     if (goal >= 0) {
-        auto r = road(m, nodes, goal);
+        auto r = road(m, m.start(), nodes, goal);
         res.solution = steps(r);
         res.uses = static_cast<std::size_t>(
             std::count_if(res.solution.begin(), res.solution.end(),
@@ -105,7 +128,8 @@ SolveResult solve(const Model& m, std::size_t roadsKept) {
         if (alive[k]) continue;
         ++res.deadEndCount;
         if (res.deadEnds.size() < roadsKept)
-            res.deadEnds.push_back({nodes[k].state, steps(road(m, nodes, static_cast<int>(k)))});
+            res.deadEnds.push_back(
+                {nodes[k].state, steps(road(m, m.start(), nodes, static_cast<int>(k)))});
     }
     return res;
 }
@@ -337,6 +361,31 @@ private:
 
 }  // namespace
 
+std::vector<State> statesAlong(const Model& m, const std::vector<Step>& steps, State s) {
+    std::vector<State> out{s};
+    std::vector<std::pair<Step, State>> next;
+    for (const Step& st : steps) {
+        State after = s;
+        next.clear();
+        if (st.kind == StepKind::Use) {
+            m.uses(s, next);
+            for (auto& [u, a] : next)
+                if (u.rule == st.rule) after = a;
+        } else {
+            // A free step is the first one `settle` takes from here.
+            m.settle(s, &next);
+            for (auto& [f, a] : next)
+                if (f.describe() == st.describe()) {
+                    after = a;
+                    break;
+                }
+        }
+        out.push_back(after);
+        s = after;
+    }
+    return out;
+}
+
 std::string solutionScript(const Model& m, const std::vector<Step>& steps) {
     Writer w(m);
     w.line("# The shortest road to the end screen that the solver found, played from the title.");
@@ -345,29 +394,9 @@ std::string solutionScript(const Model& m, const std::vector<Step>& steps) {
     w.line("click play_btn");
     w.line("click next_btns");
     w.line("expect root.label \"main\"");
-    // Replay the states along the steps, for what each step needs to know of the game.
-    State s = m.start();
-    std::vector<std::pair<Step, State>> free;
-    for (const Step& st : steps) {
-        State after = s;
-        if (st.kind == StepKind::Use) {
-            std::vector<std::pair<Step, State>> next;
-            m.uses(s, next);
-            for (auto& [u, a] : next)
-                if (u.rule == st.rule) after = a;
-        } else {
-            free.clear();
-            // A free step is the first one `settle` takes from here.
-            m.settle(s, &free);
-            for (auto& [f, a] : free)
-                if (f.describe() == st.describe()) {
-                    after = a;
-                    break;
-                }
-        }
-        w.step(st, s, after);
-        s = after;
-    }
+    // The states along the steps, for what each step needs to know of the game.
+    const std::vector<State> states = statesAlong(m, steps, m.start());
+    for (std::size_t k = 0; k < steps.size(); ++k) w.step(steps[k], states[k], states[k + 1]);
     return w.text();
 }
 

@@ -25,8 +25,15 @@ struct SolveResult {
 
 SolveResult solve(const Model& model, std::size_t roadsKept = 5);
 
+// The shortest road from `from` (any state, settled or not) to the end screen, free steps
+// included; empty when the end cannot be reached or `from` is finished.
+std::vector<Step> roadFrom(const Model& model, const State& from);
+
 // Prints the figures, the solution and the dead ends; the text `sixrooms --solve` shows.
 void report(const SolveResult& r, std::ostream& out);
+
+// The state before each step and after the last (one more than the steps), from `from`.
+std::vector<State> statesAlong(const Model& model, const std::vector<Step>& steps, State from = {});
 
 // The steps as an automation script that plays them from the title, by clicks, presses and
 // drags only, ending on the end screen.

@@ -2,6 +2,7 @@
 
 #include "engine/stage.hpp"
 #include "game/services.hpp"
+#include "game/services/exit_dialog.hpp"
 #include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 
@@ -27,6 +28,10 @@ using engine::PointerEvent;
 Ads::Ads(engine::Clip& c) : Behaviour(c) {
     g_current = this;
     frame(1, [this] {
+        // Escape (on a keyboard, or `key escape` in a script) shows or hides the exit dialog.
+        stage().addKeyHandler("exitKey", [](const std::string& key) {
+            if (key == "Escape" || key == "escape") exitKey();
+        });
         // The network watch: the popup stays hidden until a game has been entered.
         if (auto* p = hud("popUp")) p->setVisible(false);
         isConnectionOn();

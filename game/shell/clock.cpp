@@ -26,6 +26,8 @@ void Ads::pauseGame() {
     auto* button = hud("pause_btn");
     if (!gametimePause) {
         if (overlay) overlay->setVisible(true);
+        // An old hint may name a step already taken.
+        if (auto* hint = overlay ? overlay->text("hint_txt") : nullptr) hint->setText("");
         gametimePause = true;
         destroyAd();
         if (button) button->gotoAndStop(2);

@@ -1,8 +1,12 @@
 #include "game/shell/screens.hpp"
 
 #include "engine/stage.hpp"
+#include "game/graph/solver.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/sound.hpp"
+#include "game/state/my_var.hpp"
+
+#include <algorithm>
 
 namespace game {
 
@@ -51,7 +55,43 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
                 if (auto* self = e.currentTarget->asClip()) self->gotoAndStop(soundMuted() ? 2 : 1);
             });
         }
+        if (auto* b = clip().child("hint_btn")) {
+            b->setButtonMode(true);
+            b->addHandler(engine::PointerEvent::Click, "hintFun", [this](auto&) { nextHint(); });
+        }
+        // The handler finds the overlay anew each time: the overlay may be gone by then.
+        clip().stage().addKeyHandler("hint", [](const std::string& key) {
+            Ads* a = Ads::current();
+            if ((key != "H" && key != "h") || !a || !a->gametimeStart) return;
+            engine::Clip* overlay = a->hud("pauseBg");
+            auto* self = overlay ? overlay->behaviourAs<PauseOverlay>() : nullptr;
+            if (!self) return;
+            if (!a->gametimePause) {
+                if (a->inputLocked()) return;  // as the pause control, which it presses
+                a->pauseGame();
+            }
+            self->nextHint();
+        });
     });
+}
+
+void PauseOverlay::nextHint() {
+    Ads* a = Ads::current();
+    engine::TextField* text = clip().text("hint_txt");
+    if (!a || !text) return;
+    graph::State now{MyVar::state, 0};
+    for (int id : a->array) now.give(id);
+    const graph::Model model(clip().stage().library());
+    auto on = std::find(along_.begin(), along_.end(), now);
+    if (on == along_.end() || on + 1 == along_.end()) {
+        road_ = graph::roadFrom(model, now);
+        along_ = graph::statesAlong(model, road_, now);
+        on = along_.begin();
+    }
+    const auto k = static_cast<std::size_t>(on - along_.begin());
+    const std::vector<graph::Step> rest(road_.begin() + static_cast<std::ptrdiff_t>(k),
+                                        road_.end());
+    text->setText(levels_.next(graph::hintFor(model, now, rest)));
 }
 
 }  // namespace game

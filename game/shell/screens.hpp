@@ -1,5 +1,8 @@
 #pragma once
 #include "engine/behaviour.hpp"
+#include "game/graph/hints.hpp"
+
+#include <vector>
 
 namespace game {
 
@@ -19,10 +22,19 @@ private:
     bool advertShown_ = false;
 };
 
-// The pause overlay: its own button resumes the game.
+// The pause overlay: its own button resumes the game; the hint button (and the H key, which
+// pauses first) tells the next step, one level deeper each time.
 class PauseOverlay : public engine::Behaviour {
 public:
     explicit PauseOverlay(engine::Clip& clip);
+    void nextHint();
+
+private:
+    graph::HintLevels levels_;
+    // The road last found and the states along it: while the player follows it, the next
+    // hint needs no new search.
+    std::vector<graph::Step> road_;
+    std::vector<graph::State> along_;
 };
 
 }  // namespace game

@@ -1,0 +1,298 @@
+#include "game/graph/hints.hpp"
+
+#include "game/inventory/use_rules.hpp"
+#include "game/objects/locks.hpp"
+#include "game/objects/spot_clips.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace game::graph {
+
+namespace {
+
+// Every name a hint can say, in one table.
+const std::map<std::string, const char*>& names() {
+    static const std::map<std::string, const char*> table = {
+        {"room main", "the hall"},
+        {"room f1", "the study"},
+        {"room f2", "the workshop"},
+        {"room f3", "the cellar"},
+        {"room f4", "the kitchen"},
+        {"room f5", "the storeroom"},
+
+        {"spot main 1", "the toolbox on the table"},
+        {"spot main 2", "the exit door"},
+        {"spot main 3", "the board on the wall"},
+        {"spot main 4", "the crate on the floor"},
+        {"spot main 5", "the niche in the wall"},
+        {"spot main 6", "the cupboard"},
+        {"spot f1 1", "the sewing box on the table"},
+        {"spot f1 2", "the tall clock"},
+        {"spot f1 3", "the chained trunk"},
+        {"spot f1 4", "the roll-top desk"},
+        {"spot f1 5", "the painting"},
+        {"spot f1 6", "the safe on the wall"},
+        {"spot f2 1", "the barrel"},
+        {"spot f2 2", "the crate on the shelf"},
+        {"spot f2 3", "the hole under the bench"},
+        {"spot f2 4", "the poster on the wall"},
+        {"spot f2 5", "the lamp on the shelf"},
+        {"spot f2 6", "the log on the stump"},
+        {"spot f3 1", "the well"},
+        {"spot f3 2", "the basin on the wall"},
+        {"spot f3 3", "the covered niche"},
+        {"spot f3 4", "the grate in the floor"},
+        {"spot f3 5", "the loose brick"},
+        {"spot f3 6", "the plastered wall"},
+        {"spot f3 7", "the corded box"},
+        {"spot f3 8", "the heap of earth"},
+        {"spot f3 9", "the bolt in the wall"},
+        {"spot f3 10", "the chest"},
+        {"spot f4 1", "the hearth"},
+        {"spot f4 2", "the garlic string"},
+        {"spot f4 3", "the jar of beans"},
+        {"spot f4 4", "the hanging braid"},
+        {"spot f4 5", "the wheel safe"},
+        {"spot f5 1", "the crate with the lid"},
+        {"spot f5 2", "the hanging crate"},
+        {"spot f5 3", "the rolled chart"},
+        {"spot f5 4", "the locker"},
+
+        {"item 1", "the small hammer"},
+        {"item 2", "the glass of water"},
+        {"item 3", "the screwdriver"},
+        {"item 4", "the axe"},
+        {"item 5", "the shovel"},
+        {"item 6", "the scissors"},
+        {"item 7", "the mask"},
+        {"item 8", "the pliers"},
+        {"item 9", "a round piece"},
+        {"item 10", "the iron rod"},
+        {"item 11", "the chisel"},
+        {"item 12", "the star plate"},
+        {"item 13", "the bucket"},
+        {"item 14", "the stone"},
+        {"item 15", "the adjustable spanner"},
+        {"item 16", "the nail"},
+        {"item 17", "the plank"},
+        {"item 18", "the crank handle"},
+        {"item 19", "the brass key"},
+        {"item 20", "the saw blade"},
+        {"item 21", "the horseshoe magnet"},
+        {"item 22", "the broken stick"},
+        {"item 23", "the folded cloth"},
+        {"item 24", "the short cylinder"},
+        {"item 25", "the small key"},
+        {"item 26", "the file"},
+        {"item 27", "the matches"},
+        {"item 28", "the wrench"},
+        {"item 29", "the tall cylinder"},
+        {"item 30", "the torch"},
+        {"item 31", "the sword"},
+        {"item 32", "the crowbar"},
+        {"item 33", "the spoon"},
+        {"item 34", "the knife"},
+        {"item 35", "the iron"},
+        {"item 36", "the stick"},
+        {"item 37", "the carved doll"},
+        {"item 38", "the spanner"},
+        {"item 39", "the double axe"},
+        {"item 40", "the rag on a stick"},
+        {"item 41", "the coil of rope"},
+        {"item 42", "the mug"},
+        {"item 43", "the jug"},
+        {"item 44", "the bar magnet"},
+        {"item 45", "the sledgehammer"},
+        {"item 46", "the hooked stick"},
+        {"item 47", "the round holder"},
+        {"item 48", "the tube"},
+
+        // What the inspection panel shows, the holder's hollows, and the parts of a room view.
+        {"object Symbol77_75", "the carved doll"},
+        {"object Symbol78_77", "the broken stick"},
+        {"object Symbol79_79", "the small hammer"},
+        {"object Symbol80_81", "the horseshoe magnet"},
+        {"object Symbol170_83", "the round holder"},
+        {"object Symbol82_91", "the adjustable spanner"},
+        {"object Symbol84_93", "the stick"},
+        {"object Symbol94_90", "the first hollow of the holder"},
+        {"object vbuvucopy_88", "the second hollow of the holder"},
+        {"object vbuvucopy2_89", "the third hollow of the holder"},
+        {"object Symbol53_300", "the rope"},
+        {"object Symbol54copy_304", "the hatch in the wall"},
+        {"object Symbol171_242", "the round pieces"},
+    };
+    return table;
+}
+
+enum class At { RoomView, CloseUp, Panel };
+
+// One template per kind of step and where it happens: {room} {spot} {item} {object} {opener}
+// {clue} are filled with names.
+struct HintText {
+    StepKind kind;
+    At at;
+    std::array<const char*, 3> text;
+};
+
+const std::vector<HintText>& texts() {
+    using K = StepKind;
+    static const std::vector<HintText> rows = {
+        {K::Take, At::RoomView, {"Look around {room}", "{item}, out in the open", "Take {item}"}},
+        {K::Take, At::CloseUp, {"Look around {room}", "{spot}", "Take {item} from {spot}"}},
+        {K::Take,
+         At::Panel,
+         {"Look closely at {opener}", "{object}", "Take {item} out of {object}"}},
+        {K::Gather, At::RoomView, {"Look around {room}", "{object}", "Pick up {item}"}},
+        {K::Use, At::CloseUp, {"Look around {room}", "{spot}", "Use {item} on {object}"}},
+        {K::Use, At::Panel, {"Look closely at {opener}", "{object}", "Use {item} on {object}"}},
+        {K::Solve,
+         At::CloseUp,
+         {"Look around {room}", "{spot}", "The code of {spot} is at {clue}"}},
+        {K::Open, At::CloseUp, {"Look around {room}", "{spot}", "Open {spot} and watch"}},
+        {K::Click, At::CloseUp, {"Look around {room}", "{spot}", "Click {object} to open it"}},
+        {K::Click, At::RoomView, {"Look around {room}", "{object}", "Click {object} to open it"}},
+        {K::Rope,
+         At::RoomView,
+         {"Look around {room}", "{object}", "Close a close-up here to swing {object}"}},
+        {K::HolderToBar,
+         At::Panel,
+         {"Look closely at {opener}", "{object}", "Close the view of {object} to keep it"}},
+    };
+    return rows;
+}
+
+std::string name(const std::string& key) {
+    const char* n = playerName(key);
+    return n ? n : "[" + key + "]";
+}
+
+std::string spotName(const std::string& room, int spot) {
+    return name("spot " + room + " " + std::to_string(spot));
+}
+
+// An object: its own name, else the spot whose close-up shows it.
+std::string objectName(const Model& m, const std::string& cls) {
+    if (const char* n = playerName("object " + cls)) return n;
+    if (const Model::Where* w = m.whereIs(cls); w && !w->room.empty())
+        return spotName(w->room, w->spot);
+    return name("object " + cls);
+}
+
+// What a panel view shows, as the uses on that view name it.
+std::string panelObject(const Model& m, int frame) {
+    for (const UseRule& r : m.rules())
+        if (r.isPanelRule() && r.panelFrame == frame && !r.place)
+            return objectName(m, r.targetClass);
+    return "[panel " + std::to_string(frame) + "]";
+}
+
+// Where the clues of the lock in this close-up are uncovered: the places of the uses that
+// uncover them.
+std::string cluePlaces(const Model& m, const Step& st) {
+    const Model::CloseUp* c = m.closeUp(st.room, st.spot);
+    std::vector<std::string> places;
+    for (const LockRow& l : lockRows()) {
+        if (!c || (c->box2 != l.cls && c->box3 != l.cls)) continue;
+        for (Flag f : l.clues)
+            for (const UseRule& r : m.rules()) {
+                if (r.sets != f) continue;
+                std::string p = r.isPanelRule() ? panelObject(m, r.panelFrame)
+                                                : spotName(r.room, r.spot) + " in " +
+                                                      name("room " + std::string(r.room));
+                if (std::find(places.begin(), places.end(), p) == places.end()) places.push_back(p);
+                break;
+            }
+    }
+    std::string out;
+    for (std::size_t k = 0; k < places.size(); ++k)
+        out += (k == 0 ? "" : k + 1 == places.size() ? " and " : ", ") + places[k];
+    return out.empty() ? "[clue]" : out;
+}
+
+std::string fill(std::string t, const std::map<std::string, std::string>& with) {
+    for (const auto& [k, v] : with)
+        for (std::size_t at; (at = t.find("{" + k + "}")) != std::string::npos;)
+            t.replace(at, k.size() + 2, v);
+    if (!t.empty()) t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+    return t;
+}
+
+}  // namespace
+
+const char* playerName(const std::string& key) {
+    auto it = names().find(key);
+    return it == names().end() ? nullptr : it->second;
+}
+
+Hint hintFor(const Model& m, const State& from, const std::vector<Step>& road) {
+    Hint h;
+    if (road.empty()) {
+        // Past the last step, or (a fault of the tables the solver reports) no road at all.
+        h.text.fill(Model::finished(from) ? "The way out is open" : "No road leads on from here");
+        return h;
+    }
+    const Step& st = road.front();
+    h.step = st.describe();
+    const At at = !st.room.empty() ? (st.spot ? At::CloseUp : At::RoomView) : At::Panel;
+    std::map<std::string, std::string> with;
+    if (!st.room.empty()) with["room"] = name("room " + st.room);
+    if (st.spot) with["spot"] = spotName(st.room, st.spot);
+    if (st.item) with["item"] = name("item " + std::to_string(st.item));
+    if (at == At::Panel) {
+        with["object"] = panelObject(m, st.panelFrame);
+        // Closing the holder's view needs no item to press: the view is open already.
+        const int opener = m.itemOpening(from, st.panelFrame);
+        with["opener"] = opener ? name("item " + std::to_string(opener)) : with["object"];
+    }
+    switch (st.kind) {
+        case StepKind::Use: {
+            const UseRule& r = m.rules()[static_cast<std::size_t>(st.rule - 1)];
+            with["object"] = objectName(m, r.targetClass);
+            break;
+        }
+        case StepKind::Solve:
+            with["clue"] = cluePlaces(m, st);
+            break;
+        case StepKind::Click:
+            if (at == At::CloseUp) {
+                const Model::CloseUp* c = m.closeUp(st.room, st.spot);
+                const bool second = c && closeUpFrame(c->spotClass, from.g) == 3;
+                with["object"] = c ? objectName(m, second ? c->box3 : c->box2) : "[object]";
+            } else {
+                with["object"] =
+                    objectName(m, m.roomPartClass(st.room, st.child.substr(0, st.child.find('.'))));
+            }
+            break;
+        case StepKind::Gather:
+            with["object"] =
+                objectName(m, m.roomPartClass(st.room, st.child.substr(0, st.child.find('.'))));
+            break;
+        case StepKind::Rope:
+            for (const char* part : {"ss", "ss1"})
+                if (playerName("object " + m.roomPartClass(st.room, part))) {
+                    with["object"] = objectName(m, m.roomPartClass(st.room, part));
+                    break;
+                }
+            break;
+        default:
+            break;
+    }
+    for (const HintText& t : texts())
+        if (t.kind == st.kind && t.at == at) {
+            for (std::size_t k = 0; k < 3; ++k) h.text[k] = fill(t.text[k], with);
+            return h;
+        }
+    h.text.fill("[" + h.step + "]");
+    return h;
+}
+
+const std::string& HintLevels::next(const Hint& h) {
+    if (h.step != step_) step_ = h.step, level_ = 0;
+    level_ = std::min(level_ + 1, 3);
+    return h.text[static_cast<std::size_t>(level_ - 1)];
+}
+
+}  // namespace game::graph

@@ -1,0 +1,38 @@
+#pragma once
+// Hints: the next step of the shortest road from where the player stands, told in three levels
+// (the room, then the spot or item, then the action). The texts are one template per kind of
+// step, filled with the player-facing names of rooms, spots, items and objects. A lock's hint
+// names where its clue is, never its combination.
+#include "game/graph/model.hpp"
+
+#include <array>
+#include <string>
+
+namespace game::graph {
+
+// The player-facing name under `key`, or null: "room f4", "spot f1 3", "item 34",
+// "object Symbol170_83" (an object class that is not simply the spot it stands in).
+const char* playerName(const std::string& key);
+
+struct Hint {
+    std::string step;                 // which step it is; a new step starts again at level 1
+    std::array<std::string, 3> text;  // room, spot or item, action
+};
+
+// The hint for the first step of `road`; an empty step when the road is empty. `from`: the
+// state the road starts in. A name the table lacks shows as "[key]", so a test can find it.
+Hint hintFor(const Model& model, const State& from, const std::vector<Step>& road);
+
+// Each call deeper by one level, to the third; back to the first when the step changes.
+class HintLevels {
+public:
+    // The text to show for `h` now.
+    const std::string& next(const Hint& h);
+    void reset() { step_.clear(), level_ = 0; }
+
+private:
+    std::string step_;
+    int level_ = 0;
+};
+
+}  // namespace game::graph

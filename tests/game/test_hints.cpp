@@ -1,0 +1,172 @@
+// Hints: the next step of the shortest road from where the player stands, in three levels.
+#include "game/graph/hints.hpp"
+#include "game/graph/solver.hpp"
+#include "game/inventory/catalogue.hpp"
+#include "game/objects/locks.hpp"
+#include "game/rooms/room_table.hpp"
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <functional>
+
+using game::graph::Step;
+using game::graph::StepKind;
+
+namespace {
+
+struct Road {
+    game::graph::Model model{*gametest::art()};
+    std::vector<Step> steps = game::graph::solve(model, 0).solution;
+    std::vector<game::graph::State> states = game::graph::statesAlong(model, steps, model.start());
+
+    // The hint at step k of the solution, told from the rest of it.
+    game::graph::Hint at(std::size_t k) const {
+        return game::graph::hintFor(model, states[k],
+                                    {steps.begin() + static_cast<std::ptrdiff_t>(k), steps.end()});
+    }
+    std::size_t first(const std::function<bool(const Step&)>& is) const {
+        return static_cast<std::size_t>(std::find_if(steps.begin(), steps.end(), is) -
+                                        steps.begin());
+    }
+};
+
+const Road& road() {
+    static const Road r;
+    return r;
+}
+
+std::size_t uses(const std::vector<Step>& steps) {
+    return static_cast<std::size_t>(std::count_if(
+        steps.begin(), steps.end(), [](const Step& s) { return s.kind == StepKind::Use; }));
+}
+
+TEST(Hints, EveryRoomSpotAndItemHasANameAndEveryHintOnTheRoadIsFilled) {
+    const Road& r = road();
+    for (const auto& spec : game::roomSpecs())
+        EXPECT_NE(game::graph::playerName("room " + std::string(spec.label)), nullptr)
+            << spec.label;
+    for (const auto& c : r.model.closeUps())
+        EXPECT_NE(game::graph::playerName("spot " + c.room + " " + std::to_string(c.spot)), nullptr)
+            << c.room << " m" << c.spot;
+    for (const auto& item : game::catalogue()) {
+        if (item.name[0] == '\0') continue;  // never given
+        EXPECT_NE(game::graph::playerName("item " + std::to_string(item.id)), nullptr)
+            << item.name;
+    }
+    // Every kind of step and every object on the road: a missing name shows as "[key]".
+    ASSERT_FALSE(r.steps.empty());
+    for (std::size_t k = 0; k < r.steps.size(); ++k)
+        for (const std::string& t : r.at(k).text)
+            EXPECT_TRUE(!t.empty() && t.find('[') == std::string::npos)
+                << r.steps[k].describe() << ": \"" << t << "\"";
+}
+
+TEST(Hints, ThreeLevelsAtStatesOfTheGame) {
+    const Road& r = road();
+    auto use = [](int rule) { return [rule](const Step& s) { return s.rule == rule; }; };
+    struct Case {
+        std::function<bool(const Step&)> step;
+        std::array<const char*, 3> text;
+    } cases[] = {
+        {use(11), {"Look around the study", "The painting", "Use the knife on the painting"}},
+        {use(38),
+         {"Look closely at the carved doll", "The carved doll",
+          "Use the sword on the carved doll"}},
+        {[](const Step& s) { return s.kind == StepKind::Open && s.room == "f3"; },
+         {"Look around the cellar", "The well", "Open the well and watch"}},
+        {[](const Step& s) { return s.kind == StepKind::Take && s.item == 24; },
+         {"Look around the cellar", "The short cylinder, out in the open",
+          "Take the short cylinder"}},
+        {use(2), {"Look around the hall", "The exit door", "Use the brass key on the exit door"}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t k = r.first(c.step);
+        ASSERT_LT(k, r.steps.size());
+        const auto h = r.at(k);
+        for (std::size_t level = 0; level < 3; ++level)
+            EXPECT_EQ(h.text[level], c.text[level]) << r.steps[k].describe();
+    }
+    // Past the last step the way is open.
+    EXPECT_EQ(game::graph::hintFor(r.model, r.states.back(), {}).text[0], "The way out is open");
+}
+
+TEST(Hints, ALockNamesWhereItsClueIsAndNoDigit) {
+    const Road& r = road();
+    int locks = 0;
+    for (std::size_t k = 0; k < r.steps.size(); ++k) {
+        if (r.steps[k].kind != StepKind::Solve) continue;
+        ++locks;
+        const auto h = r.at(k);
+        for (const std::string& t : h.text)
+            EXPECT_TRUE(std::none_of(t.begin(), t.end(), [](char ch) {
+                return std::isdigit(static_cast<unsigned char>(ch));
+            })) << t;
+        if (r.steps[k].room == "f1") {
+            EXPECT_EQ(h.text[2],
+                      "The code of the safe on the wall is at the plastered wall in the cellar");
+        } else if (r.steps[k].room == "f4") {
+            EXPECT_EQ(h.text[2],
+                      "The code of the wheel safe is at the round holder and the rolled chart in "
+                      "the storeroom");
+        }
+    }
+    EXPECT_EQ(locks, static_cast<int>(game::lockRows().size()));
+}
+
+TEST(Hints, TheRoadFromAStateOnTheWayIsAsShortAsTheRestOfTheSolution) {
+    const Road& r = road();
+    // The start, a state holding unsettled pick-ups, and states deep in the game.
+    for (std::size_t k : {std::size_t{0}, std::size_t{3}, r.steps.size() / 2, r.steps.size() - 3}) {
+        const auto from = game::graph::roadFrom(r.model, r.states[k]);
+        const std::vector<Step> rest(r.steps.begin() + static_cast<std::ptrdiff_t>(k),
+                                     r.steps.end());
+        EXPECT_EQ(uses(from), uses(rest)) << "from step " << k;
+        const auto along = game::graph::statesAlong(r.model, from, r.states[k]);
+        EXPECT_TRUE(game::graph::Model::finished(along.back())) << "from step " << k;
+    }
+    EXPECT_TRUE(game::graph::roadFrom(r.model, r.states.back()).empty());
+}
+
+TEST(Hints, LevelsDeepenToTheThirdAndStartAgainOnANewStep) {
+    game::graph::Hint a{"a", {"a1", "a2", "a3"}}, b{"b", {"b1", "b2", "b3"}};
+    game::graph::HintLevels levels;
+    std::vector<std::string> shown;
+    for (const auto* h : {&a, &a, &a, &a, &b, &b, &a}) shown.push_back(levels.next(*h));
+    EXPECT_EQ(shown, (std::vector<std::string>{"a1", "a2", "a3", "a3", "b1", "b2", "a1"}));
+}
+
+TEST(Hints, ThePauseScreenAndTheHKeyTellTheNextStepInTheGame) {
+    gametest::Game g;
+    g.newGame();
+    g.wait(1000);
+    ASSERT_EQ(g.root().currentLabel(), "main");
+    g.stage->keyDown("H");
+    EXPECT_TRUE(g.ads().gametimePause) << "the key opens the pause screen";
+    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the study");
+    g.click("pauseBg.hint_btn");
+    EXPECT_EQ(g.text("pauseBg.hint_txt"), "The coil of rope, out in the open");
+    g.stage->keyDown("H");
+    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Take the coil of rope");
+    g.click("pauseBg.hint_btn");
+    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Take the coil of rope");
+    g.stage->keyDown("Escape");
+    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Take the coil of rope") << "only H asks";
+    EXPECT_TRUE(g.at("morebg_7copy2_7")->shown()) << "Escape is the exit dialog's key";
+    g.stage->keyDown("Escape");
+    EXPECT_FALSE(g.at("morebg_7copy2_7")->shown());
+
+    // Resumed and the rope taken, the next pause tells the next step from its first level.
+    g.press("pauseBg.pause_btn");
+    EXPECT_FALSE(g.ads().gametimePause);
+    MyVar::state[Flag::nor_taken] = true;
+    g.ads().subtakeInv(41);
+    g.wait(1500);
+    g.stage->keyDown("H");
+    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the workshop");
+}
+
+}  // namespace
