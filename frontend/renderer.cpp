@@ -4,13 +4,14 @@
 
 #include "engine/library.hpp"
 #include "frontend/font.hpp"
-#include "frontend/svg_raster.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #ifdef __EMSCRIPTEN__
 #include "web/svg_raster.hpp"
 #else
+#include "frontend/svg_raster.hpp"
+
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #endif
@@ -65,7 +66,6 @@ Uint8 alphaByte(double a) {
     return static_cast<Uint8>(std::lround(std::clamp(a, 0.0, 1.0) * 255.0));
 }
 
-#ifndef __EMSCRIPTEN__
 void unpremultiply(unsigned char* data, int width, int height, int stride) {
     for (int y = 0; y < height; ++y) {
         auto* row =
@@ -82,7 +82,6 @@ void unpremultiply(unsigned char* data, int width, int height, int stride) {
         }
     }
 }
-#endif
 
 }  // namespace
 
@@ -338,6 +337,7 @@ struct Renderer::Impl {
 
 #ifdef __EMSCRIPTEN__
     SDL_Texture* rasterise(const engine::PictureAsset& asset, int w, int h) {
+        if (asset.bitmap) return resample(*asset.bitmap, w, h);
         std::vector<unsigned char> rgba;
         std::string why;
         switch (web::rasterisePicture(asset.name, asset.svg, w, h, rgba, why)) {
@@ -408,6 +408,33 @@ struct Renderer::Impl {
     }
 #endif
 
+#ifdef __EMSCRIPTEN__
+    // A picture of pixels on the page: its own pixels, scaled by the renderer as it is drawn
+    // (the page has no cairo to resample it with).
+    SDL_Texture* resample(const engine::Bitmap& bitmap, int, int) {
+        if (bitmap.width() == 0 || bitmap.height() == 0) return nullptr;
+        std::vector<std::uint32_t> pixels(
+            bitmap.data(),
+            bitmap.data() + std::size_t(bitmap.width()) * std::size_t(bitmap.height()));
+        auto* data = reinterpret_cast<unsigned char*>(pixels.data());
+        if (!premultiplied)
+            unpremultiply(data, bitmap.width(), bitmap.height(), bitmap.width() * 4);
+        SDL_Texture* tex =
+            SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                              bitmap.width(), bitmap.height());
+        if (!tex) {
+            complete = false;
+            return nullptr;
+        }
+        SDL_UpdateTexture(tex, nullptr, data, bitmap.width() * 4);
+        SDL_SetTextureBlendMode(tex, premultiplied ? premultipliedBlend : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        ++stats.rasterised;
+        ++rasterisedThisFrame;
+        return tex;
+    }
+
+#else
     // A picture of pixels at the size it is drawn: its own pixels when the sizes agree (as they
     // do for the snow's flakes on an unscaled window), else resampled once for this size.
     SDL_Texture* resample(const engine::Bitmap& bitmap, int w, int h) {
@@ -457,6 +484,8 @@ struct Renderer::Impl {
         ++rasterisedThisFrame;
         return tex;
     }
+
+#endif
 
     TTF_Font* font(int size) {
         auto it = fonts.find(size);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs what the WebAssembly build and its browser test need: Debian's emscripten and
-# chromium, and SDL2, freetype and SDL2_ttf built for the web from Debian's own source packages
+# chromium, and SDL2, freetype, SDL2_ttf and pugixml built for the web from Debian's own source packages
 # (pinned to the versions the desktop build uses) into build-web/deps, once. The browser is
 # driven by puppeteer-core from npm, installed beside them.
 set -eu
@@ -11,6 +11,7 @@ PREFIX="$DEPS/prefix"
 SDL2_VERSION=2.26.5+dfsg-1
 FREETYPE_VERSION=2.12.1+dfsg-5+deb12u4
 SDL2_TTF_VERSION=2.20.1+dfsg-2
+PUGIXML_VERSION=1.13-0.2
 PUPPETEER_VERSION=24.8.2
 JOBS=${JOBS:-$(nproc)}
 
@@ -81,6 +82,11 @@ fi
 if ! built sdl2_ttf "$SDL2_TTF_VERSION"; then
   cmake_lib sdl2_ttf "$SDL2_TTF_VERSION" "$(fetch libsdl2-ttf "$SDL2_TTF_VERSION")" \
     -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+fi
+if ! built pugixml "$PUGIXML_VERSION"; then
+  # The slide-show lists of the snow are XML, read with the same library as on the desktop.
+  cmake_lib pugixml "$PUGIXML_VERSION" "$(fetch pugixml "$PUGIXML_VERSION")" \
+    -DPUGIXML_BUILD_TESTS=OFF
 fi
 if [ ! -f "$PREFIX/include/nlohmann/json.hpp" ]; then
   # Headers only: the desktop's package serves the page too, copied to a folder of its own so

@@ -7,11 +7,13 @@
 #include "frontend/sound.hpp"
 #include "frontend/window.hpp"
 #include "game/game.hpp"
+#include "game/services/settings.hpp"
 #include "web/page_services.hpp"
 #include "web/svg_raster.hpp"
 
 #include <emscripten.h>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -89,8 +91,12 @@ int main() {
     std::shared_ptr<engine::Library> library;
     try {
         library = engine::Library::loadDirectory(kArtDir);
+        game::setSettings(game::loadSettings(std::filesystem::path(kArtDir) / "settings.json"));
     } catch (const engine::ArtError& e) {
         std::cerr << "sixrooms: bad art: " << e.what() << "\n";
+        return 1;
+    } catch (const game::SettingsError& e) {
+        std::cerr << "sixrooms: bad settings: " << e.what() << "\n";
         return 1;
     }
     // Every picture starts decoding now, so that rooms draw whole when they are first shown.

@@ -7,8 +7,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace game {
@@ -50,10 +50,13 @@ std::optional<double> readNumber(const std::string& text) {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
-    if (p < end && *p == '+') ++p;  // from_chars takes a minus sign only
-    double v = 0;
-    auto [stop, ec] = std::from_chars(p, end, v, std::chars_format::general);
-    if (ec != std::errc() || stop == p || !std::isfinite(v)) return std::nullopt;
+    // strtod needs a terminated string, and reads hex too: of "0x10" only the decimal "0" is
+    // the leading number; "inf" and "nan" are refused below.
+    const std::string rest(p, end);
+    if (rest.size() > 1 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) return 0.0;
+    char* stop = nullptr;
+    const double v = std::strtod(rest.c_str(), &stop);
+    if (stop == rest.c_str() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -110,7 +113,9 @@ void SnowEffect::applyArtSettings() {
     const engine::Placement* placed = clip().placement();
     std::string address;
     if (placed) {
-        for (const auto& [name, value] : placed->settings) {
+        for (const auto& setting : placed->settings) {
+            const std::string& name = setting.first;
+            const auto& value = setting.second;
             const double* number = std::get_if<double>(&value);
             auto wrong = [&](const char* kind) {
                 engine::report("SnowEffect " + clip().path() + ": setting \"" + name +
