@@ -439,6 +439,11 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         host_.stage->keyDown(t[1]);
         return {};
     }
+    if (cmd == "keyup") {
+        if (auto e = args(1, "keyup NAME"); !e.empty()) return e;
+        host_.stage->keyUp(t[1]);
+        return {};
+    }
     if (cmd == "screenshot") {
         if (auto e = args(1, "screenshot FILE"); !e.empty()) return e;
         std::string file = t[1];

@@ -170,11 +170,31 @@ void Stage::removeKeyHandler(const std::string& name) {
     keyHandlers_.erase(name);
 }
 
-void Stage::keyDown(const std::string& key) {
+namespace {
+void runKeyHandlers(const std::map<std::string, std::shared_ptr<Stage::KeyHandler>>& handlers,
+                    const std::string& key) {
     // A handler may remove handlers: run copies.
-    std::vector<std::shared_ptr<KeyHandler>> fns;
-    for (const auto& [name, fn] : keyHandlers_) fns.push_back(fn);
+    std::vector<std::shared_ptr<Stage::KeyHandler>> fns;
+    for (const auto& [name, fn] : handlers) fns.push_back(fn);
     for (const auto& fn : fns) (*fn)(key);
+}
+}  // namespace
+
+void Stage::keyDown(const std::string& key) {
+    runKeyHandlers(keyHandlers_, key);
+    touch();
+}
+
+void Stage::addKeyUpHandler(const std::string& name, KeyHandler fn) {
+    keyUpHandlers_[name] = std::make_shared<KeyHandler>(std::move(fn));
+}
+
+void Stage::removeKeyUpHandler(const std::string& name) {
+    keyUpHandlers_.erase(name);
+}
+
+void Stage::keyUp(const std::string& key) {
+    runKeyHandlers(keyUpHandlers_, key);
     touch();
 }
 

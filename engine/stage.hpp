@@ -73,6 +73,10 @@ public:
     using KeyHandler = std::function<void(const std::string& key)>;
     void addKeyHandler(const std::string& name, KeyHandler fn);
     void removeKeyHandler(const std::string& name);
+    // The same for keys let go (and a gesture ending, such as "TwoFingers").
+    void addKeyUpHandler(const std::string& name, KeyHandler fn);
+    void removeKeyUpHandler(const std::string& name);
+    void keyUp(const std::string& key);
     void keyDown(const std::string& key);
 
     // The object's registration point follows the pointer until stopDrag().
@@ -131,6 +135,7 @@ private:
     };
     std::vector<FrameHandler> frameHandlers_;
     std::map<std::string, std::shared_ptr<KeyHandler>> keyHandlers_;
+    std::map<std::string, std::shared_ptr<KeyHandler>> keyUpHandlers_;
 };
 
 }  // namespace engine

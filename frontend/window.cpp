@@ -19,6 +19,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace frontend {
 namespace {
@@ -303,6 +304,9 @@ private:
                     stage_.keyDown(SDL_GetKeyName(ev.key.keysym.sym));
                 }
                 break;
+            case SDL_KEYUP:
+                if (!ev.key.repeat) stage_.keyUp(SDL_GetKeyName(ev.key.keysym.sym));
+                break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
                 if (mouseAsTouch_ && finger_) break;
@@ -328,6 +332,13 @@ private:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID && !mouseAsTouch_) break;
+                // Two fingers held together are a gesture of their own (the hot-spot reveal).
+                if (ev.type == SDL_FINGERDOWN && fingersDown_.insert(ev.tfinger.fingerId).second &&
+                    fingersDown_.size() == 2)
+                    stage_.keyDown("TwoFingers");
+                if (ev.type == SDL_FINGERUP && fingersDown_.erase(ev.tfinger.fingerId) &&
+                    fingersDown_.size() == 1)
+                    stage_.keyUp("TwoFingers");
                 // The game has one pointer: the first finger down is it until it lifts.
                 if (ev.type == SDL_FINGERDOWN) {
                     if (finger_) break;
@@ -381,6 +392,7 @@ private:
     bool pointerHidden_ = false;
     bool mouseAsTouch_ = false;
     std::optional<SDL_FingerID> finger_;
+    std::set<SDL_FingerID> fingersDown_;
 
     Uint64 startTicks_ = 0;
     engine::TimeMs clockBase_ = 0;

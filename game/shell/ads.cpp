@@ -1,6 +1,7 @@
 #include "game/shell/ads.hpp"
 
 #include "engine/stage.hpp"
+#include "game/rooms/hotspots.hpp"
 #include "game/services.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/shell/sound.hpp"
@@ -32,6 +33,7 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         stage().addKeyHandler("exitKey", [](const std::string& key) {
             if (key == "Escape" || key == "escape") exitKey();
         });
+        installHotspotReveal(stage());
         // The network watch: the popup stays hidden until a game has been entered.
         if (auto* p = hud("popUp")) p->setVisible(false);
         isConnectionOn();
