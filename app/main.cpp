@@ -45,6 +45,7 @@ const char* kUsage =
     "runs on the real clock; --record writes the game as a script)\n"
     "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME] "
     "[--no-adverts]\n"
+    "       sixrooms --frame-times FILE [...]     the window, writing each frame's times to FILE\n"
     "       sixrooms --check-art DIR              load and check a clip library\n"
     "       sixrooms --solve [--script FILE] [--art DIR]  search every state of the game: the\n"
     "                                             shortest solution (as a script) and dead ends\n"
@@ -70,6 +71,7 @@ struct Options {
     std::string coverage;
     bool checkTargets = false;
     std::string known;
+    std::string frameTimes;
 };
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
@@ -97,6 +99,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.firstFrameExit = true;
         else if (a[i] == "--script") {
             if (!value(o.script)) return false;
+        } else if (a[i] == "--frame-times") {
+            if (!value(o.frameTimes)) return false;
         } else if (a[i] == "--art") {
             if (!value(o.art)) return false;
         } else if (a[i] == "--arch") {
@@ -119,6 +123,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.headless && !o.record.empty()) {
         error = "--record records a game played in the window, not a headless run";
+        return false;
+    }
+    if (o.headless && !o.frameTimes.empty()) {
+        error = "--frame-times times the window's frames; it does not go with --headless";
         return false;
     }
     if (o.headless && o.script.empty()) {
@@ -434,6 +442,7 @@ int main(int argc, char** argv) {
     window.scriptFile = opt.script;
     window.fields = &fields;
     window.firstFrameExit = opt.firstFrameExit;
+    window.frameTimesFile = opt.frameTimes;
     int status = frontend::runWindow(stage, scheduler, app, queue, window);
     // The game quit by itself (no exiting notice): the record ends here.
     if (recorder) recorder->finish();

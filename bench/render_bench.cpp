@@ -1,5 +1,6 @@
-// Drawing costs: a full stage of 1,000 pictures, in memory and in a window, and the real
-// program's time from start to its first frame on screen.
+// Drawing costs: a full stage of 1,000 pictures, in memory and in a window. Start-up and the
+// engine set against bare SDL2 are in pairs_bench.cpp.
+#include "bench/icon_scene.hpp"
 #include "engine/library.hpp"
 #include "engine/stage.hpp"
 #include "frontend/renderer.hpp"
@@ -7,58 +8,13 @@
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-extern char** environ;
-
 namespace {
 
-using nlohmann::json;
-
-std::string icon(const std::string& fill) {
-    return "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'>"
-           "<circle cx='12' cy='13' r='10' fill='#000' fill-opacity='0.25'/>"
-           "<circle cx='12' cy='12' r='10' fill='" +
-           fill + "' stroke='#2a2230' stroke-width='2'/></svg>";
-}
-
-// 1,000 outlined icons in four colours over a full-stage ground, as a busy room would be.
-struct Scene {
-    engine::Scheduler scheduler{30};
-    engine::BehaviourRegistry registry;
-    std::shared_ptr<engine::Library> library;
-    std::unique_ptr<engine::Stage> stage;
-
-    Scene() {
-        json pictures = {{"ground.svg",
-                          "<svg xmlns='http://www.w3.org/2000/svg' width='800' height='480'><rect "
-                          "width='800' height='480' fill='#efe2c4'/></svg>"}};
-        const char* fills[] = {"#c8553d", "#3f8f8b", "#d9a441", "#7c9cc4"};
-        for (int i = 0; i < 4; ++i) pictures["icon" + std::to_string(i) + ".svg"] = icon(fills[i]);
-        json items = json::array({{{"picture", "ground.svg"}}});
-        for (int i = 0; i < 1000; ++i)
-            items.push_back({{"picture", "icon" + std::to_string(i % 4) + ".svg"},
-                             {"x", (i % 40) * 20 - 2},
-                             {"y", (i / 40) * 19 - 2}});
-        json lib = {{"root", "Main"},
-                    {"stage", {{"width", 800}, {"height", 480}, {"frameRate", 30}}},
-                    {"pictures", pictures},
-                    {"clips", {{"Main", {{"items", items}}}}}};
-        library = engine::Library::fromJson(lib.dump());
-        stage = std::make_unique<engine::Stage>(library, registry, scheduler);
-        stage->start();
-    }
-};
+using Scene = bench::IconScene;
 
 // A frame of the software renderer into memory, pictures already rasterised.
 void BM_ThousandPicturesInMemory(benchmark::State& state) {
@@ -126,49 +82,6 @@ void BM_ThousandPicturesInOffscreenWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandPicturesInDummyWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandPicturesInOffscreenWindow)->Unit(benchmark::kMillisecond);
-
-// The real program with the game's art, from being started to its first frame on screen (the
-// dummy video driver: no display needed). The time measured is the whole run as seen from
-// here; "reported_ms" is the program's own figure from its start.
-void BM_StartToFirstFrame(benchmark::State& state) {
-    double reported = 0;
-    for (auto _ : state) {
-        int fds[2];
-        if (pipe(fds) != 0) return state.SkipWithError("no pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        const char* argv[] = {SIXROOMS_BINARY, "--first-frame-exit", nullptr};
-        auto start = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        int spawned = posix_spawn(&pid, SIXROOMS_BINARY, &actions, nullptr,
-                                  const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            close(fds[0]);
-            return state.SkipWithError("cannot start " SIXROOMS_BINARY);
-        }
-        std::string out;
-        char buf[256];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-            out.append(buf, static_cast<std::size_t>(n));
-        close(fds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        auto end = std::chrono::steady_clock::now();
-        auto at = out.find("first frame ");
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos)
-            return state.SkipWithError(("no first frame reported: " + out).c_str());
-        reported += std::atof(out.c_str() + at + 12);
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
-    state.counters["reported_ms"] =
-        benchmark::Counter(reported, benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

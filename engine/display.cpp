@@ -15,13 +15,6 @@ DisplayObject::DisplayObject(Kind kind, Stage& stage, std::string name)
 
 DisplayObject::~DisplayObject() = default;
 
-Clip* DisplayObject::asClip() {
-    return isClip() ? static_cast<Clip*>(this) : nullptr;
-}
-const Clip* DisplayObject::asClip() const {
-    return isClip() ? static_cast<const Clip*>(this) : nullptr;
-}
-
 Clip* DisplayObject::root() {
     DisplayObject* o = this;
     while (o->parent_) o = o->parent_;
@@ -185,6 +178,7 @@ std::shared_ptr<Clip> Clip::create(Stage& stage, const ClipClass& cls, std::stri
     std::shared_ptr<Clip> clip(new Clip(stage, cls, std::move(name)));
     clip->frame_ = 1;
     clip->playing_ = cls.frames > 1 && !cls.stops.count(1);
+    clip->listIfPlaying();
     clip->pendingCreated_ = clip->rebuildChildren();
     clip->pendingActions_ = true;
     if (auto* factory = stage.registry().find(cls.behaviour)) clip->behaviour_ = (*factory)(*clip);
@@ -230,6 +224,13 @@ void Clip::stop() {
 }
 void Clip::play() {
     playing_ = class_->frames > 1;
+    listIfPlaying();
+}
+
+void Clip::listIfPlaying() {
+    if (!playing_ || listedPlaying_) return;
+    listedPlaying_ = true;
+    stage().listPlaying(std::static_pointer_cast<Clip>(shared_from_this()));
 }
 
 void Clip::gotoAndStop(int frame) {
@@ -239,6 +240,7 @@ void Clip::gotoAndStop(int frame) {
 
 void Clip::gotoAndPlay(int frame) {
     playing_ = class_->frames > 1;
+    listIfPlaying();
     arrive(resolveFrame(frame));
 }
 
@@ -264,7 +266,7 @@ void Clip::prevFrame() {
 
 void Clip::tickFrame() {
     if (!playing_ || class_->frames <= 1) return;
-    arrive(frame_ >= class_->frames ? 1 : frame_ + 1);
+    arrive(frame_ >= class_->frames ? 1 : frame_ + 1, false);
 }
 
 void Clip::addFrameScript(int frame, std::function<void()> fn) {
@@ -410,18 +412,46 @@ const Placement* sameSpan(const Keyframe& k, int span) {
 
 }  // namespace
 
-std::vector<std::shared_ptr<Clip>> Clip::rebuildChildren() {
-    auto shown = class_->shownAt(frame_);
+namespace {
 
-    // Which spans this frame shows, and with which placement.
-    struct Want {
-        int layer;
-        const Placement* p;
-        const Keyframe* key;
-        const Keyframe* next;
-        double t;
-    };
+// Which spans a frame shows, and with which placement.
+struct Want {
+    int layer;
+    const Placement* p;
+    const Keyframe* key;
+    const Keyframe* next;
+    double t;
+};
+
+// Lists for rebuilding children, one pair per depth of clips being built inside clips being
+// built, kept for their room: a playing clip arrives on a frame every tick.
+struct Scratch {
+    std::vector<ClipClass::Shown> shown;
     std::vector<Want> wants;
+};
+thread_local std::vector<std::unique_ptr<Scratch>> tScratch;
+thread_local std::size_t tScratchDepth = 0;
+
+struct ScratchLease {
+    Scratch& s;
+    ScratchLease() : s(take()) {}
+    ~ScratchLease() { --tScratchDepth; }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    static Scratch& take() {
+        if (tScratch.size() <= tScratchDepth) tScratch.push_back(std::make_unique<Scratch>());
+        return *tScratch[tScratchDepth++];
+    }
+};
+
+}  // namespace
+
+std::vector<std::shared_ptr<Clip>> Clip::rebuildChildren() {
+    ScratchLease lease;
+    auto& shown = lease.s.shown;
+    class_->shownAt(frame_, shown);
+    auto& wants = lease.s.wants;
+    wants.clear();
     for (const auto& s : shown)
         for (const auto& p : s.key->items) wants.push_back({s.layer, &p, s.key, s.next, s.t});
 
@@ -486,12 +516,14 @@ std::vector<std::shared_ptr<Clip>> Clip::rebuildChildren() {
     return created;
 }
 
-void Clip::arrive(int frame) {
+void Clip::arrive(int frame, bool jumped) {
     if (frame == frame_) return;
     frame_ = frame;
     if (class_->stops.count(frame)) playing_ = false;
     touch();
-    runArrival(rebuildChildren());
+    auto created = rebuildChildren();
+    stage().noteArrival(*this, jumped, created.size());
+    runArrival(std::move(created));
 }
 
 void Clip::runArrival(std::vector<std::shared_ptr<Clip>> created) {

@@ -257,7 +257,7 @@ private:
     Clip(Stage& stage, const ClipClass& cls, std::string name);
     // Goes to the frame and, if it differs from the current one, rebuilds children and runs the
     // arrival actions.
-    void arrive(int frame);
+    void arrive(int frame, bool jumped = true);
     // Rebuilds children for frame_; returns the clips created.
     std::vector<std::shared_ptr<Clip>> rebuildChildren();
     void runArrival(std::vector<std::shared_ptr<Clip>> created);
@@ -267,6 +267,10 @@ private:
     const ClipClass* class_;
     int frame_ = 0;
     bool playing_ = true;
+    // On the stage's list of clips that may be playing (see Stage::tick).
+    bool listedPlaying_ = false;
+    void listIfPlaying();
+    friend class Stage;
     bool mouseChildren_ = true;
     bool pendingActions_ = false;
     std::vector<std::shared_ptr<Clip>> pendingCreated_;
@@ -277,5 +281,13 @@ private:
 
 // Bounding-rectangle hit test of two objects in stage coordinates.
 bool hitTestObject(const DisplayObject& a, const DisplayObject& b);
+
+// Inline: every walk of the tree asks this of every object.
+inline Clip* DisplayObject::asClip() {
+    return isClip() ? static_cast<Clip*>(this) : nullptr;
+}
+inline const Clip* DisplayObject::asClip() const {
+    return isClip() ? static_cast<const Clip*>(this) : nullptr;
+}
 
 }  // namespace engine

@@ -24,8 +24,8 @@ int ClipClass::frameOfLabel(const std::string& label) const {
     return it == labels.end() ? 0 : it->second;
 }
 
-std::vector<ClipClass::Shown> ClipClass::shownAt(int frame) const {
-    std::vector<Shown> out;
+void ClipClass::shownAt(int frame, std::vector<Shown>& out) const {
+    out.clear();
     for (std::size_t li = 0; li < layers.size(); ++li) {
         const auto& keys = layers[li].keys;
         const Keyframe* key = nullptr;
@@ -44,7 +44,6 @@ std::vector<ClipClass::Shown> ClipClass::shownAt(int frame) const {
         }
         out.push_back(s);
     }
-    return out;
 }
 
 std::shared_ptr<const PictureAsset> PictureAsset::fromBitmap(std::shared_ptr<const Bitmap> bitmap) {

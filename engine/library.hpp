@@ -98,7 +98,13 @@ struct ClipClass {
         const Keyframe* next;  // set only while tweening towards it
         double t;              // 0..1 along the tween
     };
-    std::vector<Shown> shownAt(int frame) const;
+    // Into `out`, which is cleared first (its room is kept: arrivals run every frame).
+    void shownAt(int frame, std::vector<Shown>& out) const;
+    std::vector<Shown> shownAt(int frame) const {
+        std::vector<Shown> out;
+        shownAt(frame, out);
+        return out;
+    }
     int frameOfLabel(const std::string& label) const;
 };
 

@@ -121,6 +121,7 @@ bool Scheduler::pending(Handle h) const {
 
 Scheduler::Handle Scheduler::tween(const std::shared_ptr<DisplayObject>& target, double seconds,
                                    TweenTo to, Ease ease, std::function<void()> onComplete) {
+    ++tweensStarted_;
     auto tw = std::make_unique<Tween>();
     tw->target = target;
     tw->ease = ease;
@@ -185,8 +186,10 @@ TimeMs Scheduler::nextDue() const {
 
 void Scheduler::advanceTo(TimeMs t) {
     while (!queue_.empty() && queue_.begin()->due <= t) {
-        Event ev = *queue_.begin();
-        queue_.erase(queue_.begin());
+        // Taken out as a node, so that what comes again (frame ticks, intervals) goes back in
+        // the same node: a steady game allocates nothing per frame.
+        auto node = queue_.extract(queue_.begin());
+        Event& ev = node.value();
         now_ = std::max(now_, ev.due);
         auto it = jobs_.find(ev.handle);
         if (it == jobs_.end()) continue;
@@ -200,15 +203,18 @@ void Scheduler::advanceTo(TimeMs t) {
             case Job::Kind::Interval: {
                 // The next firing is queued before this one runs, so a handler that stops its
                 // own interval stops it for good.
-                queue_.insert({ev.due + it->second.period, seq_++, ev.handle});
+                ev.due += it->second.period;
+                ev.seq = seq_++;
+                queue_.insert(std::move(node));
                 auto fn = it->second.fn;
                 if (fn) fn();
                 break;
             }
             case Job::Kind::FrameTick: {
-                jobs_.erase(it);
                 ++frameNumber_;
-                schedule({Job::Kind::FrameTick, 0, {}}, frameTime(frameNumber_ + 1));
+                ev.due = frameTime(frameNumber_ + 1);
+                ev.seq = seq_++;
+                queue_.insert(std::move(node));
                 runFrameTick();
                 break;
             }

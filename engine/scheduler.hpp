@@ -51,6 +51,8 @@ public:
     Handle tween(const std::shared_ptr<DisplayObject>& target, double seconds, TweenTo to,
                  Ease ease = Ease::Default, std::function<void()> onComplete = {});
     std::size_t runningTweens() const { return tweens_.size(); }
+    // Tweens started since the scheduler was made.
+    std::uint64_t tweensStarted() const { return tweensStarted_; }
 
     void setFrameListener(std::function<void()> fn) { frameListener_ = std::move(fn); }
 
@@ -92,6 +94,7 @@ private:
     std::set<Event, EventOrder> queue_;
     std::map<Handle, Job> jobs_;
     std::map<Handle, std::unique_ptr<Tween>> tweens_;
+    std::uint64_t tweensStarted_ = 0;
     std::function<void()> frameListener_;
 };
 

@@ -219,22 +219,57 @@ void Stage::setSystemPointerHidden(bool hidden) {
     if (pointerHidden_ != hidden) pointerHidden_ = hidden, touch();
 }
 
+namespace {
+
+int depth(const Clip& c) {
+    int d = 0;
+    for (const Clip* p = c.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+// Whether a comes before b in the tree, parents before their children (both on the stage).
+bool before(const Clip* a, const Clip* b) {
+    int da = depth(*a), db = depth(*b);
+    const Clip* x = a;
+    const Clip* y = b;
+    while (da > db) x = x->parent(), --da;
+    while (db > da) y = y->parent(), --db;
+    if (x == y) return a != b && x == a;  // one holds the other: the holder first
+    while (x->parent() != y->parent()) x = x->parent(), y = y->parent();
+    return x->parent()->childIndex(x) < x->parent()->childIndex(y);
+}
+
+}  // namespace
+
 void Stage::tick() {
     if (!root_) return;
     // Snapshot the playing clips first (parents before children), so that clips made during
     // this tick start playing on the next one.
-    std::vector<std::weak_ptr<Clip>> playing;
-    std::function<void(Clip&)> collect = [&](Clip& c) {
-        if (c.isPlaying() && c.totalFrames() > 1)
-            playing.push_back(std::static_pointer_cast<Clip>(c.shared_from_this()));
-        for (const auto& child : c.children())
-            if (Clip* cc = child->asClip()) collect(*cc);
-    };
-    collect(*root_);
+    // The list's room is kept from tick to tick (taken while in use, in case a tick runs
+    // another).
+    std::vector<std::weak_ptr<Clip>> playing = std::move(playing_);
+    playing.clear();
+    // The listed clips that play now and are on the stage, in the tree's order. A clip that
+    // stopped or left is taken off the list until it plays again.
+    for (std::size_t i = 0; i < listedPlaying_.size();) {
+        auto c = listedPlaying_[i].lock();
+        if (c && c->isPlaying() && c->totalFrames() > 1) {
+            if (c->onStage()) playing.push_back(c);
+            ++i;
+            continue;
+        }
+        if (c) c->listedPlaying_ = false;
+        listedPlaying_[i] = std::move(listedPlaying_.back());
+        listedPlaying_.pop_back();
+    }
+    std::sort(playing.begin(), playing.end(),
+              [](const auto& a, const auto& b) { return before(a.lock().get(), b.lock().get()); });
     for (auto& w : playing) {
         auto c = w.lock();
         if (c && c->onStage()) c->tickFrame();
     }
+    playing.clear();
+    playing_ = std::move(playing);
     if (frameHandlers_.empty()) return;
     // A handler may add or remove handlers: run the ones there now, skipping removed ones.
     auto handlers = frameHandlers_;

@@ -25,6 +25,14 @@
 
 namespace engine {
 
+// What the clips did since the stage started, for tools that relate costs to events (the
+// window's frame-time trace). Counted, never acted on.
+struct StageActivity {
+    std::uint64_t rootFrames = 0;    // the root arrived on another frame
+    std::uint64_t jumps = 0;         // a clip below the root was sent to another frame by code
+    std::uint64_t clipsCreated = 0;  // clips made by frame arrivals
+};
+
 class Stage {
 public:
     Stage(std::shared_ptr<const Library> library, const BehaviourRegistry& registry,
@@ -107,6 +115,19 @@ public:
     // The frame tick: advances every playing clip by one frame, then runs the frame handlers.
     void tick();
 
+    // Told by a clip that starts playing; the tick looks at listed clips only, not the tree.
+    void listPlaying(const std::shared_ptr<Clip>& clip) { listedPlaying_.push_back(clip); }
+
+    const StageActivity& activity() const { return activity_; }
+    // Told by a clip arriving on another frame: `jumped` when code sent it there.
+    void noteArrival(const Clip& clip, bool jumped, std::size_t created) {
+        if (root_.get() == &clip)
+            ++activity_.rootFrames;
+        else if (jumped)
+            ++activity_.jumps;
+        activity_.clipsCreated += created;
+    }
+
 private:
     void followDrag();
     void bubble(PointerEvent ev, DisplayObject* target, double x, double y);
@@ -123,6 +144,9 @@ private:
     HitShapes shapes_;
     InputListener inputListener_;
     std::uint64_t revision_ = 1;
+    StageActivity activity_;
+    std::vector<std::weak_ptr<Clip>> playing_;
+    std::vector<std::weak_ptr<Clip>> listedPlaying_;
     struct ReleaseHandler {
         std::string key;
         std::shared_ptr<PointerHandler> fn;

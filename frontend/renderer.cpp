@@ -4,16 +4,12 @@
 
 #include "engine/library.hpp"
 #include "frontend/font.hpp"
+#include "frontend/raster_pool.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#ifdef __EMSCRIPTEN__
-#include "web/svg_raster.hpp"
-#else
-#include "frontend/svg_raster.hpp"
-
+#ifndef __EMSCRIPTEN__
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 #endif
 
 #include <algorithm>
@@ -22,8 +18,10 @@
 #include <compare>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -36,12 +34,9 @@ using Clock = std::chrono::steady_clock;
 // gigabytes; beyond the cap it is stretched from the capped texture.
 constexpr int kMaxRasterSide = 4096;
 constexpr int kMaxFontPixels = 1024;
-#ifndef __EMSCRIPTEN__
-// Parsed documents are small next to textures; keeping this many spares re-parsing while a
-// picture is being scaled frame after frame.
-constexpr std::size_t kMaxParsedDocuments = 256;
-#endif
 constexpr std::size_t kMaxFonts = 8;
+// Texts laid out and kept; past this many (a clock's every second) they are laid out afresh.
+constexpr std::size_t kMaxLayouts = 512;
 
 struct IRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
@@ -66,21 +61,14 @@ Uint8 alphaByte(double a) {
     return static_cast<Uint8>(std::lround(std::clamp(a, 0.0, 1.0) * 255.0));
 }
 
-void unpremultiply(unsigned char* data, int width, int height, int stride) {
-    for (int y = 0; y < height; ++y) {
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t p = row[x];
-            std::uint32_t a = p >> 24;
-            if (a == 0 || a == 255) continue;
-            auto un = [a](std::uint32_t c) {
-                return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
-            };
-            row[x] = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) |
-                     un(p & 0xff);
-        }
-    }
+// A rectangle that covers `inner` completely.
+bool covers(const IRect& outer, const IRect& inner) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 &&
+           outer.y1 >= inner.y1;
+}
+
+std::int64_t area(const IRect& r) {
+    return static_cast<std::int64_t>(r.x1 - r.x0) * (r.y1 - r.y0);
 }
 
 }  // namespace
@@ -92,19 +80,49 @@ struct Renderer::Impl {
         auto operator<=>(const PictureKey&) const = default;
     };
     struct PictureEntry {
-        SDL_Texture* texture = nullptr;
-        std::string name;  // guards against a freed asset's address being reused
+        SDL_Texture* texture = nullptr;  // null when nothing of the picture shows
+        std::string name;                // guards against a freed asset's address being reused
         std::size_t bytes = 0;
         std::uint64_t lastUsed = 0;
+        int w = 0, h = 0;  // the size it was rasterised at
+        // The texture holds only the inked part of the raster: blending the empty margins of
+        // a picture costs as much as blending its ink on the software renderer.
+        IRect ink;
+        bool opaque = false;                   // the ink covers what lies below completely
+        std::shared_ptr<RasterPool::Job> job;  // being rasterised; no texture yet
+        bool retry = false;  // could not be made this time: dropped at the end of the frame
     };
     struct TextKey {
         std::string text;
         int size;
         std::uint32_t color;
-        // Spelled out: the web build's standard library has no <=> for strings yet.
-        bool operator<(const TextKey& o) const {
-            return std::tie(text, size, color) < std::tie(o.text, o.size, o.color);
+    };
+    // Looks texts up by a view of the line, so that finding a line's texture copies nothing.
+    struct TextKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return std::tie(a.size, a.color, a.text) < std::tie(b.size, b.color, b.text);
         }
+    };
+    struct TextKeyView {
+        std::string_view text;
+        int size;
+        std::uint32_t color;
+    };
+    // A copy to make this frame, collected first so that copies hidden under opaque pictures
+    // drawn later can be left out.
+    struct Copy {
+        PictureEntry* picture;  // null for a text line
+        SDL_Texture* texture;
+        IRect dest;  // a picture's whole place until its ink is known, then its ink's
+        IRect clip;
+        IRect seen;  // dest within clip
+        Uint8 alpha;
+        Uint8 flip;
+        bool opaque = false;  // covers `seen` completely
+        bool hidden = false;
+        PictureEntry* standIn = nullptr;  // another size of a picture being made
     };
     struct TextEntry {
         SDL_Texture* texture = nullptr;
@@ -112,13 +130,6 @@ struct Renderer::Impl {
         std::size_t bytes = 0;
         std::uint64_t lastUsed = 0;
     };
-#ifndef __EMSCRIPTEN__
-    struct Document {
-        RsvgHandle* handle = nullptr;
-        std::string name;
-        std::uint64_t lastUsed = 0;
-    };
-#endif
     struct Font {
         TTF_Font* font = nullptr;
         std::uint64_t lastUsed = 0;
@@ -133,10 +144,32 @@ struct Renderer::Impl {
     int maxTextureW = kMaxRasterSide, maxTextureH = kMaxRasterSide;
 
     std::map<PictureKey, PictureEntry> pictures;
-    std::map<TextKey, TextEntry> texts;
-#ifndef __EMSCRIPTEN__
-    std::map<const engine::PictureAsset*, Document> documents;
-#endif
+    std::map<TextKey, TextEntry, TextKeyLess> texts;
+    struct LayoutKey {
+        std::string text;
+        int size;
+        long boxW, stretch;  // in 1/16 and 1/4096 pixel
+        bool shrink;
+    };
+    struct LayoutKeyView {
+        std::string_view text;
+        int size;
+        long boxW, stretch;
+        bool shrink;
+    };
+    struct LayoutLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return std::tie(a.size, a.boxW, a.stretch, a.shrink, a.text) <
+                   std::tie(b.size, b.boxW, b.stretch, b.shrink, b.text);
+        }
+    };
+    struct Layout {
+        int size;
+        std::vector<std::string> lines;
+    };
+    std::map<LayoutKey, Layout, LayoutLess> layouts;
     std::map<int, Font> fonts;
     std::set<std::string> reported;        // each failure is told once
     std::set<std::string> brokenPictures;  // by name: never tried again
@@ -150,8 +183,25 @@ struct Renderer::Impl {
     Clock::time_point rasterDeadline;
     int rasterisedThisFrame = 0;
     bool complete = true;
+    std::vector<Copy> copies;  // kept from frame to frame for its capacity
 
-    Impl(SDL_Renderer* r, RendererOptions o) : target(r), options(o) {
+    RasterPool pool;
+    std::size_t pending = 0;  // pictures being rasterised
+
+    // Workers beside the drawing thread, leaving one core to it, and a few at most: the
+    // pictures of one screen are a dozen or two.
+    static unsigned workerCount(int wanted) {
+#ifdef __EMSCRIPTEN__
+        (void)wanted;
+        return 0;  // the page draws pictures on its one thread
+#endif
+        if (wanted >= 0) return static_cast<unsigned>(wanted);
+        unsigned cores = std::thread::hardware_concurrency();
+        return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+    }
+
+    Impl(SDL_Renderer* r, RendererOptions o)
+        : target(r), options(o), pool(workerCount(o.rasterWorkers)) {
         ttfReady = TTF_Init() == 0;
         if (!ttfReady)
             std::fprintf(stderr, "sixrooms: cannot start font rendering: %s\n", TTF_GetError());
@@ -184,15 +234,14 @@ struct Renderer::Impl {
     }
 
     void clearCache() {
-        for (auto& [k, e] : pictures) SDL_DestroyTexture(e.texture);
+        for (auto& [k, e] : pictures)
+            if (e.texture) SDL_DestroyTexture(e.texture);
         for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
-        pictures.clear();
+        pictures.clear();  // jobs still running finish on their own and are dropped
         texts.clear();
-#ifndef __EMSCRIPTEN__
-        for (auto& [k, d] : documents) g_object_unref(d.handle);
-        documents.clear();
-#endif
+        layouts.clear();
         bytes = 0;
+        pending = 0;
     }
 
     void reportOnce(const std::string& what, const std::string& why) {
@@ -234,12 +283,80 @@ struct Renderer::Impl {
         rasterDeadline =
             Clock::now() +
             std::chrono::microseconds(static_cast<std::int64_t>(options.rasterBudgetMs * 1000));
+        if (pending) takeFinished();
+        copies.clear();
         drawObject(stage.root(), engine::Transform{}, 1.0);
+        hideCovered();
+        for (Copy& c : copies) {
+            if (c.hidden) continue;
+            if (c.picture && !c.texture) {
+                // Needed now: wait for it (or make it here if no worker has begun it); when
+                // another size of it can stand in, only until the budget is spent.
+                if (c.picture->job) {
+                    Raster* r = c.standIn ? pool.waitUntil(*c.picture->job, rasterDeadline)
+                                          : &pool.wait(*c.picture->job);
+                    if (r) {
+                        finish(*c.picture, *r);
+                    } else {
+                        c.picture = c.standIn;
+                        c.standIn->lastUsed = serial;
+                        complete = false;
+                    }
+                }
+                place(c);
+                if (c.hidden) continue;
+            }
+            setClip(c.clip);
+            if (c.picture) {
+                Uint8 m = premultiplied ? c.alpha : 255;
+                SDL_SetTextureColorMod(c.texture, m, m, m);
+                // Copying outright is several times faster than blending where nothing shows
+                // through.
+                SDL_SetTextureBlendMode(c.texture, c.opaque        ? SDL_BLENDMODE_NONE
+                                                   : premultiplied ? premultipliedBlend
+                                                                   : SDL_BLENDMODE_BLEND);
+            }
+            SDL_SetTextureAlphaMod(c.texture, c.alpha);
+            SDL_Rect d = c.dest.sdl();
+            if (c.flip)
+                SDL_RenderCopyEx(target, c.texture, nullptr, &d, 0, nullptr,
+                                 static_cast<SDL_RendererFlip>(c.flip));
+            else
+                SDL_RenderCopy(target, c.texture, nullptr, &d);
+            ++stats.drawnLastFrame;
+        }
         SDL_RenderSetClipRect(target, nullptr);
         evict();
         return complete;
     }
 
+    // Walks the copies from the top down, keeping the largest opaque ones seen so far; a copy
+    // that one of them covers would be painted over and is left out.
+    void hideCovered() {
+        constexpr std::size_t kOccluders = 8;
+        IRect occluders[kOccluders];
+        std::size_t count = 0;
+        for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+            Copy& c = *it;
+            if (c.seen.empty()) {
+                c.hidden = true;
+                continue;
+            }
+            for (std::size_t i = 0; i < count && !c.hidden; ++i)
+                c.hidden = covers(occluders[i], c.seen);
+            if (c.hidden || !c.opaque || c.alpha != 255) continue;
+            if (count < kOccluders) {
+                occluders[count++] = c.seen;
+            } else {
+                auto* smallest = std::min_element(
+                    occluders, occluders + kOccluders,
+                    [](const IRect& x, const IRect& y) { return area(x) < area(y); });
+                if (area(*smallest) < area(c.seen)) *smallest = c.seen;
+            }
+        }
+    }
+
+    // Collects the copies of the object and what it holds, rasterising what is missing.
     void drawObject(const engine::DisplayObject& o, const engine::Transform& parent, double alpha) {
         if (!o.visible()) return;
         double a = alpha * std::min(1.0, o.alpha());
@@ -252,10 +369,10 @@ struct Renderer::Impl {
                 if (const auto& mask = c.mask()) {
                     IRect cut = clip.intersected(pixels(t.apply(*mask)));
                     if (cut.empty()) return;
-                    setClip(cut);
+                    clip = cut;
                 }
                 for (const auto& child : c.children()) drawObject(*child, t, a);
-                setClip(saved);
+                clip = saved;
                 break;
             }
             case engine::DisplayObject::Kind::Picture:
@@ -275,176 +392,141 @@ struct Renderer::Impl {
         if (brokenPictures.count(asset.name)) return;
         int w = std::min(dest.x1 - dest.x0, maxTextureW);
         int h = std::min(dest.y1 - dest.y0, maxTextureH);
-        SDL_Texture* tex = pictureTexture(asset, w, h);
-        if (!tex) return;
-        Uint8 a8 = alphaByte(alpha);
-        SDL_SetTextureAlphaMod(tex, a8);
-        if (premultiplied)
-            SDL_SetTextureColorMod(tex, a8, a8, a8);
-        else
-            SDL_SetTextureColorMod(tex, 255, 255, 255);
+        PictureEntry* e = pictureTexture(asset, w, h);
+        if (!e) return;
         int flip = (t.sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (t.sy < 0 ? SDL_FLIP_VERTICAL : 0);
-        SDL_Rect d = dest.sdl();
-        if (flip)
-            SDL_RenderCopyEx(target, tex, nullptr, &d, 0, nullptr,
-                             static_cast<SDL_RendererFlip>(flip));
-        else
-            SDL_RenderCopy(target, tex, nullptr, &d);
-        ++stats.drawnLastFrame;
+        copies.push_back(Copy{e, nullptr, dest, clip, dest.intersected(clip), alphaByte(alpha),
+                              static_cast<Uint8>(flip)});
+        // Until its ink is known, a picture being made hides nothing and may be hidden.
+        if (!e->job)
+            place(copies.back());
+        else if (pool.workers())
+            copies.back().standIn = nearestSize(asset, w);
     }
 
-    SDL_Texture* pictureTexture(const engine::PictureAsset& asset, int w, int h) {
+    // Narrows a picture's copy to the inked part of its texture, mirrored with the picture.
+    void place(Copy& c) {
+        const PictureEntry& e = *c.picture;
+        if (!e.texture) {
+            c.hidden = true;
+            return;
+        }
+        bool flipX = c.flip & SDL_FLIP_HORIZONTAL, flipY = c.flip & SDL_FLIP_VERTICAL;
+        double fx = static_cast<double>(c.dest.x1 - c.dest.x0) / e.w;
+        double fy = static_cast<double>(c.dest.y1 - c.dest.y0) / e.h;
+        int ix0 = flipX ? e.w - e.ink.x1 : e.ink.x0, ix1 = flipX ? e.w - e.ink.x0 : e.ink.x1;
+        int iy0 = flipY ? e.h - e.ink.y1 : e.ink.y0, iy1 = flipY ? e.h - e.ink.y0 : e.ink.y1;
+        c.dest = {c.dest.x0 + edge(ix0 * fx), c.dest.y0 + edge(iy0 * fy),
+                  c.dest.x0 + edge(ix1 * fx), c.dest.y0 + edge(iy1 * fy)};
+        c.texture = e.texture;
+        c.seen = c.dest.intersected(c.clip);
+        c.opaque = e.opaque && c.alpha == 255;
+        c.hidden = c.seen.empty();
+    }
+
+    // Makes the textures of pictures whose pixels are ready.
+    void takeFinished() {
+        for (auto& [key, e] : pictures)
+            if (e.job && pool.done(*e.job)) finish(e, pool.wait(*e.job));
+    }
+
+    // Turns a finished raster into the entry's texture (or into nothing to show).
+    void finish(PictureEntry& e, Raster& r) {
+        auto job = std::move(e.job);  // keeps r alive to the end
+        --pending;
+        settle(e, r);
+    }
+
+    void settle(PictureEntry& e, Raster& r) {
+        e.w = r.width;
+        e.h = r.height;
+        if (r.status == Raster::Status::Broken) {
+            brokenPictures.insert(e.name);
+            reportOnce("picture " + e.name, r.error);
+            return;
+        }
+        if (r.status != Raster::Status::Ready) {
+            e.retry = true;
+            complete = false;
+            return;
+        }
+        e.ink = {r.inkX0, r.inkY0, r.inkX1, r.inkY1};
+        e.opaque = r.opaque;
+        int iw = e.ink.x1 - e.ink.x0, ih = e.ink.y1 - e.ink.y0;
+        ++stats.rasterised;
+        if (e.ink.empty()) return;
+        // An opaque picture goes up without its alpha: faded, it is then blended with one alpha
+        // for all of it, which the software renderer does ten times faster than blending pixel
+        // by pixel (measured on 800 x 480: 0.5 ms against 4 to 6 ms).
+        e.texture =
+            SDL_CreateTexture(target, e.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                              SDL_TEXTUREACCESS_STATIC, iw, ih);
+        if (!e.texture) {
+            e.retry = true;
+            complete = false;
+            return;
+        }
+        const std::uint32_t* inked =
+            r.pixels.data() + static_cast<std::size_t>(e.ink.y0) * r.width + e.ink.x0;
+        SDL_UpdateTexture(e.texture, nullptr, inked, r.width * 4);
+        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+        e.bytes = static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih) * 4;
+        bytes += e.bytes;
+    }
+
+    PictureEntry* pictureTexture(const engine::PictureAsset& asset, int w, int h) {
         PictureKey key{&asset, w, h};
         auto it = pictures.find(key);
         if (it != pictures.end() && it->second.name == asset.name) {
             it->second.lastUsed = serial;
-            return it->second.texture;
+            return &it->second;
         }
-        // At least one picture is rasterised in every frame, so that frames catch up.
-        if (rasterisedThisFrame > 0 && Clock::now() > rasterDeadline) {
+        // Without workers, at least one picture is rasterised in every frame, so that frames
+        // catch up.
+        if (!pool.workers() && rasterisedThisFrame > 0 && Clock::now() > rasterDeadline) {
             if (PictureEntry* near = nearestSize(asset, w)) {
                 near->lastUsed = serial;
                 complete = false;
-                return near->texture;
+                return near;
             }
         }
-        SDL_Texture* tex = rasterise(asset, w, h);
-        if (!tex) return nullptr;
         if (it != pictures.end()) dropPicture(it);
-        std::size_t b = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        pictures[key] = PictureEntry{tex, asset.name, b, serial};
-        bytes += b;
-        return tex;
-    }
-
-    PictureEntry* nearestSize(const engine::PictureAsset& asset, int w) {
-        PictureEntry* best = nullptr;
-        int bestGap = 0;
-        for (auto it = pictures.lower_bound(PictureKey{&asset, 0, 0});
-             it != pictures.end() && it->first.asset == &asset; ++it) {
-            if (it->second.name != asset.name) continue;
-            int gap = std::abs(it->first.w - w);
-            if (!best || gap < bestGap) best = &it->second, bestGap = gap;
-        }
-        return best;
-    }
-
-    void dropPicture(std::map<PictureKey, PictureEntry>::iterator it) {
-        SDL_DestroyTexture(it->second.texture);
-        bytes -= it->second.bytes;
-        pictures.erase(it);
-    }
-
-#ifdef __EMSCRIPTEN__
-    SDL_Texture* rasterise(const engine::PictureAsset& asset, int w, int h) {
-        if (asset.bitmap) return resample(*asset.bitmap, w, h);
-        std::vector<unsigned char> rgba;
-        std::string why;
-        switch (web::rasterisePicture(asset.name, asset.svg, w, h, rgba, why)) {
-            case web::Raster::Waiting:
-                complete = false;
-                return nullptr;
-            case web::Raster::Failed:
-                brokenPictures.insert(asset.name);
-                reportOnce("picture " + asset.name, why);
-                return nullptr;
-            case web::Raster::Ready:
-                break;
-        }
-        SDL_Texture* tex =
-            SDL_CreateTexture(target, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (!tex) {
-            complete = false;
-            return nullptr;
-        }
-        SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-        ++stats.rasterised;
+        PictureEntry e;
+        e.name = asset.name;
+        e.w = w;
+        e.h = h;
+        e.lastUsed = serial;
+        bool text = asset.svg.find("<text") != std::string::npos;
         ++rasterisedThisFrame;
-        return tex;
-    }
-#else
-    RsvgHandle* document(const engine::PictureAsset& asset) {
-        auto it = documents.find(&asset);
-        if (it != documents.end() && it->second.name == asset.name) {
-            it->second.lastUsed = serial;
-            return it->second.handle;
+        if (asset.bitmap) {
+            // Pixels made by the game: resampled here, at once.
+            Raster r = resampled(*asset.bitmap, w, h);
+            PictureEntry& made = pictures[key] = std::move(e);
+            settle(made, r);
+            return &made;
         }
-        if (it != documents.end()) {
-            g_object_unref(it->second.handle);
-            documents.erase(it);
-        }
-        std::string error;
-        RsvgHandle* handle = parseSvg(asset, error);
-        if (!handle) {
-            brokenPictures.insert(asset.name);
-            reportOnce("picture " + asset.name, error);
-            return nullptr;
-        }
-        documents[&asset] = Document{handle, asset.name, serial};
-        return handle;
+        e.job = pool.submit(asset, w, h, premultiplied, text);
+        ++pending;
+        return &(pictures[key] = std::move(e));
     }
 
-    SDL_Texture* rasterise(const engine::PictureAsset& asset, int w, int h) {
-        if (asset.bitmap) return resample(*asset.bitmap, w, h);
-        RsvgHandle* handle = document(asset);
-        if (!handle) return nullptr;
-        std::string error;
-        cairo_surface_t* surface = rasteriseSvg(handle, asset, w, h, CAIRO_FORMAT_ARGB32, error);
-        if (!surface) {
-            if (error.empty()) {
-                // Out of memory for this size: skip it this frame, but do not give up on it.
-                complete = false;
-            } else {
-                brokenPictures.insert(asset.name);
-                reportOnce("picture " + asset.name, error);
-            }
-            return nullptr;
-        }
-        SDL_Texture* tex = upload(surface);
-        cairo_surface_destroy(surface);
-        return tex;
-    }
-#endif
-
+    // A picture of pixels at the size it is drawn (in the page, at its own size: the page has
+    // no cairo to resample it with, and the renderer stretches it).
+    Raster resampled(const engine::Bitmap& bitmap, int w, int h) {
+        Raster r;
+        r.status = Raster::Status::Broken;
+        r.error = "a picture of no pixels";
+        if (bitmap.width() == 0 || bitmap.height() == 0) return r;
 #ifdef __EMSCRIPTEN__
-    // A picture of pixels on the page: its own pixels, scaled by the renderer as it is drawn
-    // (the page has no cairo to resample it with).
-    SDL_Texture* resample(const engine::Bitmap& bitmap, int, int) {
-        if (bitmap.width() == 0 || bitmap.height() == 0) return nullptr;
-        std::vector<std::uint32_t> pixels(
-            bitmap.data(),
-            bitmap.data() + std::size_t(bitmap.width()) * std::size_t(bitmap.height()));
-        auto* data = reinterpret_cast<unsigned char*>(pixels.data());
-        if (!premultiplied)
-            unpremultiply(data, bitmap.width(), bitmap.height(), bitmap.width() * 4);
-        SDL_Texture* tex =
-            SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                              bitmap.width(), bitmap.height());
-        if (!tex) {
-            complete = false;
-            return nullptr;
-        }
-        SDL_UpdateTexture(tex, nullptr, data, bitmap.width() * 4);
-        SDL_SetTextureBlendMode(tex, premultiplied ? premultipliedBlend : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-        ++stats.rasterised;
-        ++rasterisedThisFrame;
-        return tex;
-    }
-
+        (void)w, (void)h;
+        r.width = bitmap.width(), r.height = bitmap.height();
+        r.pixels.assign(bitmap.data(), bitmap.data() + static_cast<std::size_t>(r.width) *
+                                                           static_cast<std::size_t>(r.height));
 #else
-    // A picture of pixels at the size it is drawn: its own pixels when the sizes agree (as they
-    // do for the snow's flakes on an unscaled window), else resampled once for this size.
-    SDL_Texture* resample(const engine::Bitmap& bitmap, int w, int h) {
-        if (bitmap.width() == 0 || bitmap.height() == 0) return nullptr;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            complete = false;
-            return nullptr;
-        }
+        r.width = w, r.height = h;
+        r.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(r.pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
         // cairo only reads the source here; it needs a mutable pointer all the same.
         auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.data()));
         cairo_surface_t* source = cairo_image_surface_create_for_data(
@@ -459,33 +541,32 @@ struct Renderer::Impl {
         cairo_paint(cr);
         cairo_destroy(cr);
         cairo_surface_destroy(source);
-        SDL_Texture* tex = upload(surface);
-        cairo_surface_destroy(surface);
-        return tex;
-    }
-
-    // Premultiplied cairo pixels into a texture that blends them right on this renderer.
-    SDL_Texture* upload(cairo_surface_t* surface) {
         cairo_surface_flush(surface);
-        int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-        unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        if (!premultiplied) unpremultiply(data, w, h, stride);
-        SDL_Texture* tex =
-            SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (!tex) {
-            complete = false;
-            return nullptr;
-        }
-        SDL_UpdateTexture(tex, nullptr, data, stride);
-        SDL_SetTextureBlendMode(tex, premultiplied ? premultipliedBlend : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-        ++stats.rasterised;
-        ++rasterisedThisFrame;
-        return tex;
+        cairo_surface_destroy(surface);
+#endif
+        r.error.clear();
+        settleRaster(r, premultiplied);
+        return r;
     }
 
-#endif
+    PictureEntry* nearestSize(const engine::PictureAsset& asset, int w) {
+        PictureEntry* best = nullptr;
+        int bestGap = 0;
+        for (auto it = pictures.lower_bound(PictureKey{&asset, 0, 0});
+             it != pictures.end() && it->first.asset == &asset; ++it) {
+            if (it->second.name != asset.name || !it->second.texture) continue;
+            int gap = std::abs(it->first.w - w);
+            if (!best || gap < bestGap) best = &it->second, bestGap = gap;
+        }
+        return best;
+    }
+
+    void dropPicture(std::map<PictureKey, PictureEntry>::iterator it) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.job) --pending;
+        bytes -= it->second.bytes;
+        pictures.erase(it);
+    }
 
     TTF_Font* font(int size) {
         auto it = fonts.find(size);
@@ -510,14 +591,15 @@ struct Renderer::Impl {
         return f;
     }
 
-    const TextEntry* textTexture(TTF_Font* f, const std::string& line, int size,
+    const TextEntry* textTexture(TTF_Font* f, std::string_view view, int size,
                                  std::uint32_t color) {
-        TextKey key{line, size, color};
-        auto it = texts.find(key);
+        auto it = texts.find(TextKeyView{view, size, color});
         if (it != texts.end()) {
             it->second.lastUsed = serial;
             return &it->second;
         }
+        TextKey key{std::string(view), size, color};
+        const std::string& line = key.text;
         SDL_Color c{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
                     static_cast<Uint8>(color), 255};
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), c);
@@ -537,6 +619,33 @@ struct Renderer::Impl {
         return &(texts[std::move(key)] = TextEntry{tex, w, h, b, serial});
     }
 
+    // Lines of the text in the box, and the size to draw them at: wrapped at the box's width,
+    // or (shrink) the size lowered until the widest line fits.
+    Layout layOut(const std::string& text, int size, double boxW, double stretch, bool shrink) {
+        TTF_Font* f = font(size);
+        if (!f) return {size, {}};
+        auto widthAt = [&](TTF_Font* face, const std::string& line) {
+            int w = 0, h = 0;
+            if (line.empty() || TTF_SizeUTF8(face, line.c_str(), &w, &h) != 0) return 0.0;
+            return w * stretch;
+        };
+        std::vector<std::string> lines;
+        if (shrink) {
+            lines = engine::splitLines(text);
+            size = engine::shrinkToFit(size, boxW, [&](int s) {
+                TTF_Font* face = font(s);
+                double widest = 0;
+                for (const auto& line : lines)
+                    widest = std::max(widest, face ? widthAt(face, line) : 0.0);
+                return widest;
+            });
+        } else {
+            lines = engine::wrapLines(text, boxW,
+                                      [&](const std::string& line) { return widthAt(f, line); });
+        }
+        return {size, std::move(lines)};
+    }
+
     void drawText(const engine::TextField& field, const engine::Transform& t, double alpha) {
         const engine::TextStyle& style = field.style();
         if (field.text().empty()) return;
@@ -551,27 +660,24 @@ struct Renderer::Impl {
         double stretch = sx / sy;
         TTF_Font* f = font(size);
         if (!f) return;
-        auto widthAt = [&](TTF_Font* face, const std::string& line) {
-            int w = 0, h = 0;
-            if (line.empty() || TTF_SizeUTF8(face, line.c_str(), &w, &h) != 0) return 0.0;
-            return w * stretch;
-        };
-        std::vector<std::string> lines;
-        if (style.shrink) {
-            lines = engine::splitLines(field.text());
-            size = engine::shrinkToFit(size, boxW, [&](int s) {
-                TTF_Font* face = font(s);
-                double widest = 0;
-                for (const auto& line : lines)
-                    widest = std::max(widest, face ? widthAt(face, line) : 0.0);
-                return widest;
-            });
-            f = font(size);
-            if (!f) return;
-        } else {
-            lines = engine::wrapLines(field.text(), boxW,
-                                      [&](const std::string& line) { return widthAt(f, line); });
+        // A text's lines are laid out once for its size and box and kept: laying out measures
+        // every word, and a frame must not allocate.
+        LayoutKeyView key{field.text(), size, std::lround(boxW * 16), std::lround(stretch * 4096),
+                          style.shrink};
+        auto found = layouts.find(key);
+        if (found == layouts.end()) {
+            if (layouts.size() >= kMaxLayouts) layouts.clear();
+            Layout made = layOut(field.text(), size, boxW, stretch, style.shrink);
+            found =
+                layouts
+                    .emplace(LayoutKey{field.text(), key.size, key.boxW, key.stretch, key.shrink},
+                             std::move(made))
+                    .first;
         }
+        size = found->second.size;
+        f = font(size);
+        if (!f) return;
+        const std::vector<std::string>& lines = found->second.lines;
         int lineSkip = TTF_FontLineSkip(f), height = TTF_FontHeight(f);
         // Centred in the box; a wrapped block taller than the box starts at its top.
         double block = (static_cast<double>(lines.size()) - 1) * lineSkip + height;
@@ -579,8 +685,9 @@ struct Renderer::Impl {
         if (lines.size() > 1) top = std::max(top, boxY);
         Uint8 a8 = alphaByte(alpha);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].empty()) continue;
-            const TextEntry* e = textTexture(f, lines[i], size, style.color & 0xffffff);
+            const std::string& line = lines[i];
+            if (line.empty()) continue;
+            const TextEntry* e = textTexture(f, line, size, style.color & 0xffffff);
             if (!e) continue;
             double w = e->w * stretch;
             double x = boxX;
@@ -589,10 +696,7 @@ struct Renderer::Impl {
             int x0 = edge(x), y0 = edge(top + static_cast<double>(i) * lineSkip);
             IRect dest{x0, y0, x0 + std::max(1, edge(w)), y0 + e->h};
             if (!dest.intersects(clip)) continue;
-            SDL_SetTextureAlphaMod(e->texture, a8);
-            SDL_Rect d = dest.sdl();
-            SDL_RenderCopy(target, e->texture, nullptr, &d);
-            ++stats.drawnLastFrame;
+            copies.push_back(Copy{nullptr, e->texture, dest, clip, dest.intersected(clip), a8, 0});
         }
     }
 
@@ -606,7 +710,7 @@ struct Renderer::Impl {
             };
             std::vector<Victim> victims;
             for (auto& [k, e] : pictures)
-                if (e.lastUsed < serial) victims.push_back({e.lastUsed, true, &k});
+                if (e.lastUsed < serial && !e.job) victims.push_back({e.lastUsed, true, &k});
             for (auto& [k, e] : texts)
                 if (e.lastUsed < serial) victims.push_back({e.lastUsed, false, &k});
             std::sort(victims.begin(), victims.end(),
@@ -623,15 +727,11 @@ struct Renderer::Impl {
                 }
             }
         }
-#ifndef __EMSCRIPTEN__
-        while (documents.size() > kMaxParsedDocuments) {
-            auto oldest = std::min_element(
-                documents.begin(), documents.end(),
-                [](auto& x, auto& y) { return x.second.lastUsed < y.second.lastUsed; });
-            g_object_unref(oldest->second.handle);
-            documents.erase(oldest);
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            auto next = std::next(it);
+            if (it->second.retry) dropPicture(it);
+            it = next;
         }
-#endif
         stats.pictureTextures = pictures.size();
         stats.textTextures = texts.size();
         stats.cacheBytes = bytes;

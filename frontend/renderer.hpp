@@ -19,8 +19,13 @@ struct RendererOptions {
     // Textures not used by the frame being drawn are dropped, oldest first, above this size.
     std::size_t cacheBytes = 96u << 20;
     // Rasterising stops after this long in one frame when a picture can be drawn, blurred,
-    // from a texture of another size instead (a window being resized); later frames catch up.
-    double rasterBudgetMs = 12;
+    // from a texture of another size instead (a window being resized, a picture growing in a
+    // tween); later frames catch up.
+    double rasterBudgetMs = 4;
+    // Threads that rasterise beside the drawing one; -1: one fewer than the processor's cores,
+    // four at most. With none, pictures are made as frames need them, and once the budget is
+    // spent a frame makes no more than one.
+    int rasterWorkers = -1;
 };
 
 struct RenderStats {

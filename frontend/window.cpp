@@ -1,6 +1,7 @@
 #include "frontend/window.hpp"
 
 #include "frontend/architecture.hpp"
+#include "frontend/frame_trace.hpp"
 #include "frontend/renderer.hpp"
 #include "frontend/screenshot.hpp"
 
@@ -128,6 +129,10 @@ public:
         if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!sdl_) return std::string("cannot draw in the window: ") + SDL_GetError();
         renderer_ = std::make_unique<Renderer>(sdl_);
+        if (!options_.frameTimesFile.empty()) {
+            trace_ = std::make_unique<FrameTrace>(options_.frameTimesFile);
+            if (!trace_->error().empty()) return trace_->error();
+        }
 
         hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
         arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
@@ -181,7 +186,9 @@ public:
                 std::min<Sint64>(timeout, t >= *deadline ? 0 : static_cast<Sint64>(*deadline - t));
         }
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, static_cast<int>(timeout))) {
+        bool woken = SDL_WaitEventTimeout(&ev, static_cast<int>(timeout));
+        auto awake = FrameTrace::Clock::now();
+        if (woken) {
             handle(ev);
             while (SDL_PollEvent(&ev)) handle(ev);
         }
@@ -194,6 +201,7 @@ public:
             startTicks_ = SDL_GetTicks64();
         }
         updateCursor();
+        if (trace_) trace_->updated(FrameTrace::Clock::now() - awake);
         if (needsDraw()) draw();
     }
 
@@ -223,8 +231,19 @@ private:
 
     void draw() {
         std::uint64_t revision = stage_.revision();
+        auto start = FrameTrace::Clock::now();
         bool complete = renderer_->draw(stage_);
+        // Batched copies are carried out at the present; traced, they count as drawing.
+        if (trace_) SDL_RenderFlush(sdl_);
+        auto drawn = FrameTrace::Clock::now();
         SDL_RenderPresent(sdl_);
+        if (trace_) {
+            const RenderStats& r = renderer_->stats();
+            trace_->frame(drawn - start, FrameTrace::Clock::now() - drawn,
+                          {stage_.activity(), scheduler_.tweensStarted(), r.rasterised,
+                           r.textsRendered},
+                          stage_.started() ? stage_.root().currentLabel() : std::string());
+        }
         drawnRevision_ = revision;
         dirty_ = !complete;
         if (!presented_) {
@@ -386,6 +405,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<FrameTrace> trace_;
     SDL_Cursor* hand_ = nullptr;
     SDL_Cursor* arrow_ = nullptr;
     bool handShown_ = false;

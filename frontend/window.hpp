@@ -62,6 +62,8 @@ struct WindowOptions {
     // It returns true when it moved the game's clock on by itself (a script on the virtual
     // clock): the real clock then goes on from wherever it left the game's.
     std::function<bool()> driver;
+    // Writes a line per drawn frame to this file (see frontend/frame_trace.hpp). Empty: none.
+    std::string frameTimesFile;
 };
 
 // Give this to the MainQueue as its wake-up, so that a job posted from a worker wakes the

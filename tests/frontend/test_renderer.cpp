@@ -423,6 +423,64 @@ TEST(RendererErrors, UnwritableScreenshotIsAnError) {
     EXPECT_NE(frontend::loadPng("/nonexistent-dir/x.png", img), "");
 }
 
+// What an opaque picture covers is not drawn at all; what shows through it (it is faded, or
+// has a hole) is drawn under it as before.
+TEST(RendererCulling, CoveredPicturesAreLeftOutAndShowThroughWhenTheCoverFades) {
+    json pictures = basePictures();
+    pictures["ring.svg"] =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'><path fill='#ff0000' "
+        "fill-rule='evenodd' d='M0 0H40V40H0Z M15 15V25H25V15Z'/></svg>";
+    Scene scene(json::array({{{"name", "under"}, {"picture", "blue.svg"}, {"x", 15}, {"y", 15}},
+                             {{"name", "cover"}, {"picture", "red.svg"}, {"x", 10}, {"y", 10}},
+                             {{"name", "under2"}, {"picture", "blue.svg"}, {"x", 65}, {"y", 65}},
+                             {{"name", "ring"}, {"picture", "ring.svg"}, {"x", 50}, {"y", 50}}}),
+                json::object(), pictures);
+    frontend::OffscreenCanvas canvas(100, 100);
+    ASSERT_EQ(canvas.error(), "");
+    const auto& stats = canvas.renderer()->stats();
+    canvas.draw(*scene.stage);  // a picture being made hides nothing yet: all five are drawn
+    EXPECT_EQ(stats.drawnLastFrame, 5u);
+    scene.stage->touch();
+    canvas.draw(*scene.stage);
+    auto img = canvas.image();
+    EXPECT_EQ(stats.drawnLastFrame, 4u) << "the ground, the cover, the ring and what it rings";
+    EXPECT_TRUE(near(img, 20, 20, kRed));
+    EXPECT_TRUE(near(img, 70, 70, kBlue)) << "seen through the ring's hole";
+    EXPECT_TRUE(near(img, 55, 55, kRed));
+
+    scene.stage->root().child("cover")->setAlpha(0.5);
+    canvas.draw(*scene.stage);
+    img = canvas.image();
+    EXPECT_EQ(stats.drawnLastFrame, 5u);
+    EXPECT_TRUE(near(img, 20, 20, {128, 0, 128})) << "blue under half red";
+    EXPECT_TRUE(near(img, 12, 12, kPink)) << "white under half red";
+}
+
+// Pictures are kept as the part with ink in it; drawn, that part lands where it lies in the
+// whole picture, mirrored with it, and stretched with it.
+TEST(RendererCulling, APictureCutToItsInkLandsWhereItsInkWas) {
+    json pictures = basePictures();
+    // A 20 x 10 picture, empty but for its right half.
+    pictures["right.svg"] =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect x='10' width='10' "
+        "height='10' fill='#0000ff'/></svg>";
+    Scene scene(
+        json::array(
+            {{{"picture", "right.svg"}, {"x", 10}, {"y", 10}},
+             {{"picture", "right.svg"}, {"x", 90}, {"y", 30}, {"scaleX", -1}},
+             {{"picture", "right.svg"}, {"x", 10}, {"y", 50}, {"scaleX", 2}, {"scaleY", 2}}}),
+        json::object(), pictures);
+    auto img = scene.shot();
+    EXPECT_TRUE(near(img, 15, 15, kWhite));
+    EXPECT_TRUE(near(img, 25, 15, kBlue));
+    EXPECT_TRUE(near(img, 75, 35, kBlue)) << "mirrored: the ink on the left";
+    EXPECT_TRUE(near(img, 85, 35, kWhite));
+    EXPECT_TRUE(near(img, 25, 60, kWhite));
+    EXPECT_TRUE(near(img, 35, 60, kBlue));
+    EXPECT_TRUE(near(img, 48, 68, kBlue));
+    EXPECT_TRUE(near(img, 52, 60, kWhite));
+}
+
 // Pictures are rasterised once per size and kept; the cache gives back what a frame no longer
 // uses once it is over its budget.
 TEST(RendererCache, RasterisesOncePerSizeAndEvictsUnusedAboveBudget) {
@@ -447,13 +505,13 @@ TEST(RendererCache, RasterisesOncePerSizeAndEvictsUnusedAboveBudget) {
     EXPECT_TRUE(near(canvas.image(), 55, 55, kBlue));
 }
 
-// Out of rasterising time (a window being resized), pictures whose size changed are drawn from
-// the texture they had, in their new place, and the frame says it is not finished; every frame
-// rasterises at least one of them, so repeated frames come out sharp.
+// Out of rasterising time (a window being resized), without workers, pictures whose size changed
+// are drawn from the texture they had, in their new place, and the frame says it is not finished;
+// every frame rasterises at least one of them, so repeated frames come out sharp.
 TEST(RendererCache, OverTheRasterBudgetStretchesOldTexturesAndCatchesUp) {
     Scene scene(json::array({{{"name", "a"}, {"picture", "blue.svg"}, {"x", 10}, {"y", 10}},
                              {{"name", "b"}, {"picture", "halves.svg"}, {"x", 60}, {"y", 10}}}));
-    frontend::OffscreenCanvas canvas(100, 100, frontend::RendererOptions{64u << 20, 0});
+    frontend::OffscreenCanvas canvas(100, 100, frontend::RendererOptions{64u << 20, 0, 0});
     ASSERT_EQ(canvas.error(), "");
     EXPECT_TRUE(canvas.draw(*scene.stage)) << "with nothing to fall back on, all is rasterised";
     const auto& stats = canvas.renderer()->stats();
