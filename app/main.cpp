@@ -13,6 +13,7 @@
 #include "frontend/network_linux.hpp"
 #include "frontend/picture_decoder.hpp"
 #include "frontend/picture_ink.hpp"
+#include "frontend/picture_check.hpp"
 #include "frontend/picture_loader.hpp"
 #include "frontend/screenshot.hpp"
 #include "frontend/sound.hpp"
@@ -275,6 +276,16 @@ int main(int argc, char** argv) {
         return error.empty() ? 0 : 2;
     }
 
+    if (!opt.script.empty()) {
+        // A folder opens as a stream that reads nothing: the run would pass having run nothing.
+        std::error_code ec;
+        if (std::filesystem::is_directory(opt.script, ec)) {
+            std::cerr << "sixrooms: cannot read script " << opt.script
+                      << ": it is a folder, not a script file\n";
+            return 1;
+        }
+    }
+
     std::shared_ptr<engine::Library> library;
     const std::string artDir = !opt.checkArt.empty() ? opt.checkArt
                                : !opt.art.empty()    ? opt.art
@@ -293,6 +304,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!opt.checkArt.empty()) {
+        // Loading reads only what the art format needs of a picture (its size); a picture
+        // whose body is broken would fail only when drawn, so the check draws each one.
+        int broken = 0;
+        for (const auto& [name, picture] : library->pictures()) {
+            std::string problem = frontend::svgProblem(picture->svg);
+            if (problem.empty()) continue;
+            std::cerr << "sixrooms: bad art: "
+                      << (picture->file.empty() ? "picture " + name : picture->file.string())
+                      << ": " << problem << "\n";
+            ++broken;
+        }
+        if (broken) return 1;
         // The game's own art is also played through every set-up the code runs.
         int faults = 0;
         if (library->rootClass() == game::kMainClipClass) {

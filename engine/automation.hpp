@@ -115,6 +115,9 @@ std::string stateHash(const FieldRegistry& fields);
 // when nothing of it is drawn there, the drawn point nearest to the centre.
 Point aimPoint(const Stage& stage, const DisplayObject& o);
 
+// The text with every control byte and every byte that is not part of valid UTF-8 shown as '?'.
+std::string printable(const std::string& text);
+
 // Parses a script VALUE; returns nullopt for text that is not one.
 std::optional<Value> parseValue(const std::string& text);
 

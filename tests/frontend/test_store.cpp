@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,6 +221,30 @@ INSTANTIATE_TEST_SUITE_P(BadContents, FileStoreCorrupt,
                                          BadRecord{"null", "{\"a\": null}"},
                                          BadRecord{"hugeNumber", "{\"a\": 1e999}"}),
                          [](const testing::TestParamInfo<BadRecord>& p) { return p.param.name; });
+
+TEST(FileStore, AFifoWhereTheRecordShouldBeIsSetAsideWithoutBlocking) {
+    TempFolder dir;
+    const fs::path file = dir.path / "quorblind.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    // In a child, so that a store that blocks on the FIFO fails the test instead of hanging it.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);
+        ::freopen("/dev/null", "w", stderr);
+        FileStore store(dir.path);
+        bool ok = !store.read("a") && fs::is_fifo(dir.path / "quorblind.json.corrupt") &&
+                  !fs::exists(file);
+        store.set("a", 1);
+        ok = ok && store.flush() && FileStore(dir.path).read("a") == Value(1);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the store blocked on the FIFO (signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the FIFO was not set aside, or the new record not kept";
+}
 
 // --- Crash safety -------------------------------------------------------------------------------
 
