@@ -499,6 +499,12 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         if (auto e = host_.screenshot(file); !e.empty()) return "screenshot failed: " + e;
         return {};
     }
+    if (cmd == "restart") {
+        if (auto e = args(0, "restart"); !e.empty()) return e;
+        if (!host_.restart) return "the program cannot be restarted in this run";
+        host_.restart(host_);
+        return {};
+    }
     if (cmd == "print") {
         std::string rest = trim(line.substr(5));
         if (host_.out) *host_.out << rest << std::endl;
