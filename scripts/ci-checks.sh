@@ -1,0 +1,27 @@
+#!/bin/sh
+# What CI runs after the tests: the sanitizer build (clang: address, undefined behaviour,
+# float-to-integer overflow; the fuzz targets with libFuzzer), each fuzz target for 15 seconds
+# from its corpus, a few monkey seeds of 20 simulated minutes under the sanitizers, and last the
+# whole test suite under the sanitizers, whose summary ends the run.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+cmake --preset sanitize
+cmake --build --preset sanitize -j"$jobs"
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
+for target in store art clip script picture; do
+  echo "== fuzz $target, 15 s"
+  log=build-sanitize/fuzz-$target.log
+  if ! FUZZ_PRESET=sanitize FUZZ_NO_BUILD=1 scripts/fuzz.sh "$target" 15 >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz $target failed; the input is in build-sanitize/crashes/$target/" >&2
+    exit 1
+  fi
+  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::new_units_added)' "$log" || true
+done
+# The clock counts in the background until the app's lifecycle handling lands: the monkey
+# leaves the background out meanwhile (tests/game/test_monkey.cpp still plays it).
+for seed in 1 2 3; do
+  ./build-sanitize/sixrooms --monkey "$seed" --minutes 20 --without background
+done
+ctest --preset sanitize -j"$jobs"
