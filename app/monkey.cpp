@@ -2,7 +2,9 @@
 
 #include "app/headless.hpp"
 #include "engine/automation.hpp"
+#include "game/inventory/use_rules.hpp"
 #include "game/shell/ads.hpp"
+#include "game/state/my_var.hpp"
 
 #include <stdlib.h>
 
@@ -42,10 +44,23 @@ struct Step {
 };
 
 struct Targets {
-    std::vector<DisplayObject*> pressable;  // shown, reached by a press at their centre
-    std::vector<DisplayObject*> visible;    // shown clips with something drawn on the stage
-    std::vector<DisplayObject*> barItems;   // shown items of the bar, to drag
+    std::vector<DisplayObject*> pressable;   // shown, reached by a press at their centre
+    std::vector<DisplayObject*> visible;     // shown clips with something drawn on the stage
+    std::vector<DisplayObject*> barItems;    // shown items of the bar, to drag
+    std::vector<DisplayObject*> useTargets;  // shown clips of a class a use rule acts on
 };
+
+// The classes a dropped item may act on, from the use table: a drop aimed at one of them when
+// one is shown gets the monkey further than a drop on any of the hundreds of clips shown.
+bool isUseTarget(const engine::Clip& c) {
+    static const std::set<std::string> classes = [] {
+        std::set<std::string> s;
+        for (const auto& r : game::useRules())
+            if (r.targetClass) s.insert(r.targetClass);
+        return s;
+    }();
+    return classes.count(c.className()) != 0;
+}
 
 bool isInside(const DisplayObject* o, const DisplayObject* ancestor) {
     for (; o; o = o->parent())
@@ -80,6 +95,7 @@ void collect(DisplayObject& o, engine::Stage& stage, Targets& t) {
                 }
             }
             t.visible.push_back(&o);
+            if (isUseTarget(*c)) t.useTargets.push_back(&o);
         }
     }
     for (const auto& child : c->children()) collect(*child, stage, t);
@@ -109,7 +125,9 @@ public:
                 case MonkeyAction::Drag:
                     if (!t.barItems.empty() && !t.visible.empty()) {
                         DisplayObject* item = pick(t.barItems);
-                        DisplayObject* onto = pick(t.visible);
+                        DisplayObject* onto = !t.useTargets.empty() && uniform(0, 1)
+                                                  ? pick(t.useTargets)
+                                                  : pick(t.visible);
                         s.lines.push_back("# drag " + item->path() + " onto " + onto->path());
                         s.lines.push_back("down " + point(item->stageBounds().centre()));
                         s.lines.push_back("move " + point(onto->stageBounds().centre()));
@@ -156,13 +174,14 @@ private:
                       static_cast<double>(uniform(0, static_cast<int>(game.stage().height())))});
     }
 
-    // Mostly clicks, a drag in eight, now and then the rest; a kind left out gives its share
-    // to clicks.
+    // In a thousand steps: 120 drags, 50 stray presses, 40 network changes, 30 trips to the
+    // background, 2 restarts (about one in eight simulated minutes), 30 long rests, and the rest
+    // clicks; a kind left out gives its share to clicks.
     MonkeyAction choose() {
         static const std::pair<MonkeyAction, int> weights[] = {
-            {MonkeyAction::Drag, 12},      {MonkeyAction::Stray, 5},   {MonkeyAction::Network, 4},
-            {MonkeyAction::Background, 3}, {MonkeyAction::Restart, 1}, {MonkeyAction::Rest, 3}};
-        int roll = uniform(0, 99);
+            {MonkeyAction::Drag, 120},      {MonkeyAction::Stray, 50},  {MonkeyAction::Network, 40},
+            {MonkeyAction::Background, 30}, {MonkeyAction::Restart, 2}, {MonkeyAction::Rest, 30}};
+        int roll = uniform(0, 999);
         for (const auto& [action, weight] : weights) {
             if (roll < weight) return without_.count(action) ? MonkeyAction::Click : action;
             roll -= weight;
@@ -284,7 +303,7 @@ int runMonkey(std::shared_ptr<engine::Library> library, const MonkeyOptions& opt
     std::vector<Step> steps;
     Step current;
     std::set<std::string> seen;  // the main clip's labels: the screens and rooms reached
-    std::size_t mostInBar = 0;
+    std::size_t mostInBar = 0, mostApplied = 0;
     Outcome broke;
     TimeMs simulated = 0;  // over every restart: each session's clock starts again at 0
     try {
@@ -302,6 +321,9 @@ int runMonkey(std::shared_ptr<engine::Library> library, const MonkeyOptions& opt
             seen.insert(game.stage().root().currentLabel());
             if (game::Ads* a = game::Ads::current())
                 mostInBar = std::max(mostInBar, a->array.size());
+            std::size_t applied = 0;
+            for (const auto& r : game::useRules()) applied += MyVar::state[r.sets] ? 1 : 0;
+            mostApplied = std::max(mostApplied, applied);
         }
     } catch (const InvariantBroken& e) {
         broke.broke = e.what();
@@ -317,7 +339,8 @@ int runMonkey(std::shared_ptr<engine::Library> library, const MonkeyOptions& opt
             << engine::formatNumber(static_cast<double>(simulated) / 60000.0)
             << " simulated minutes, " << game.events() << " clock steps checked, no break ("
             << engine::formatNumber(std::round(wall * 10) / 10) << " s); at most " << mostInBar
-            << " items in the bar; reached:";
+            << " items in the bar and " << mostApplied << " of " << game::useRules().size()
+            << " use rules applied; reached:";
         for (const auto& label : seen) out << " " << (label.empty() ? "(start-up)" : label);
         out << std::endl;
         return 0;

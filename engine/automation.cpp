@@ -329,7 +329,7 @@ std::string ScriptRunner::runLine(const std::string& raw) {
     if (cmd == "waitfor" && t.size() >= 2 && t[1] == "field") {
         if (auto e = args(4, "waitfor field NAME VALUE MS"); !e.empty()) return e;
         TimeMs limit;
-        if (!parseWholeMs(t[4], limit)) return "not a number of milliseconds: " + t[4];
+        if (auto e = parseWaitMs(t[4], limit); !e.empty()) return e;
         auto want = parseValue(t[3]);
         if (!want) return "not a value: " + t[3];
         if (!host_.fields || !host_.fields->has(t[2])) return "no field named " + t[2];

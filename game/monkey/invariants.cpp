@@ -1,9 +1,12 @@
 #include "game/monkey/invariants.hpp"
 
 #include "game/inventory/catalogue.hpp"
+#include "game/inventory/use_rules.hpp"
+#include "game/objects/locks.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
@@ -39,6 +42,36 @@ void walk(const engine::DisplayObject& o, Observation& out) {
     for (const auto& child : c->children()) walk(*child, out);
 }
 
+bool holds(const std::vector<int>& v, int id) {
+    return std::find(v.begin(), v.end(), id) != v.end();
+}
+
+// Reads from the use table what has been used up, and whether the way out is still open.
+void readUses(const GameState& s, Observation& o) {
+    for (const UseRule& r : useRules()) {
+        if (r.kind == UseKind::Consume && s[r.sets] && !holds(o.consumed, r.item))
+            o.consumed.push_back(r.item);
+        if (const MultiUseItem* m = multiUseItem(r.item);
+            m && !holds(o.usedUp, r.item) &&
+            std::all_of(m->uses.begin(), m->uses.end(), [&](Flag f) { return s[f]; }))
+            o.usedUp.push_back(r.item);
+    }
+    // The exit door opens with the key's use rule.
+    if (s[Flag::key_hit]) return;
+    auto stillToFind = [&](int id) {
+        const ItemRow* row = itemById(id);
+        return !row || !row->hasFlag() || !s[row->taken];
+    };
+    for (const UseRule& r : useRules())
+        if (!s[r.sets] && (holds(o.bar, r.item) || stillToFind(r.item))) return;
+    for (const LockRow& l : lockRows())
+        if (!s[l.done]) return;
+    if (!s[screwdriverBox().done]) return;
+    for (const ItemRow& row : catalogue())
+        if (row.hasFlag() && !s[row.taken]) return;
+    o.exitReachable = false;
+}
+
 std::string ids(const std::vector<int>& v) {
     std::string s = "[";
     for (std::size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + std::to_string(v[i]);
@@ -61,6 +94,7 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app) {
         o.playing = a->gametimeStart;
         o.seconds = a->timerunss;
         o.score = a->score;
+        readUses(MyVar::state, o);
     }
     return o;
 }
@@ -79,6 +113,30 @@ std::string Invariants::check(const Observation& now) {
                 broke = "item " + std::to_string(id) + " is in the bar and still offered in a room";
                 break;
             }
+
+    if (broke.empty())
+        for (int id : now.consumed)
+            if (holds(now.bar, id)) {
+                broke = "item " + std::to_string(id) +
+                        " was consumed by its use and is back in the bar";
+                break;
+            }
+    for (auto it = usedUpSince_.begin(); it != usedUpSince_.end();)
+        it = holds(now.usedUp, it->first) && holds(now.bar, it->first) ? std::next(it)
+                                                                       : usedUpSince_.erase(it);
+    for (int id : now.usedUp)
+        if (holds(now.bar, id)) usedUpSince_.emplace(id, now.now);
+    if (broke.empty())
+        for (const auto& [id, since] : usedUpSince_)
+            if (now.now - since > kLongestLeaveMs) {
+                broke = "item " + std::to_string(id) +
+                        " has been used on every target and is still in the bar after " +
+                        std::to_string(now.now - since) + " ms";
+                break;
+            }
+    if (broke.empty() && !now.exitReachable)
+        broke =
+            "the exit cannot be reached: the door is shut and no use rule, lock or pick-up is open";
 
     if (now.inputLocked && !now.animating) {
         if (!stillLockedSince_) stillLockedSince_ = now.now;
@@ -106,6 +164,7 @@ std::string Invariants::check(const Observation& now) {
 void Invariants::restarted() {
     last_.reset();
     stillLockedSince_.reset();
+    usedUpSince_.clear();
 }
 
 }  // namespace game

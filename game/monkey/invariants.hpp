@@ -6,6 +6,7 @@
 #include "engine/scheduler.hpp"
 #include "engine/stage.hpp"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct Observation {
     bool playing = false;    // a game runs (its clock started)
     int seconds = 0;         // the game clock
     int score = 0;
+    std::vector<int> consumed;  // items whose consuming use rule has applied
+    std::vector<int> usedUp;    // items that serve several targets, every use made
+    // The exit door is open, or something that leads on is still open: a use rule whose item
+    // is in the bar or still to be found, a lock, or a pick-up.
+    bool exitReachable = true;
 };
 
 // Reads the running game; `app` tells whether it is in the background.
@@ -30,8 +36,10 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app);
 
 class Invariants {
 public:
-    // Input may stay locked this long once nothing moves any more.
+    // Input may stay locked this long once nothing moves any more, and an item used on its last
+    // target may stay in the bar this long while its use plays out.
     static constexpr engine::TimeMs kLongestLockMs = 10000;
+    static constexpr engine::TimeMs kLongestLeaveMs = 10000;
 
     // Checks the frame against the frame before; returns what broke, empty when all holds.
     std::string check(const Observation& now);
@@ -41,6 +49,7 @@ public:
 private:
     std::optional<Observation> last_;
     std::optional<engine::TimeMs> stillLockedSince_;
+    std::map<int, engine::TimeMs> usedUpSince_;
 };
 
 }  // namespace game

@@ -1,6 +1,9 @@
 // The invariants the monkey player checks: quiet through sound play, and each one firing when
 // the game is broken on purpose.
+#include "game/inventory/catalogue.hpp"
+#include "game/inventory/use_rules.hpp"
 #include "game/monkey/invariants.hpp"
+#include "game/objects/locks.hpp"
 #include "harness.hpp"
 
 #include <functional>
@@ -106,6 +109,31 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
              c.g.ads().score = 63;
          },
          "the score fell from 70 to 63 during play"},
+        {"a consumed item back in the bar",
+         [](Checked& c) {
+             MyVar::state[Flag::screwdriver_hit] = true;  // the screwdriver's use, rule 1
+             c.g.ads().array = {38};
+         },
+         "item 38 was consumed by its use and is back in the bar"},
+        {"an item used on every target kept in the bar",
+         [](Checked& c) {
+             MyVar::state[Flag::knife1_hit] = MyVar::state[Flag::knife2_hit] = true;
+             c.g.ads().array = {34};
+             EXPECT_EQ(c.run(game::Invariants::kLongestLeaveMs), "") << "its use may play out";
+         },
+         "item 34 has been used on every target and is still in the bar after 10"},
+        {"nothing left open while the door is shut",
+         [](Checked& c) {
+             // Everything done but the key's use, and the key gone without being used.
+             for (const auto& r : game::useRules())
+                 if (r.sets != Flag::key_hit) MyVar::state[r.sets] = true;
+             for (const auto& row : game::catalogue())
+                 if (row.hasFlag()) MyVar::state[row.taken] = true;
+             for (const auto& l : game::lockRows()) MyVar::state[l.done] = true;
+             MyVar::state[game::screwdriverBox().done] = true;
+             c.g.ads().array.clear();
+         },
+         "the exit cannot be reached: the door is shut and no use rule, lock or pick-up is open"},
     };
     for (const auto& k : cases) {
         Checked c;

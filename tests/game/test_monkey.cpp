@@ -51,6 +51,22 @@ TEST(CheckedRun, ABrokenInvariantFailsTheScriptAtItsLine) {
         << out;
 }
 
+TEST(CheckedRun, TheGameScriptsPlayWithEveryInvariantHolding) {
+    // The rope, the use rules and the whole game to the end screen. game_rooms.run is left out:
+    // it sets the stone's use flag by hand and then picks the stone up, which no play reaches.
+    for (const char* script : {"rope_moves.run", "use_road.run", "game_whole.run"}) {
+        Data data;
+        std::string out;
+        EXPECT_EQ(sixrooms(data,
+                           "--headless --check-invariants --script '" +
+                               std::string(SIXROOMS_TEST_DIR) + "/scripts/" + script + "'",
+                           out),
+                  0)
+            << script << ":\n"
+            << out;
+    }
+}
+
 TEST(Monkey, ABreakIsPrintedAsAReplayThatBreaksTheSameWay) {
     Data data;
     std::string out;
