@@ -532,10 +532,14 @@ int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fi
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string problem;
+        std::string command = trim(line.substr(0, line.find('#')));
+        if (!ended.empty() && command == "restart" && host_.restart) {
+            // The player opens the program again: the run goes on in the new one.
+            ended.clear();
+        }
         if (!ended.empty()) {
             // Comments and blank lines may follow the end; a command could not have run.
-            std::string command = line.substr(0, line.find('#'));
-            if (trim(command).empty()) continue;
+            if (command.empty()) continue;
             problem = ended + " at line " + std::to_string(endedAt) + "; nothing after it runs";
         } else {
             try {

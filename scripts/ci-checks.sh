@@ -21,9 +21,7 @@ for target in store art clip script picture; do
   echo "fuzz $target, 15 s: $(grep -E '^stat::number_of_executed_units' "build-sanitize/fuzz-$target.log" |
     tr -s ' ' | cut -d' ' -f2) runs"
 done
-# The clock counts in the background until the app's lifecycle handling lands: the monkey
-# leaves the background out meanwhile (tests/game/test_monkey.cpp still plays it).
 for seed in 1 2 3; do
-  ./build-sanitize/sixrooms --monkey "$seed" --minutes 20 --without background
+  ./build-sanitize/sixrooms --monkey "$seed" --minutes 20
 done
 ctest --preset sanitize -j"$jobs"
