@@ -1,7 +1,11 @@
 // The save record's file: whatever the bytes, reading gives a record or a reason; a record read
-// is written back as text that reads as the same record.
+// is written back as text that reads as the same record. The game then reads its saved game
+// from the record: what it takes, written back and read again, is the same game without a
+// problem.
+#include "engine/fakes.hpp"
 #include "frontend/store_file.hpp"
 #include "fuzz/common.hpp"
+#include "game/state/save_record.hpp"
 
 #include <cstdint>
 
@@ -26,5 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::broken("\"" + key + "\" was " + value.toString() + " and read back as " +
                          (it == back.end() ? std::string("nothing") : it->second.toString()));
     }
+
+    engine::MemoryStore store;
+    for (const auto& [key, value] : values) store.set(key, value);
+    game::RecordRead read = game::readRecord(store);
+    engine::MemoryStore rewritten;
+    game::writeRecord(rewritten, read.game);
+    game::RecordRead reread = game::readRecord(rewritten);
+    if (!reread.problems.empty())
+        fuzz::broken("a record written from a saved game has problems: " +
+                     game::problemLine(reread));
+    if (!(reread.game == read.game)) fuzz::broken("a saved game changed on writing and reading");
     return 0;
 }
