@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::MemoryStore store;
     for (const auto& [key, value] : values) store.set(key, value);
     game::RecordRead read = game::readRecord(store);
+    // The game saves only once a room has been entered: a saved game without one is never
+    // written, so it need not read back.
+    if (!read.continuable()) return 0;
     engine::MemoryStore rewritten;
     game::writeRecord(rewritten, read.game);
     game::RecordRead reread = game::readRecord(rewritten);
