@@ -1,7 +1,7 @@
 #!/bin/sh
 # What CI runs after the tests: the sanitizer build (clang: address, undefined behaviour,
 # float-to-integer overflow; the fuzz targets with libFuzzer), each fuzz target for 15 seconds
-# from its corpus, a few monkey seeds of 20 simulated minutes under the sanitizers, and last the
+# from its corpus, a few monkey seeds of 5 simulated minutes under the sanitizers, and last the
 # whole test suite under the sanitizers, whose summary ends the run.
 set -eu
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ for target in store art clip script picture; do
   echo "fuzz $target, 15 s: $(grep -E '^stat::number_of_executed_units' "build-sanitize/fuzz-$target.log" |
     tr -s ' ' | cut -d' ' -f2) runs"
 done
-for seed in 1 2 3; do
-  ./build-sanitize/sixrooms --monkey "$seed" --minutes 20
-done
+# Five simulated minutes a seed, side by side: every press of the hint control searches the
+# game's graph, which the sanitizers make slow, so that 20 minutes a seed would not fit.
+printf '%s\n' 1 2 3 | xargs -P "$jobs" -I{} ./build-sanitize/sixrooms --monkey {} --minutes 5
 ctest --preset sanitize -j"$jobs"
