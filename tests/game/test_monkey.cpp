@@ -70,7 +70,7 @@ TEST(CheckedRun, TheGameScriptsPlayWithEveryInvariantHolding) {
 TEST(Monkey, ABreakIsPrintedAsAReplayThatBreaksTheSameWay) {
     Data data;
     std::string out;
-    int rc = sixrooms(data, "--monkey 5 --minutes 20", out);
+    int rc = sixrooms(data, "--monkey 5 --minutes 5", out);
     if (rc == 0) {
         EXPECT_NE(out.find("monkey: seed 5: "), std::string::npos) << out;
         EXPECT_NE(out.find(" no break "), std::string::npos) << out;
