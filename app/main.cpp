@@ -1,7 +1,6 @@
 // sixrooms: the game in a window, or headless on a virtual clock driven by a script.
 #include "engine/advert_fakes.hpp"
 #include "engine/automation.hpp"
-#include "engine/fakes.hpp"
 #include "engine/library.hpp"
 #include "engine/recorder.hpp"
 #include "engine/stage.hpp"
@@ -11,10 +10,10 @@
 #include "frontend/house_ads.hpp"
 #include "frontend/main_queue.hpp"
 #include "frontend/network_linux.hpp"
+#include "frontend/picture_check.hpp"
 #include "frontend/picture_decoder.hpp"
 #include "frontend/picture_ink.hpp"
 #include "frontend/picture_loader.hpp"
-#include "frontend/screenshot.hpp"
 #include "frontend/sound.hpp"
 #include "frontend/store_file.hpp"
 #include "frontend/window.hpp"
@@ -27,11 +26,17 @@
 #include "game/services/links.hpp"
 #include "game/services/settings.hpp"
 
+#include "app/headless.hpp"
+#include "app/monkey.hpp"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,6 +50,9 @@ const char* kUsage =
     "runs on the real clock; --record writes the game as a script)\n"
     "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME] "
     "[--no-adverts]\n"
+    "                [--check-invariants]\n"
+    "       sixrooms --monkey SEED [--minutes N] [--without ACTIONS] [--art DIR]\n"
+    "                random play for N simulated minutes (20), every step checked\n"
     "       sixrooms --frame-times FILE [...]     the window, writing each frame's times to FILE\n"
     "       sixrooms --check-art DIR              load and check a clip library\n"
     "       sixrooms --solve [--script FILE] [--art DIR]  search every state of the game: the\n"
@@ -72,7 +80,19 @@ struct Options {
     bool checkTargets = false;
     std::string known;
     std::string frameTimes;
+    bool checkInvariants = false;
+    std::optional<std::uint64_t> monkeySeed;
+    double monkeyMinutes = 20;
+    std::set<app::MonkeyAction> monkeyWithout;
 };
+
+// A whole number from 0 (the monkey's seed); nothing for anything else.
+std::optional<std::uint64_t> seedNumber(const std::string& text) {
+    if (text.empty() || text.size() > 19 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoull(text);
+}
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
     std::vector<std::string> a(argv + 1, argv + argc);
@@ -97,7 +117,47 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.checkTargets = true;
         else if (a[i] == "--first-frame-exit")
             o.firstFrameExit = true;
-        else if (a[i] == "--script") {
+        else if (a[i] == "--check-invariants")
+            o.checkInvariants = true;
+        else if (a[i] == "--monkey") {
+            std::string seed;
+            if (!value(seed)) return false;
+            o.monkeySeed = seedNumber(seed);
+            if (!o.monkeySeed) {
+                error = "--monkey needs a seed from 0 to 9999999999999999999, not " + seed;
+                return false;
+            }
+        } else if (a[i] == "--minutes") {
+            std::string n;
+            if (!value(n)) return false;
+            auto v = engine::parseValue(n);
+            // Up to a simulated year: a run's cost grows with its length.
+            if (!v || !v->isNumber() || !(v->asNumber() > 0 && v->asNumber() <= 525600)) {
+                error =
+                    "--minutes needs a number of simulated minutes above 0 up to 525600, not " + n;
+                return false;
+            }
+            o.monkeyMinutes = v->asNumber();
+        } else if (a[i] == "--without") {
+            std::string list;
+            if (!value(list)) return false;
+            std::stringstream ss(list);
+            std::string name;
+            while (std::getline(ss, name, ',')) {
+                bool known = false;
+                for (auto act : {app::MonkeyAction::Drag, app::MonkeyAction::Stray,
+                                 app::MonkeyAction::Network, app::MonkeyAction::Background,
+                                 app::MonkeyAction::Restart, app::MonkeyAction::Rest})
+                    if (name == app::monkeyActionName(act))
+                        o.monkeyWithout.insert(act), known = true;
+                if (!known) {
+                    error =
+                        "--without takes drag, stray, network, background, restart, rest; not " +
+                        name;
+                    return false;
+                }
+            }
+        } else if (a[i] == "--script") {
             if (!value(o.script)) return false;
         } else if (a[i] == "--frame-times") {
             if (!value(o.frameTimes)) return false;
@@ -283,6 +343,16 @@ int main(int argc, char** argv) {
         return error.empty() ? 0 : 2;
     }
 
+    if (!opt.script.empty()) {
+        // A folder opens as a stream that reads nothing: the run would pass having run nothing.
+        std::error_code ec;
+        if (std::filesystem::is_directory(opt.script, ec)) {
+            std::cerr << "sixrooms: cannot read script " << opt.script
+                      << ": it is a folder, not a script file\n";
+            return 1;
+        }
+    }
+
     std::shared_ptr<engine::Library> library;
     const std::string artDir = !opt.checkArt.empty() ? opt.checkArt
                                : !opt.art.empty()    ? opt.art
@@ -301,6 +371,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!opt.checkArt.empty()) {
+        // Loading reads only what the art format needs of a picture (its size); a picture
+        // whose body is broken would fail only when drawn, so the check draws each one.
+        int broken = 0;
+        for (const auto& [name, picture] : library->pictures()) {
+            std::string problem = frontend::svgProblem(picture->svg);
+            if (problem.empty()) continue;
+            std::cerr << "sixrooms: bad art: "
+                      << (picture->file.empty() ? "picture " + name : picture->file.string())
+                      << ": " << problem << "\n";
+            ++broken;
+        }
+        if (broken) return 1;
         // The game's own art is also played through every set-up the code runs.
         int faults = 0;
         if (library->rootClass() == game::kMainClipClass) {
@@ -320,6 +402,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (opt.monkeySeed) {
+        app::MonkeyOptions monkey;
+        monkey.seed = *opt.monkeySeed;
+        monkey.minutes = opt.monkeyMinutes;
+        monkey.without = opt.monkeyWithout;
+        return app::runMonkey(library, monkey, std::cout);
+    }
+
     if (opt.solve) return solveGame(*library, opt.script);
     if (!opt.coverage.empty()) return writeCoverage(*library, opt.coverage);
     if (opt.checkTargets)
@@ -329,10 +419,6 @@ int main(int argc, char** argv) {
                                             "tests" / "fixtures" / "targets-known.txt")
                                                .string());
 
-    engine::Scheduler scheduler(library->frameRate());
-    engine::BehaviourRegistry registry;
-    engine::FieldRegistry fields;
-
     if (opt.headless) {
         std::ifstream script(opt.script);
         if (!script) {
@@ -341,52 +427,20 @@ int main(int argc, char** argv) {
         }
         // The same store in the same place as the window's, so a script can continue a game
         // that an earlier run saved.
-        frontend::FileStore store;
-        frontend::FileStore settings(store.folder(), kSettingsName);
-        engine::FakeNetwork network(!opt.offline);
-        engine::FakeApplication app(opt.arch);
-        engine::FakeBrowser browser;
-        engine::FakeSound sound;  // silent
-        frontend::FilePictureLoader pictures(scheduler);
-        frontend::SystemPictureDecoder decoder;
-        engine::FakeAdNetwork ads;
-        engine::FakeVideoAds videoAds;
-        engine::FakeRating rating;
-        ads.available = videoAds.available = rating.available = !opt.noAdverts;
-        engine::Platform platform{.store = &store,
-                                  .network = &network,
-                                  .app = &app,
-                                  .browser = &browser,
-                                  .sound = &sound,
-                                  .pictures = &pictures,
-                                  .decoder = &decoder,
-                                  .ads = &ads,
-                                  .videoAds = &videoAds,
-                                  .rating = &rating,
-                                  .playerSettings = &settings};
-        engine::Stage stage(library, registry, scheduler);
-        frontend::SvgShapes shapes;
-        stage.setShapeSource(&shapes);
-        engine::scriptAdvertFakes(fields, ads, videoAds, rating, browser);
-        if (!startGame(stage, registry, fields, platform)) return 1;
-        engine::ScriptHost host;
-        host.stage = &stage;
-        host.advance = [&](engine::TimeMs ms) {
-            scheduler.advanceBy(ms);
-            ads.deliver();
-            videoAds.deliver();
-        };
-        host.fields = &fields;
-        host.network = &network;
-        host.app = &app;
-        host.out = &std::cout;
-        host.screenshot = [&stage](const std::string& file) {
-            return frontend::saveScreenshot(stage, file);
-        };
-        engine::ScriptRunner runner(host);
+        app::HeadlessOptions headless;
+        headless.online = !opt.offline;
+        headless.arch = opt.arch;
+        headless.noAdverts = opt.noAdverts;
+        headless.checkInvariants = opt.checkInvariants;
+        app::HeadlessGame game(library, headless);
+        if (!game.start()) return 1;
+        engine::ScriptRunner runner(game.host(&std::cout));
         return runner.run(script, std::cerr, opt.script);
     }
 
+    engine::Scheduler scheduler(library->frameRate());
+    engine::BehaviourRegistry registry;
+    engine::FieldRegistry fields;
     frontend::MainQueue queue(frontend::wakeWindow);
     frontend::FileStore store;
     frontend::FileStore settings(store.folder(), kSettingsName);

@@ -115,14 +115,56 @@ bool parseNumber(const std::string& s, double& out) {
     return used == s.size() && std::isfinite(out);
 }
 
-bool parseWholeMs(const std::string& s, TimeMs& out) {
+// Waits are bounded so that a typo cannot make a run simulate for years: every frame of the
+// wait is run, so its cost grows with the time waited.
+constexpr TimeMs kLongestWaitMs = 24 * 60 * 60 * 1000;
+
+// A whole number of milliseconds from 0 to a day, or a message saying why the text is not one.
+std::string parseWaitMs(const std::string& s, TimeMs& out) {
     double d;
-    if (!parseNumber(s, d) || d < 0 || d != std::floor(d) || d > 1e12) return false;
-    out = static_cast<TimeMs>(d);
-    return true;
+    auto ms = parseNumber(s, d) ? wholeNumber<TimeMs>(d) : std::nullopt;
+    if (!ms || *ms < 0) return "not a number of milliseconds: " + s;
+    if (*ms > kLongestWaitMs)
+        return "waits are at most " + std::to_string(kLongestWaitMs) + " ms (a day), not " + s;
+    out = *ms;
+    return {};
 }
 
 }  // namespace
+
+std::string printable(const std::string& text) {
+    // A message goes to a terminal or a log: what a script holds is shown as it stands only
+    // where it is text, so a stray control byte or a broken UTF-8 sequence cannot garble it.
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto ch = static_cast<unsigned char>(text[i]);
+        std::size_t len = ch < 0x80                  ? 1
+                          : ch >= 0xC2 && ch <= 0xDF ? 2
+                          : ch >= 0xE0 && ch <= 0xEF ? 3
+                          : ch >= 0xF0 && ch <= 0xF4 ? 4
+                                                     : 0;
+        bool ok = len != 0 && i + len <= text.size();
+        for (std::size_t k = 1; ok && k < len; ++k)
+            ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (ok && len >= 3) {
+            // No overlong forms, no surrogates, nothing above U+10FFFF.
+            auto next = static_cast<unsigned char>(text[i + 1]);
+            if (ch == 0xE0) ok = next >= 0xA0;
+            if (ch == 0xED) ok = next < 0xA0;
+            if (ch == 0xF0) ok = next >= 0x90;
+            if (ch == 0xF4) ok = next < 0x90;
+        }
+        if (!ok || (len == 1 && ((ch < 0x20 && ch != '\t') || ch == 0x7F))) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        out.append(text, i, len);
+        i += len;
+    }
+    return out;
+}
 
 std::optional<Value> parseValue(const std::string& text) {
     std::string t = trim(text);
@@ -280,14 +322,14 @@ std::string ScriptRunner::runLine(const std::string& raw) {
     if (cmd == "wait") {
         if (auto e = args(1, "wait MS"); !e.empty()) return e;
         TimeMs ms;
-        if (!parseWholeMs(t[1], ms)) return "not a number of milliseconds: " + t[1];
+        if (auto e = parseWaitMs(t[1], ms); !e.empty()) return e;
         host_.advance(ms);
         return {};
     }
     if (cmd == "waitfor" && t.size() >= 2 && t[1] == "field") {
         if (auto e = args(4, "waitfor field NAME VALUE MS"); !e.empty()) return e;
         TimeMs limit;
-        if (!parseWholeMs(t[4], limit)) return "not a number of milliseconds: " + t[4];
+        if (auto e = parseWaitMs(t[4], limit); !e.empty()) return e;
         auto want = parseValue(t[3]);
         if (!want) return "not a value: " + t[3];
         if (!host_.fields || !host_.fields->has(t[2])) return "no field named " + t[2];
@@ -305,7 +347,7 @@ std::string ScriptRunner::runLine(const std::string& raw) {
     if (cmd == "waitfor") {
         if (auto e = args(3, "waitfor PATH.PROPERTY VALUE MS"); !e.empty()) return e;
         TimeMs limit;
-        if (!parseWholeMs(t[3], limit)) return "not a number of milliseconds: " + t[3];
+        if (auto e = parseWaitMs(t[3], limit); !e.empty()) return e;
         auto want = parseValue(t[2]);
         if (!want) return "not a value: " + t[2];
         TimeMs waited = 0;
@@ -409,6 +451,11 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         if (!v) return "not a value: " + t[3];
         if (!host_.fields || !host_.fields->has(t[2])) return "no field named " + t[2];
         if (!host_.fields->set(t[2], *v)) return "field " + t[2] + " cannot be set";
+        // A field keeps its value when it cannot hold the new one (a number too large for it,
+        // a text for a flag): reading it back tells the script that nothing was set.
+        if (auto now = host_.fields->get(t[2]); now && *now != *v)
+            return "field " + t[2] + " cannot hold " + v->toString() + " (it holds " +
+                   now->toString() + ")";
         return {};
     }
     if (cmd == "network") {
@@ -452,6 +499,12 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         if (auto e = host_.screenshot(file); !e.empty()) return "screenshot failed: " + e;
         return {};
     }
+    if (cmd == "restart") {
+        if (auto e = args(0, "restart"); !e.empty()) return e;
+        if (!host_.restart) return "the program cannot be restarted in this run";
+        host_.restart(host_);
+        return {};
+    }
     if (cmd == "print") {
         std::string rest = trim(line.substr(5));
         if (host_.out) *host_.out << rest << std::endl;
@@ -479,10 +532,14 @@ int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fi
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string problem;
+        std::string command = trim(line.substr(0, line.find('#')));
+        if (!ended.empty() && command == "restart" && host_.restart) {
+            // The player opens the program again: the run goes on in the new one.
+            ended.clear();
+        }
         if (!ended.empty()) {
             // Comments and blank lines may follow the end; a command could not have run.
-            std::string command = line.substr(0, line.find('#'));
-            if (trim(command).empty()) continue;
+            if (command.empty()) continue;
             problem = ended + " at line " + std::to_string(endedAt) + "; nothing after it runs";
         } else {
             try {
@@ -498,10 +555,8 @@ int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fi
             }
         }
         if (!problem.empty()) {
-            std::string shown;
-            for (unsigned char ch : trim(line))
-                shown += ch < 0x20 && ch != '\t' ? '?' : static_cast<char>(ch);
-            err << fileName << ":" << number << ": " << shown << "\n  " << problem << std::endl;
+            err << fileName << ":" << number << ": " << printable(trim(line)) << "\n  "
+                << printable(problem) << std::endl;
             return 1;
         }
     }

@@ -19,6 +19,7 @@
 //   screenshot FILE              a PNG of the stage
 //   where PATH                   prints "PATH X Y": the centre of the object's visible bounds
 //   print TEXT                   prints TEXT on standard output
+//   restart                      the program closes and starts again on the same data
 //   and the game's own commands (FieldRegistry::addCommand), such as `give ID`
 //
 // When the game quits (or the window is closed) the run ends there, as the program would: a
@@ -83,6 +84,9 @@ struct ScriptHost {
     // True once the program is ending for a reason of its own (a window closed from outside);
     // may be empty. A game that quits through `app` ends the run without it.
     std::function<bool()> ended;
+    // Closes the program and starts it again on the same data; sets the host's stage and
+    // services to the new ones. Null when the run cannot restart.
+    std::function<void(ScriptHost&)> restart;
 };
 
 class ScriptRunner {
@@ -114,6 +118,9 @@ std::string stateHash(const FieldRegistry& fields);
 // Where `press` and `click` put the pointer on an object: the centre of its visible bounds, or,
 // when nothing of it is drawn there, the drawn point nearest to the centre.
 Point aimPoint(const Stage& stage, const DisplayObject& o);
+
+// The text with every control byte and every byte that is not part of valid UTF-8 shown as '?'.
+std::string printable(const std::string& text);
 
 // Parses a script VALUE; returns nullopt for text that is not one.
 std::optional<Value> parseValue(const std::string& text);

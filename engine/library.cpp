@@ -1,5 +1,7 @@
 #include "engine/library.hpp"
 
+#include "engine/value.hpp"
+
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,18 @@
 namespace engine {
 
 using nlohmann::json;
+
+// What each number of the art can mean. Art comes from designers and modders: a number past
+// these is a slip, and taking it would stall the clock (a frame rate of 1e-300), ask for
+// gigabytes (a picture a million pixels wide) or overflow a frame counter.
+namespace bounds {
+constexpr double kMinFrameRate = 1, kMaxFrameRate = 240;
+constexpr double kMaxSide = 16384;     // stage, picture and text box sides, in pixels
+constexpr double kMaxPosition = 1e6;   // x, y and mask corners, either sign
+constexpr double kMaxScale = 1000;     // either sign: a negative scale mirrors
+constexpr double kMaxTextSize = 1024;  // pixels
+constexpr int kMaxFrames = 100000;     // an hour at 30 frames a second
+}  // namespace bounds
 
 // ---------------------------------------------------------------- ClipClass
 
@@ -237,6 +251,13 @@ public:
             auto cut = what.find("syntax error");
             fail(file, "line " + std::to_string(line) + ", column " + std::to_string(col),
                  "not valid JSON (" + (cut == std::string::npos ? what : what.substr(cut)) + ")");
+        } catch (const json::exception& e) {
+            // A number too large for a double (1e400) is well formed but cannot be read.
+            std::string what = e.what();
+            auto cut = what.find("] ");
+            fail(file, "",
+                 "cannot be read (" + (cut == std::string::npos ? what : what.substr(cut + 2)) +
+                     ")");
         }
     }
 
@@ -261,9 +282,13 @@ public:
         if (j.contains("stage")) {
             const json& s = j["stage"];
             if (!s.is_object()) fail(file, "stage", "must be an object");
-            lib_.width_ = number(s, "width", 800, file, "stage", true);
-            lib_.height_ = number(s, "height", 480, file, "stage", true);
-            lib_.frameRate_ = number(s, "frameRate", 30, file, "stage", true);
+            for (auto it = s.begin(); it != s.end(); ++it)
+                if (it.key() != "width" && it.key() != "height" && it.key() != "frameRate")
+                    fail(file, "stage." + it.key(), "unknown key");
+            lib_.width_ = number(s, "width", 800, file, "stage", 1, bounds::kMaxSide);
+            lib_.height_ = number(s, "height", 480, file, "stage", 1, bounds::kMaxSide);
+            lib_.frameRate_ = number(s, "frameRate", 30, file, "stage", bounds::kMinFrameRate,
+                                     bounds::kMaxFrameRate);
         }
         if (j.contains("pictures")) {
             const json& p = j["pictures"];
@@ -345,15 +370,35 @@ private:
         return true;
     }
 
-    double number(const json& o, const char* key, double fallback, const std::string& file,
-                  const std::string& place, bool positive = false) {
-        if (!o.contains(key)) return fallback;
-        const json& v = o[key];
-        if (!v.is_number()) fail(file, place + "." + key, "must be a number");
-        double d = v.get<double>();
-        if (!std::isfinite(d) || (positive && d <= 0))
-            fail(file, place + "." + key, "must be a positive number");
+    static std::string shown(double d) { return formatNumber(d); }
+
+    // A number from lo to hi; `above` excludes lo itself (a size must be more than 0).
+    double numberIn(const json& v, const std::string& file, const std::string& place, double lo,
+                    double hi, bool above = false) {
+        double d = v.is_number() ? v.get<double>() : NAN;
+        if (!(d >= lo && d <= hi) || (above && d == lo))
+            fail(file, place,
+                 "must be a number " + std::string(above ? "above " : "from ") + shown(lo) +
+                     (above ? " up to " : " to ") + shown(hi));
         return d;
+    }
+
+    double number(const json& o, const char* key, double fallback, const std::string& file,
+                  const std::string& place, double lo, double hi, bool above = false) {
+        if (!o.contains(key)) return fallback;
+        return numberIn(o[key], file, place + "." + key, lo, hi, above);
+    }
+
+    // A frame number from 1 to `last`. Read as a double and converted once, checked: a JSON
+    // integer like 4294967297 must not wrap to 1.
+    int frameNumber(const json& v, const std::string& file, const std::string& place,
+                    int last = bounds::kMaxFrames, const char* what = "a frame number") {
+        std::optional<int> n;
+        if (v.is_number_integer()) n = wholeNumber<int>(v.get<double>());
+        if (!n || *n < 1 || *n > last)
+            fail(file, place,
+                 std::string("must be ") + what + " from 1 to " + std::to_string(last));
+        return *n;
     }
 
     void addPicture(const std::string& name, std::string svg, std::filesystem::path from,
@@ -364,6 +409,11 @@ private:
         if (!svgSize(svg, asset->width, asset->height))
             fail(file, place,
                  "picture \"" + name + "\" has no usable width and height (nor viewBox)");
+        if (asset->width > bounds::kMaxSide || asset->height > bounds::kMaxSide)
+            fail(file, place,
+                 "picture \"" + name + "\" is " + shown(asset->width) + " x " +
+                     shown(asset->height) + " pixels; a side may be at most " +
+                     shown(bounds::kMaxSide));
         asset->svg = std::move(svg);
         lib_.pictures_[name] = std::move(asset);
     }
@@ -434,10 +484,8 @@ private:
                         if (it.key() != "frame" && it.key() != "tween" && it.key() != "items")
                             fail(file, kp + "." + it.key(), "unknown key");
                     Keyframe key;
-                    if (!k.contains("frame") || !k["frame"].is_number_integer() ||
-                        k["frame"].get<int>() < 1)
-                        fail(file, kp + ".frame", "must be a frame number from 1");
-                    key.frame = k["frame"].get<int>();
+                    key.frame =
+                        frameNumber(k.contains("frame") ? k["frame"] : json(), file, kp + ".frame");
                     if (key.frame <= last)
                         fail(file, kp + ".frame", "keyframes must come in rising frame order");
                     last = key.frame;
@@ -458,17 +506,15 @@ private:
             if (!labels.is_object())
                 fail(file, place + ".labels", "must be an object of label: frame");
             for (auto it = labels.begin(); it != labels.end(); ++it) {
-                if (!it.value().is_number_integer() || it.value().get<int>() < 1)
-                    fail(file, place + ".labels." + it.key(), "must be a frame number from 1");
-                cls.labels[it.key()] = it.value().get<int>();
-                maxFrame = std::max(maxFrame, it.value().get<int>());
+                int f = frameNumber(it.value(), file, place + ".labels." + it.key());
+                cls.labels[it.key()] = f;
+                maxFrame = std::max(maxFrame, f);
             }
         }
         cls.frames = maxFrame;
         if (def.contains("frames")) {
-            if (!def["frames"].is_number_integer() || def["frames"].get<int>() < 1)
-                fail(file, place + ".frames", "must be a whole number from 1");
-            int n = def["frames"].get<int>();
+            int n = frameNumber(def["frames"], file, place + ".frames", bounds::kMaxFrames,
+                                "a whole number");
             if (n < maxFrame)
                 fail(file, place + ".frames",
                      std::to_string(n) + " frames, but a keyframe or label uses frame " +
@@ -478,21 +524,22 @@ private:
         if (def.contains("stops")) {
             const json& st = def["stops"];
             if (!st.is_array()) fail(file, place + ".stops", "must be a list of frame numbers");
-            for (std::size_t i = 0; i < st.size(); ++i) {
-                if (!st[i].is_number_integer() || st[i].get<int>() < 1 ||
-                    st[i].get<int>() > cls.frames)
-                    fail(file, place + ".stops[" + std::to_string(i) + "]",
-                         "must be a frame number from 1 to " + std::to_string(cls.frames));
-                cls.stops.insert(st[i].get<int>());
-            }
+            for (std::size_t i = 0; i < st.size(); ++i)
+                cls.stops.insert(frameNumber(
+                    st[i], file, place + ".stops[" + std::to_string(i) + "]", cls.frames));
         }
         if (def.contains("mask")) {
             const json& m = def["mask"];
             if (!m.is_array() || m.size() != 4 ||
                 !std::all_of(m.begin(), m.end(), [](const json& v) { return v.is_number(); }))
                 fail(file, place + ".mask", "must be [x, y, width, height]");
-            cls.mask = Rect{m[0].get<double>(), m[1].get<double>(), m[2].get<double>(),
-                            m[3].get<double>()};
+            auto at = [&](int i, double lo) {
+                return numberIn(m[static_cast<std::size_t>(i)], file,
+                                place + ".mask[" + std::to_string(i) + "]", lo,
+                                bounds::kMaxPosition);
+            };
+            cls.mask = Rect{at(0, -bounds::kMaxPosition), at(1, -bounds::kMaxPosition), at(2, 0),
+                            at(3, 0)};
         }
         assignSpans(cls);
     }
@@ -528,14 +575,13 @@ private:
             if (p.name.find('.') != std::string::npos)
                 fail(file, place + ".name", "a name cannot hold a dot");
         }
-        p.props.x = number(it, "x", 0, file, place);
-        p.props.y = number(it, "y", 0, file, place);
-        double s = number(it, "scale", 1, file, place);
-        p.props.scaleX = number(it, "scaleX", s, file, place);
-        p.props.scaleY = number(it, "scaleY", s, file, place);
-        p.props.alpha = number(it, "alpha", 1, file, place);
-        if (p.props.alpha < 0 || p.props.alpha > 1)
-            fail(file, place + ".alpha", "must be between 0 and 1");
+        using namespace bounds;
+        p.props.x = number(it, "x", 0, file, place, -kMaxPosition, kMaxPosition);
+        p.props.y = number(it, "y", 0, file, place, -kMaxPosition, kMaxPosition);
+        double s = number(it, "scale", 1, file, place, -kMaxScale, kMaxScale);
+        p.props.scaleX = number(it, "scaleX", s, file, place, -kMaxScale, kMaxScale);
+        p.props.scaleY = number(it, "scaleY", s, file, place, -kMaxScale, kMaxScale);
+        p.props.alpha = number(it, "alpha", 1, file, place, 0, 1);
         if (it.contains("visible")) {
             if (!it["visible"].is_boolean())
                 fail(file, place + ".visible", "must be true or false");
@@ -565,11 +611,11 @@ private:
                 if (!it["font"].is_string() || it["font"].get<std::string>() != "font2")
                     fail(file, place + ".font", "the only font is \"font2\"");
             }
-            st.size = number(it, "size", 20, file, place, true);
+            st.size = number(it, "size", 20, file, place, 0, kMaxTextSize, true);
             if (!it.contains("width") || !it.contains("height"))
                 fail(file, place, "a text needs \"width\" and \"height\"");
-            st.width = number(it, "width", 100, file, place, true);
-            st.height = number(it, "height", 24, file, place, true);
+            st.width = number(it, "width", 100, file, place, 0, kMaxSide, true);
+            st.height = number(it, "height", 24, file, place, 0, kMaxSide, true);
             if (it.contains("color")) {
                 static const std::regex hex("^#[0-9a-fA-F]{6}$");
                 if (!it["color"].is_string() ||
@@ -669,7 +715,12 @@ std::shared_ptr<Library> Library::fromJson(const std::string& text,
     lib->directory_ = baseDir;
     LibraryLoader loader(*lib, baseDir);
     json j = loader.parse(text, fileName);
-    loader.loadIndex(j, fileName);
+    try {
+        loader.loadIndex(j, fileName);
+    } catch (const json::exception& e) {
+        // Every value is checked for its kind before it is read; this is the net under that.
+        throw ArtError(fileName + ": " + e.what());
+    }
     return lib;
 }
 

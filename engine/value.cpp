@@ -16,10 +16,7 @@ double Value::asNumber(double fallback) const {
 }
 
 int Value::asInt(int fallback) const {
-    if (auto* d = std::get_if<double>(&v_)) {
-        if (!std::isfinite(*d)) return fallback;
-        return static_cast<int>(std::llround(*d));
-    }
+    if (auto* d = std::get_if<double>(&v_)) return wholeNumber<int>(*d).value_or(fallback);
     return fallback;
 }
 

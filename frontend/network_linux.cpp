@@ -79,8 +79,12 @@ void LinuxNetwork::watch(std::weak_ptr<Handlers> handlers) {
             }
             if (n == 0) break;
             int len = static_cast<int>(n);
+            // The kernel's NLMSG_OK compares a __u32 with the int length it takes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
             for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, len);
                  h = NLMSG_NEXT(h, len)) {
+#pragma GCC diagnostic pop
                 switch (h->nlmsg_type) {
                     case RTM_NEWLINK:
                     case RTM_DELLINK:

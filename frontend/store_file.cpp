@@ -135,7 +135,9 @@ FileStore::FileStore(std::filesystem::path folder, const std::string& name)
 
 void FileStore::load() {
     values_.clear();
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO left where the record should be waits for a writer
+    // that never comes; opened this way it is seen for what it is and set aside below.
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         int err = errno;
         if (err == ENOENT) return;
@@ -181,23 +183,7 @@ void FileStore::load() {
         problem = "a folder stands in its place";
     }
 
-    if (problem.empty()) {
-        json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-        if (doc.is_discarded()) {
-            problem = "not JSON";
-        } else if (!doc.is_object()) {
-            problem = "not a JSON object";
-        } else {
-            for (const auto& [key, member] : doc.items()) {
-                std::optional<engine::Value> v = fromJson(member);
-                if (!v) {
-                    problem = "the value of \"" + key + "\" is of a kind a save record never holds";
-                    break;
-                }
-                values_.emplace(key, std::move(*v));
-            }
-        }
-    }
+    if (problem.empty()) problem = parseRecord(text, values_);
     if (problem.empty()) return;
 
     values_.clear();
@@ -213,6 +199,27 @@ void FileStore::load() {
                      "game starts with an empty record\n",
                      path_.c_str(), problem.c_str(), errnoText(errno).c_str());
     }
+}
+
+std::string FileStore::parseRecord(const std::string& text, Values& out) {
+    json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return "not JSON";
+    if (!doc.is_object()) return "not a JSON object";
+    Values values;
+    for (const auto& [key, member] : doc.items()) {
+        std::optional<engine::Value> v = fromJson(member);
+        if (!v) return "the value of \"" + key + "\" is of a kind a save record never holds";
+        values.emplace(key, std::move(*v));
+    }
+    out = std::move(values);
+    return {};
+}
+
+std::string FileStore::recordText(const Values& values) {
+    json doc = json::object();
+    for (const auto& [key, value] : values) doc[key] = toJson(value);
+    // Text from outside may not be valid UTF-8; write a replacement character rather than fail.
+    return doc.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::optional<engine::Value> FileStore::read(const std::string& key) const {
@@ -253,10 +260,7 @@ bool FileStore::flush() {
     std::filesystem::create_directories(folder_, ec);
     if (ec) return fail("cannot create " + folder_.string() + ": " + ec.message());
 
-    json doc = json::object();
-    for (const auto& [key, value] : values_) doc[key] = toJson(value);
-    // Text from outside may not be valid UTF-8; write a replacement character rather than fail.
-    std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text = recordText(values_);
 
     std::filesystem::path tmp = temporaryPath(path_);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

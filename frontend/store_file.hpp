@@ -34,12 +34,18 @@ public:
 
     static constexpr const char* kRecordName = "quorblind";
 
+    // The record's text as a flush writes it, and back: parseRecord returns what is wrong with
+    // the text (empty when it is a record) and fills `out` only when it is one.
+    using Values = std::map<std::string, engine::Value>;
+    static std::string recordText(const Values& values);
+    static std::string parseRecord(const std::string& text, Values& out);
+
 private:
     void load();
 
     std::filesystem::path folder_;
     std::filesystem::path path_;
-    std::map<std::string, engine::Value> values_;
+    Values values_;
 };
 
 }  // namespace frontend

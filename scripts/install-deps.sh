@@ -11,4 +11,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev librsvg2-dev libcairo2-dev \
   nlohmann-json3-dev libcurl4-openssl-dev fonts-dejavu-core \
   libpugixml-dev libgdk-pixbuf-2.0-dev \
-  xvfb xauth xdotool imagemagick x11-apps librsvg2-bin iproute2 util-linux
+  xvfb xauth xdotool imagemagick x11-apps librsvg2-bin iproute2 util-linux \
+  clang-14 libclang-rt-14-dev llvm-14

@@ -236,8 +236,13 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
         [](const engine::Value& v) {
             Ads* a = Ads::current();
             if (!a || !v.isList()) return;
-            a->array.clear();
-            for (double id : v.asList()) a->array.push_back(static_cast<int>(id));
+            std::vector<int> ids;
+            for (double d : v.asList()) {
+                auto id = engine::wholeNumber<int>(d);
+                if (!id) return;  // not an item id: the bar keeps what it holds
+                ids.push_back(*id);
+            }
+            a->array = std::move(ids);
         });
     fields.add("Ads.inputLocked", []() -> engine::Value {
         Ads* a = Ads::current();

@@ -1,6 +1,7 @@
 #include "support.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,7 @@ TEST(Library, MalformedArtNamesFileAndPlace) {
          "must be a path inside pictures/"},
         {R"("Root": {"items": [{"picture": "sq", "clip": "Root"}]})", "Root", "exactly one of"},
         {R"("Root": {"items": [{"picture": "sq", "alpha": 2}]})", "Root",
-         "clips.Root.items[0].alpha: must be between 0 and 1"},
+         "clips.Root.items[0].alpha: must be a number from 0 to 1"},
         {R"("Root": {"items": [{"text": "hi"}]})", "Root", "a text needs \"width\" and \"height\""},
         {R"("Root": {"items": [{"text": "hi", "width": 9, "height": 9, "color": "red"}]})", "Root",
          ".color: must be"},
@@ -57,6 +58,25 @@ TEST(Library, MalformedArtNamesFileAndPlace) {
          "clips.Root.items[0].settings.a: must be a number, true or false, a text or a list"},
         {R"("Root": {"items": [{"clip": "C", "settings": {"a": {"b": 1}}}]}, "C": {})", "Root",
          "settings.a: must be"},
+        // Numbers past what they can mean are refused where they stand, not wrapped or kept.
+        {R"("Root": {"items": [{"picture": "sq", "x": 1e400}]})", "Root",
+         "test.json: cannot be read (number overflow parsing '1e400')"},
+        {R"("Root": {"frames": 4294967297})", "Root",
+         "clips.Root.frames: must be a whole number from 1 to 100000"},
+        {R"("Root": {"layers": [{"keys": [{"frame": 4294967297}]}]})", "Root",
+         "clips.Root.layers[0].keys[0].frame: must be a frame number from 1 to 100000"},
+        {R"("Root": {"labels": {"end": 18446744073709551615}})", "Root",
+         "clips.Root.labels.end: must be a frame number from 1 to 100000"},
+        {R"("Root": {"frames": 3, "stops": [4294967297]})", "Root",
+         "clips.Root.stops[0]: must be a frame number from 1 to 3"},
+        {R"("Root": {"items": [{"picture": "sq", "x": 1e300}]})", "Root",
+         "clips.Root.items[0].x: must be a number from -1000000 to 1000000"},
+        {R"("Root": {"items": [{"picture": "sq", "scale": -1e9}]})", "Root",
+         "clips.Root.items[0].scale: must be a number from -1000 to 1000"},
+        {R"("Root": {"mask": [0, 0, -5, 10]})", "Root",
+         "clips.Root.mask[2]: must be a number from 0 to 1000000"},
+        {R"("Root": {"items": [{"text": "hi", "width": 9, "height": 9, "size": 0}]})", "Root",
+         "clips.Root.items[0].size: must be a number above 0 up to 1024"},
     };
     for (const auto& c : cases) {
         auto msg = loadError(c.clips, c.root);
@@ -75,6 +95,41 @@ TEST(Library, ComponentsGetTheirSettings) {
     EXPECT_EQ(std::get<std::vector<std::string>>(settings.at("l")),
               (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(std::get<std::vector<std::string>>(settings.at("e")).empty());
+}
+
+TEST(Library, TheStageAndPictureSizesAreBounded) {
+    struct Case {
+        const char* stage;
+        const char* picture;
+        const char* expect;  // empty: loads
+    };
+    const char* sq = testlib::kSquare;
+    std::vector<Case> cases = {
+        {R"({"frameRate": 1e300})", sq, "stage.frameRate: must be a number from 1 to 240"},
+        {R"({"frameRate": 1e-300})", sq, "stage.frameRate: must be a number from 1 to 240"},
+        {R"({"frameRate": 0})", sq, "stage.frameRate: must be a number from 1 to 240"},
+        {R"({"width": 1e9})", sq, "stage.width: must be a number from 1 to 16384"},
+        {R"({"fps": 30})", sq, "stage.fps: unknown key"},
+        {R"({"frameRate": 240, "width": 16384})", sq, ""},
+        {"{}", "<svg xmlns='http://www.w3.org/2000/svg' width='1e7' height='10'/>",
+         "pictures.sq: picture \"sq\" is 10000000 x 10 pixels; a side may be at most 16384"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json lib = {{"root", "Root"},
+                              {"stage", nlohmann::json::parse(c.stage)},
+                              {"pictures", {{"sq", c.picture}}},
+                              {"clips", {{"Root", {{"items", {{{"picture", "sq"}}}}}}}}};
+        std::string error;
+        try {
+            engine::Library::fromJson(lib.dump(), {}, "test.json");
+        } catch (const engine::ArtError& e) {
+            error = e.what();
+        }
+        if (*c.expect)
+            EXPECT_NE(error.find(c.expect), std::string::npos) << c.stage << " gave: " << error;
+        else
+            EXPECT_EQ(error, "") << c.stage;
+    }
 }
 
 TEST(Library, ErrorsInFilesNameTheFileAndLine) {

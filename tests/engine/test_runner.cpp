@@ -49,12 +49,16 @@ struct Board : engine::Behaviour {
 struct Fixture {
     World w{engine::Library::loadDirectory(std::string(SIXROOMS_TEST_DIR) + "/fixtures/testlib")};
     engine::FieldRegistry fields;
+    int count = 0;
     std::ostringstream out, err;
     Fixture() {
         w.registry.bind<Board>("Board");
         w.stage->start();
         fields.add("presses.under",
                    [this] { return engine::Value(w.root().behaviourAs<Board>()->pressesUnder); });
+        fields.add(
+            "count", [this] { return engine::Value(count); },
+            [this](const engine::Value& v) { count = v.asInt(count); });
     }
     engine::ScriptRunner runner() {
         engine::ScriptHost host;
@@ -108,6 +112,15 @@ TEST(Runner, BadLinesAreReportedNotRun) {
         {"waitfor btn.frame 2 100", "waited 100 ms for btn.frame 2, found 1"},
         {"drag token", "usage: drag PATH TARGET"},
         {"wait\x01 5", "not a line of text (byte 1)"},
+        // A wait runs every frame in it: one that would take hours of the machine's time is
+        // refused, not run.
+        {"wait 1000000000000", "waits are at most 86400000 ms (a day), not 1000000000000"},
+        {"waitfor btn.frame 2 1000000000000", "waits are at most 86400000 ms (a day)"},
+        {"wait 1e400", "not a number of milliseconds: 1e400"},
+        {"set field presses.under 3", "field presses.under cannot be set"},
+        {"set field count 1e308", "field count cannot hold 1e+308 (it holds 0)"},
+        {"set field count 2.5", "field count cannot hold 2.5 (it holds 0)"},
+        {"set field count true", "field count cannot hold true (it holds 0)"},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -151,6 +164,39 @@ TEST(Runner, TheRunEndsWhereTheGameQuitsOrTheWindowIsClosed) {
         EXPECT_NE(f.out.str().find(c.said), std::string::npos) << f.out.str();
         EXPECT_NE(f.err.str().find(c.error), std::string::npos) << f.err.str();
         EXPECT_EQ(exitNotices, std::string(c.script).rfind("close", 0) == 0 ? 1 : 0);
+    }
+}
+
+TEST(Runner, AFieldTakesEveryWholeNumberItHolds) {
+    Fixture f;
+    auto runner = f.runner();
+    EXPECT_EQ(runner.runLine("set field count 2147483647"), "");
+    EXPECT_EQ(f.count, 2147483647);
+    EXPECT_EQ(runner.runLine("set field count -2147483648"), "");
+    EXPECT_EQ(f.count, -2147483648);
+    EXPECT_NE(runner.runLine("set field count 2147483648"), "");
+    EXPECT_EQ(f.count, -2147483648) << "a refused value leaves the field as it was";
+}
+
+TEST(Runner, BytesThatAreNotTextAreShownEscapedInMessages) {
+    struct Case {
+        std::string line;
+        std::string report;
+    };
+    std::vector<Case> cases = {
+        {"click \xff\xfe", "fuzz.run:1: click ??\n  no object at ??\n"},
+        {"click caf\xc3\xa9", "fuzz.run:1: click caf\xc3\xa9\n  no object at caf\xc3\xa9\n"},
+        {"click \xc3(", "fuzz.run:1: click ?(\n  no object at ?(\n"},           // cut short
+        {"click \xe0\x80\xaf", "fuzz.run:1: click ???\n  no object at ???\n"},  // overlong
+        {"click \xed\xa0\x80", "fuzz.run:1: click ???\n  no object at ???\n"},  // surrogate
+        {"jump\x1b[2J", "fuzz.run:1: jump?[2J\n  not a line of text (byte 27)\n"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        auto runner = f.runner();
+        std::istringstream in(c.line);
+        EXPECT_EQ(runner.run(in, f.err, "fuzz.run"), 1);
+        EXPECT_EQ(f.err.str(), c.report);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "frontend/store_file.hpp"
+#include "store_kill.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -221,65 +223,31 @@ INSTANTIATE_TEST_SUITE_P(BadContents, FileStoreCorrupt,
                                          BadRecord{"hugeNumber", "{\"a\": 1e999}"}),
                          [](const testing::TestParamInfo<BadRecord>& p) { return p.param.name; });
 
+TEST(FileStore, AFifoWhereTheRecordShouldBeIsSetAsideWithoutBlocking) {
+    TempFolder dir;
+    const fs::path file = dir.path / "quorblind.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    // In a child, so that a store that blocks on the FIFO fails the test instead of hanging it.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);
+        ::freopen("/dev/null", "w", stderr);
+        FileStore store(dir.path);
+        bool ok = !store.read("a") && fs::is_fifo(dir.path / "quorblind.json.corrupt") &&
+                  !fs::exists(file);
+        store.set("a", 1);
+        ok = ok && store.flush() && FileStore(dir.path).read("a") == Value(1);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the store blocked on the FIFO (signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the FIFO was not set aside, or the new record not kept";
+}
+
 // --- Crash safety -------------------------------------------------------------------------------
-
-namespace {
-
-std::size_t payloadLength(long counter) {
-    return 200 + static_cast<std::size_t>(counter * 7919 % 60000);
-}
-char payloadChar(long counter) {
-    return static_cast<char>('a' + counter % 26);
-}
-
-[[noreturn]] void flushForever(const fs::path& folder, int ready) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    FileStore store(folder);
-    long counter = store.read("counter") ? static_cast<long>(store.read("counter")->asNumber()) : 0;
-    // Start the clock only now, so the kills fall on flushes rather than on loading.
-    (void)!::write(ready, "r", 1);
-    for (;;) {
-        ++counter;
-        store.set("counter", static_cast<double>(counter));
-        store.set("payload", std::string(payloadLength(counter), payloadChar(counter)));
-        store.set("tail", Value::List(static_cast<std::size_t>(counter % 40),
-                                      static_cast<double>(counter)));
-        if (!store.flush()) ::_exit(3);
-    }
-}
-
-// The counter of the one flush the file holds, or a message saying what is wrong with it.
-long checkRecord(const fs::path& file, std::string& problem) {
-    nlohmann::json doc = nlohmann::json::parse(slurp(file), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        problem = "not a JSON object";
-        return -1;
-    }
-    if (!doc.contains("counter") || !doc["counter"].is_number()) {
-        problem = "no counter";
-        return -1;
-    }
-    long counter = doc["counter"].get<long>();
-    const auto& payload = doc["payload"];
-    if (!payload.is_string() ||
-        payload.get<std::string>() != std::string(payloadLength(counter), payloadChar(counter))) {
-        problem = "payload does not belong to counter " + std::to_string(counter);
-        return -1;
-    }
-    const auto& tail = doc["tail"];
-    if (!tail.is_array() || tail.size() != static_cast<std::size_t>(counter % 40)) {
-        problem = "tail does not belong to counter " + std::to_string(counter);
-        return -1;
-    }
-    for (const auto& e : tail)
-        if (e != counter) {
-            problem = "tail does not belong to counter " + std::to_string(counter);
-            return -1;
-        }
-    return counter;
-}
-
-}  // namespace
 
 TEST(FileStore, AKilledFlushLeavesACompleteRecord) {
     // A killed process leaves the page cache behind, so syncing plays no part here; in memory
@@ -300,7 +268,7 @@ TEST(FileStore, AKilledFlushLeavesACompleteRecord) {
         ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) flushForever(dir.path, ready[1]);
+        if (child == 0) storekill::flushForever(dir.path, ready[1]);
         ::close(ready[1]);
         char byte = 0;
         ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the flushing child did not start";
@@ -317,7 +285,7 @@ TEST(FileStore, AKilledFlushLeavesACompleteRecord) {
             continue;
         }
         std::string problem;
-        long counter = checkRecord(file, problem);
+        long counter = storekill::checkRecord(file, problem);
         ASSERT_GE(counter, 0) << "after kill " << i << " (seed " << seed << "): " << problem;
         ASSERT_GE(counter, last) << "an older record came back after kill " << i;
         ASSERT_FALSE(fs::exists(dir.path / "quorblind.json.corrupt"));

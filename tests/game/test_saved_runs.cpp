@@ -1,5 +1,7 @@
 // Runs of the real program, one after another on one data folder: what a run saves, the next
 // run's title sees.
+#include "program.hpp"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,16 +25,11 @@ struct ProgramRun {
 };
 
 int runScript(const fs::path& data, const ProgramRun& run, std::string& output) {
-    std::string cmd = "XDG_DATA_HOME='" + data.string() + "' '" + SIXROOMS_BINARY +
-                      "' --headless " + run.args + " --script '" + std::string(SIXROOMS_TEST_DIR) +
-                      "/scripts/saved/" + run.script + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[512];
-    output.clear();
-    while (fgets(buf, sizeof buf, p)) output += buf;
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return gametest::runCommand("XDG_DATA_HOME='" + data.string() + "' '" + SIXROOMS_BINARY +
+                                    "' --headless " + run.args + " --script '" +
+                                    std::string(SIXROOMS_TEST_DIR) + "/scripts/saved/" +
+                                    run.script + "'",
+                                output);
 }
 
 fs::path freshFolder(const std::string& what) {

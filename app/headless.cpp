@@ -1,0 +1,157 @@
+#include "app/headless.hpp"
+
+#include "engine/advert_fakes.hpp"
+#include "frontend/hit_shapes.hpp"
+#include "frontend/picture_decoder.hpp"
+#include "frontend/picture_loader.hpp"
+#include "frontend/screenshot.hpp"
+#include "game/game.hpp"
+#include "game/state/my_var.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+namespace app {
+
+// The player's settings beside the save record, as in the window.
+constexpr const char* kSettingsName = "settings";
+
+struct HeadlessGame::Session {
+    engine::Scheduler scheduler;
+    engine::BehaviourRegistry registry;
+    frontend::FileStore store;
+    frontend::FileStore settings;
+    engine::FakeNetwork network;
+    engine::FakeApplication app;
+    engine::FakeBrowser browser;
+    engine::FakeSound sound;  // silent
+    frontend::FilePictureLoader pictures;
+    frontend::SystemPictureDecoder decoder;
+    engine::FakeAdNetwork ads;
+    engine::FakeVideoAds videoAds;
+    engine::FakeRating rating;
+    frontend::SvgShapes shapes;
+    std::unique_ptr<engine::Stage> stage;
+
+    Session(const std::shared_ptr<engine::Library>& library, const HeadlessOptions& o)
+        : scheduler(library->frameRate()),
+          store(o.dataFolder.empty() ? frontend::FileStore() : frontend::FileStore(o.dataFolder)),
+          settings(store.folder(), kSettingsName),
+          network(o.online),
+          app(o.arch),
+          pictures(scheduler) {
+        ads.available = videoAds.available = rating.available = !o.noAdverts;
+        stage = std::make_unique<engine::Stage>(library, registry, scheduler);
+        stage->setShapeSource(&shapes);
+    }
+    engine::Platform platform() {
+        return {.store = &store,
+                .network = &network,
+                .app = &app,
+                .browser = &browser,
+                .sound = &sound,
+                .pictures = &pictures,
+                .decoder = &decoder,
+                .ads = &ads,
+                .videoAds = &videoAds,
+                .rating = &rating,
+                .playerSettings = &settings};
+    }
+    ~Session() {
+        // The game's clips go before the services they hold on to.
+        stage.reset();
+    }
+};
+
+HeadlessGame::HeadlessGame(std::shared_ptr<engine::Library> library, HeadlessOptions options)
+    : library_(std::move(library)), options_(std::move(options)) {}
+
+HeadlessGame::~HeadlessGame() = default;
+
+engine::Stage& HeadlessGame::stage() {
+    return *session_->stage;
+}
+engine::Scheduler& HeadlessGame::scheduler() {
+    return session_->scheduler;
+}
+engine::FakeNetwork& HeadlessGame::network() {
+    return session_->network;
+}
+engine::FakeApplication& HeadlessGame::app() {
+    return session_->app;
+}
+
+bool HeadlessGame::start() {
+    // A program starts with the game's state as a fresh process has it.
+    MyVar::reset_fun();
+    MyVar::lastFrame = 0;
+    session_ = std::make_unique<Session>(library_, options_);
+    auto& s = *session_;
+    engine::scriptAdvertFakes(fields_, s.ads, s.videoAds, s.rating, s.browser);
+    game::install(s.registry, fields_, s.platform());
+    try {
+        s.stage->start();
+    } catch (const std::exception& e) {
+        std::cerr << "sixrooms: the game failed to start: " << e.what() << "\n";
+        return false;
+    }
+    invariants_.restarted();
+    if (options_.checkInvariants) check();
+    return true;
+}
+
+void HeadlessGame::restart() {
+    session_->app.exiting();
+    session_.reset();
+    if (!start()) throw std::runtime_error("the game did not start again");
+}
+
+engine::ScriptHost HeadlessGame::host(std::ostream* out) {
+    engine::ScriptHost host;
+    host.stage = &stage();
+    host.advance = [this](engine::TimeMs ms) { advance(ms); };
+    host.fields = &fields_;
+    host.network = &network();
+    host.app = &app();
+    host.out = out;
+    host.screenshot = [this](const std::string& file) {
+        return frontend::saveScreenshot(stage(), file);
+    };
+    host.restart = [this](engine::ScriptHost& h) {
+        restart();
+        h.stage = &stage();
+        h.network = &network();
+        h.app = &app();
+    };
+    return host;
+}
+
+void HeadlessGame::check() {
+    std::string broke = invariants_.check(game::observe(stage(), app()));
+    if (!broke.empty()) throw InvariantBroken("an invariant broke: " + broke);
+}
+
+void HeadlessGame::deliver() {
+    session_->ads.deliver();
+    session_->videoAds.deliver();
+}
+
+void HeadlessGame::advance(engine::TimeMs ms) {
+    auto& s = *session_;
+    const engine::TimeMs end = s.scheduler.now() + ms;
+    if (!options_.checkInvariants) {
+        s.scheduler.advanceTo(end);
+        deliver();
+        return;
+    }
+    // Event by event, so that the checks see every state the game passes through.
+    while (s.scheduler.now() < end) {
+        engine::TimeMs next = std::clamp(s.scheduler.nextDue(), s.scheduler.now() + 1, end);
+        s.scheduler.advanceTo(next);
+        deliver();
+        ++events_;
+        check();
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,119 @@
+// The monkey player and the checked headless run, as the program runs them.
+#include "program.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Data {
+    fs::path path =
+        fs::temp_directory_path() /
+        ("sixrooms-monkey-test-" + std::to_string(::getpid()) + "-" + std::to_string(next()++));
+    Data() { fs::create_directories(path); }
+    ~Data() { fs::remove_all(path); }
+    static int& next() {
+        static int n = 0;
+        return n;
+    }
+};
+
+int sixrooms(const Data& data, const std::string& args, std::string& out) {
+    return gametest::runCommand(
+        "XDG_DATA_HOME='" + data.path.string() + "' timeout 120 '" + SIXROOMS_BINARY + "' " + args,
+        out);
+}
+
+TEST(CheckedRun, ABrokenInvariantFailsTheScriptAtItsLine) {
+    Data data;
+    std::ofstream(data.path / "twice.run") << "wait 5000\nset field Ads.array [41,41]\nwait 100\n";
+    std::string out;
+    EXPECT_EQ(sixrooms(data,
+                       "--headless --check-invariants --script '" +
+                           (data.path / "twice.run").string() + "'",
+                       out),
+              1)
+        << out;
+    EXPECT_NE(out.find("twice.run:3: wait 100\n  the game failed: an invariant broke: item 41 is "
+                       "in the bar twice: [41,41]"),
+              std::string::npos)
+        << out;
+    // Unchecked, the same script runs: the checks are what fail it.
+    EXPECT_EQ(
+        sixrooms(data, "--headless --script '" + (data.path / "twice.run").string() + "'", out), 0)
+        << out;
+}
+
+TEST(CheckedRun, TheGameScriptsPlayWithEveryInvariantHolding) {
+    // The rope, the use rules and the whole game to the end screen. game_rooms.run is left out:
+    // it sets the stone's use flag by hand and then picks the stone up, which no play reaches.
+    for (const char* script : {"rope_moves.run", "use_road.run", "game_whole.run"}) {
+        Data data;
+        std::string out;
+        EXPECT_EQ(sixrooms(data,
+                           "--headless --check-invariants --script '" +
+                               std::string(SIXROOMS_TEST_DIR) + "/scripts/" + script + "'",
+                           out),
+                  0)
+            << script << ":\n"
+            << out;
+    }
+}
+
+TEST(Monkey, ABreakIsPrintedAsAReplayThatBreaksTheSameWay) {
+    Data data;
+    std::string out;
+    int rc = sixrooms(data, "--monkey 5 --minutes 5", out);
+    if (rc == 0) {
+        EXPECT_NE(out.find("monkey: seed 5: "), std::string::npos) << out;
+        EXPECT_NE(out.find(" no break "), std::string::npos) << out;
+        return;
+    }
+    ASSERT_EQ(rc, 1) << out;
+    auto at = out.find(" s simulated): ");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::string broke = out.substr(at + 15, out.find('\n', at) - at - 15);
+    auto script = out.find("# monkey seed 5: ");
+    ASSERT_NE(script, std::string::npos) << out;
+    std::ofstream(data.path / "replay.run") << out.substr(script);
+    Data fresh;
+    std::string replayed;
+    EXPECT_EQ(sixrooms(fresh,
+                       "--headless --check-invariants --script '" +
+                           (data.path / "replay.run").string() + "'",
+                       replayed),
+              1)
+        << replayed;
+    // The same rule breaks (its numbers may differ: the replay is shorter).
+    std::string rule = broke.substr(0, broke.find_first_of("0123456789\"["));
+    ASSERT_EQ(rule.rfind("an invariant broke: ", 0), 0u) << broke;
+    EXPECT_NE(replayed.find(rule), std::string::npos)
+        << "the monkey saw: " << broke << "\nthe replay gave: " << replayed;
+}
+
+TEST(Monkey, ItsOptionsAreChecked) {
+    Data data;
+    struct Case {
+        const char* args;
+        const char* expect;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"--monkey x", "--monkey needs a seed from 0 to 9999999999999999999, not x"},
+             {"--monkey 1 --minutes 0", "--minutes needs a number of simulated minutes above 0"},
+             {"--monkey 1 --minutes 1e400", "--minutes needs"},
+             {"--monkey 1 --without fly", "--without takes drag, stray, network, background"},
+         }) {
+        std::string out;
+        EXPECT_EQ(sixrooms(data, c.args, out), 2) << c.args << ": " << out;
+        EXPECT_NE(out.find(c.expect), std::string::npos) << c.args << ": " << out;
+    }
+}
+
+}  // namespace
