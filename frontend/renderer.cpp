@@ -102,7 +102,8 @@ struct Renderer::Impl {
         using is_transparent = void;
         template <class A, class B>
         bool operator()(const A& a, const B& b) const {
-            return std::tie(a.size, a.color, a.text) < std::tie(b.size, b.color, b.text);
+            const std::string_view at = a.text, bt = b.text;
+            return std::tie(a.size, a.color, at) < std::tie(b.size, b.color, bt);
         }
     };
     struct TextKeyView {
@@ -159,10 +160,13 @@ struct Renderer::Impl {
     };
     struct LayoutLess {
         using is_transparent = void;
+        // Texts compared as views on both sides: a tuple of a string against one of a view
+        // has no ordering in every standard library this builds with.
         template <class A, class B>
         bool operator()(const A& a, const B& b) const {
-            return std::tie(a.size, a.boxW, a.stretch, a.shrink, a.text) <
-                   std::tie(b.size, b.boxW, b.stretch, b.shrink, b.text);
+            const std::string_view at = a.text, bt = b.text;
+            return std::tie(a.size, a.boxW, a.stretch, a.shrink, at) <
+                   std::tie(b.size, b.boxW, b.stretch, b.shrink, bt);
         }
     };
     struct Layout {
