@@ -101,6 +101,16 @@ struct Game : engine::FakeDevices {
         stage->pointerUp(c.x, c.y);
     }
     // Pointer down on the object, released away from it: a press and no click.
+    // Item `item` pressed in the bar, moved over `hitPath` and let go there: a drop.
+    void drop(int item, const std::string& hitPath) {
+        auto* md = at("pannals.content.md" + std::to_string(item));
+        auto* hit = at(hitPath);
+        ASSERT_TRUE(md && hit) << item << " " << hitPath;
+        auto from = md->stageBounds().centre(), to = hit->stageBounds().centre();
+        stage->pointerDown(from.x, from.y);
+        stage->pointerMove(to.x, to.y);
+        stage->pointerUp(to.x, to.y);
+    }
     void press(const std::string& path) {
         auto* o = at(path);
         ASSERT_NE(o, nullptr) << path;

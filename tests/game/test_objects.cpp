@@ -88,19 +88,6 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
     }
 }
 
-// Drops the item in the bar on a target's drop area, through the pointer.
-void dropOn(Game& g, int item, const std::string& hitPath) {
-    auto* md = g.at("pannals.content.md" + std::to_string(item));
-    ASSERT_NE(md, nullptr);
-    auto from = md->stageBounds().centre();
-    auto* hit = g.at(hitPath);
-    ASSERT_NE(hit, nullptr) << hitPath;
-    auto to = hit->stageBounds().centre();
-    g.stage->pointerDown(from.x, from.y);
-    g.stage->pointerMove(to.x, to.y);
-    g.stage->pointerUp(to.x, to.y);
-}
-
 bool held(Game& g, int id) {
     const auto& a = g.ads().array;
     return std::find(a.begin(), a.end(), id) != a.end();
@@ -152,7 +139,7 @@ TEST(MultiUse, EachItemComesBackUntilItsLastUseTakesItOut) {
                 hit = u.hit;
             }
             g.wait(400);
-            dropOn(g, c.item, hit);
+            g.drop(c.item, hit);
             g.wait(6000);
             EXPECT_FALSE(g.ads().inputLocked());
             const bool last = k + 1 == c.uses.size();
@@ -177,7 +164,7 @@ TEST(PanelCombinations, TakingTheNewItemTakesTheInspectedOneOutFirst) {
         g.enter("main");
         g.press("pannals.content.md" + std::to_string(c.inspected));
         ASSERT_TRUE(g.ads().DragClip);
-        dropOn(g, c.dropped, "panel.box.hit");
+        g.drop(c.dropped, "panel.box.hit");
         g.wait(1500);
         EXPECT_EQ(g.ads().array, (std::vector<int>{12, c.inspected}));
         g.click(std::string("panel.box.") + c.child);
@@ -207,7 +194,7 @@ TEST(RoundPiece, PressesOpenTheHolderThenDragAndARefusedDropGivesThePieceBack) {
     EXPECT_EQ(MyVar::RoundCount, 1) << "the piece goes back";
     g.wait(400);
     EXPECT_TRUE(md9->visible());
-    dropOn(g, 9, "panel.box.hit");
+    g.drop(9, "panel.box.hit");
     EXPECT_TRUE(MyVar::round1_hit);
     EXPECT_FALSE(held(g, 9)) << "the count is empty: item 9 leaves";
     g.wait(400);
@@ -222,7 +209,7 @@ TEST(ExitDoor, TheKeyClosesTheCloseUpThenPlaysTheDoorToTheEndScreen) {
     g.ads().array = {19};
     MyVar::TopCount = 2;
     g.enter("main");
-    dropOn(g, 19, "dor1.dor.m2.box.hit");
+    g.drop(19, "dor1.dor.m2.box.hit");
     EXPECT_TRUE(MyVar::key_hit);
     auto* door = g.clip("dor1.dor.m2");
     g.wait(300);

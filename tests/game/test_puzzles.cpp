@@ -15,16 +15,6 @@ bool held(Game& g, int id) {
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
-void dropOn(Game& g, int item, const std::string& hitPath) {
-    auto* md = g.at("pannals.content.md" + std::to_string(item));
-    auto* hit = g.at(hitPath);
-    ASSERT_TRUE(md && hit) << item << " " << hitPath;
-    auto from = md->stageBounds().centre(), to = hit->stageBounds().centre();
-    g.stage->pointerDown(from.x, from.y);
-    g.stage->pointerMove(to.x, to.y);
-    g.stage->pointerUp(to.x, to.y);
-}
-
 TEST(RoundPieces, GatheredIntoOneCountedItemPlacedInOrderAndBackWithTheNextPiece) {
     Game g;
     g.enter("f4");
@@ -50,7 +40,7 @@ TEST(RoundPieces, GatheredIntoOneCountedItemPlacedInOrderAndBackWithTheNextPiece
     g.press("pannals.content.md9");
     ASSERT_EQ(g.clip("panel")->currentFrame(), 7);
     for (int k = 1; k <= 2; ++k) {
-        dropOn(g, 9, "panel.box.hit");
+        g.drop(9, "panel.box.hit");
         g.wait(400);
         EXPECT_TRUE(g.at("panel.box.d" + std::to_string(k))->visible()) << k;
         EXPECT_EQ(MyVar::RoundCount, 2 - k);
@@ -69,7 +59,7 @@ TEST(RoundPieces, GatheredIntoOneCountedItemPlacedInOrderAndBackWithTheNextPiece
     EXPECT_EQ(g.text("pannals.content.md9.gtxt"), "1");
     g.root().gotoAndStop("main");
     g.press("pannals.content.md47");
-    dropOn(g, 9, "panel.box.hit");
+    g.drop(9, "panel.box.hit");
     EXPECT_TRUE(MyVar::round3_hit);
     g.wait(100);
     EXPECT_TRUE(MyVar::round_hit);
@@ -87,7 +77,7 @@ TEST(CylinderBox, WhicheverCylinderComesLastCompletesTheBox) {
         MyVar::TopCount = 7;
         g.enter("f3");
         for (std::size_t k = 0; k < order.size(); ++k) {
-            dropOn(g, order[k], "dor4.dor.m7.box.hit");
+            g.drop(order[k], "dor4.dor.m7.box.hit");
             g.wait(400);
             EXPECT_EQ(MyVar::cylinders_hit, k == 3) << "after " << order[k];
         }
