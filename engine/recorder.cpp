@@ -58,6 +58,12 @@ void InputRecorder::pointer(Stage::PointerInput kind, double x, double y) {
           now);
 }
 
+void InputRecorder::key(bool down, const std::string& name) {
+    // A name the script cannot carry as one word would replay as another key.
+    if (name.empty() || name.find_first_of(" \t#") != std::string::npos) return;
+    command((down ? "key " : "keyup ") + name);
+}
+
 void InputRecorder::command(const std::string& line) {
     if (finished_) return;
     flushMove();
@@ -83,6 +89,7 @@ void InputRecorder::attach(Stage& stage, Application& app, Network& network,
     if (!args.empty()) note("#args" + args);
     stage.setInputListener(
         [this](Stage::PointerInput kind, double x, double y) { pointer(kind, x, y); });
+    stage.setKeyListener([this](bool down, const std::string& name) { key(down, name); });
     app.onActivate([this] { command("foreground"); });
     app.onDeactivate([this] { command("background"); });
     app.onExiting([this] { finish(); });

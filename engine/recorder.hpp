@@ -23,6 +23,7 @@ public:
     // A comment (or a header line such as "#args --offline") before the first input.
     void note(const std::string& text);
     void pointer(Stage::PointerInput kind, double x, double y);
+    void key(bool down, const std::string& name);
     // A script command that replays a notice the game received now ("network off").
     void command(const std::string& line);
     // The closing wait and the state's hash, with the state itself in comments. Once only;
@@ -30,7 +31,7 @@ public:
     void finish();
     bool finished() const { return finished_; }
 
-    // Records the stage's pointer and the notices of the application and the network, and
+    // Records the stage's pointer and keys and the notices of the application and the network, and
     // finishes when the platform ends the app. Attach before the game is started, so that the
     // record's lines come before the game's own handling of the same notice. The header says
     // with which options the headless runner must replay it (`#args --offline --arch x64`).

@@ -102,7 +102,7 @@ void Stage::bubble(PointerEvent ev, DisplayObject* target, double x, double y) {
 }
 
 void Stage::pointerDown(double x, double y) {
-    if (inputListener_) inputListener_(PointerInput::Down, x, y);
+    if (inputListener_ && !handlingKey_) inputListener_(PointerInput::Down, x, y);
     pointer_ = {x, y};
     pointerDown_ = true;
     followDrag();
@@ -113,14 +113,14 @@ void Stage::pointerDown(double x, double y) {
 }
 
 void Stage::pointerMove(double x, double y) {
-    if (inputListener_) inputListener_(PointerInput::Move, x, y);
+    if (inputListener_ && !handlingKey_) inputListener_(PointerInput::Move, x, y);
     pointer_ = {x, y};
     followDrag();
     touch();
 }
 
 void Stage::pointerUp(double x, double y) {
-    if (inputListener_) inputListener_(PointerInput::Up, x, y);
+    if (inputListener_ && !handlingKey_) inputListener_(PointerInput::Up, x, y);
     pointer_ = {x, y};
     followDrag();
     bool wasDown = pointerDown_;
@@ -181,7 +181,10 @@ void runKeyHandlers(const std::map<std::string, std::shared_ptr<Stage::KeyHandle
 }  // namespace
 
 void Stage::keyDown(const std::string& key) {
-    runKeyHandlers(keyHandlers_, key);
+    if (keyListener_) keyListener_(true, key);
+    ++handlingKey_;
+    if (!keyGrab_ || !keyGrab_(key)) runKeyHandlers(keyHandlers_, key);
+    --handlingKey_;
     touch();
 }
 
@@ -194,7 +197,10 @@ void Stage::removeKeyUpHandler(const std::string& name) {
 }
 
 void Stage::keyUp(const std::string& key) {
+    if (keyListener_) keyListener_(false, key);
+    ++handlingKey_;
     runKeyHandlers(keyUpHandlers_, key);
+    --handlingKey_;
     touch();
 }
 

@@ -57,7 +57,9 @@ public:
     void pointerUp(double x, double y);
     Point pointer() const { return pointer_; }
     bool pointerIsDown() const { return pointerDown_; }
-    // Told of every pointer event before it is routed: the recorder of a played game.
+    // Told of every pointer event before it is routed: the recorder of a played game. What a
+    // key's handler does with the pointer (keyboard play presses through it) is the key's
+    // doing and is not told: the key is.
     enum class PointerInput { Down, Move, Up };
     using InputListener = std::function<void(PointerInput, double x, double y)>;
     void setInputListener(InputListener listener) { inputListener_ = std::move(listener); }
@@ -86,6 +88,13 @@ public:
     void removeKeyUpHandler(const std::string& name);
     void keyUp(const std::string& key);
     void keyDown(const std::string& key);
+    // Sees every key pressed before the handlers do; a key it takes (returns true for) reaches
+    // none of them. Keyboard play takes Escape while it holds an item, to put the item back.
+    using KeyGrab = std::function<bool(const std::string& key)>;
+    void setKeyGrab(KeyGrab grab) { keyGrab_ = std::move(grab); }
+    // Told of every key pressed and let go, before anything handles it (the recorder).
+    using KeyListener = std::function<void(bool down, const std::string& key)>;
+    void setKeyListener(KeyListener listener) { keyListener_ = std::move(listener); }
 
     // The object's registration point follows the pointer until stopDrag().
     void startDrag(DisplayObject& obj);
@@ -143,6 +152,9 @@ private:
     bool pointerHidden_ = false;
     HitShapes shapes_;
     InputListener inputListener_;
+    KeyGrab keyGrab_;
+    KeyListener keyListener_;
+    int handlingKey_ = 0;  // depth of key handlers running
     std::uint64_t revision_ = 1;
     StageActivity activity_;
     std::vector<std::weak_ptr<Clip>> playing_;

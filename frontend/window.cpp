@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace frontend {
 namespace {
@@ -32,6 +33,17 @@ const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_
 // Set while a window loop is running; wake-ups sent at other times are dropped (the loop
 // drains the queue on its first turn anyway).
 std::atomic<bool> gLoopRunning{false};
+
+// The name the game knows a key by: the library's name, one word (the scripts' own form);
+// both Enter keys are "Return", and Tab held with Shift is "Shift+Tab" (keyboard play's way
+// back through the focus ring).
+std::string keyName(const SDL_Keysym& k) {
+    if (k.sym == SDLK_KP_ENTER) return "Return";
+    if (k.sym == SDLK_TAB && (k.mod & KMOD_SHIFT)) return "Shift+Tab";
+    std::string name = SDL_GetKeyName(k.sym);
+    std::replace(name.begin(), name.end(), ' ', '-');
+    return name;
+}
 
 // A kernel graphics device (or the proprietary driver's) is what a GL needs to be fast.
 bool graphicsDevicePresent() {
@@ -320,11 +332,11 @@ private:
                     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                     dirty_ = true;
                 } else {
-                    stage_.keyDown(SDL_GetKeyName(ev.key.keysym.sym));
+                    stage_.keyDown(keyName(ev.key.keysym));
                 }
                 break;
             case SDL_KEYUP:
-                if (!ev.key.repeat) stage_.keyUp(SDL_GetKeyName(ev.key.keysym.sym));
+                if (!ev.key.repeat) stage_.keyUp(keyName(ev.key.keysym));
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;

@@ -19,16 +19,8 @@ bool within(const engine::DisplayObject* o, const engine::DisplayObject* ancesto
     return false;
 }
 
-// Whether a tap somewhere in the bounds reaches the object: a grid of points, since the centre
-// of a large area may be under something else.
 bool reachable(const engine::Stage& stage, const engine::DisplayObject& o, const engine::Rect& r) {
-    constexpr int kSteps = 5;
-    for (int i = 0; i < kSteps; ++i)
-        for (int j = 0; j < kSteps; ++j) {
-            const double x = r.x + r.w * (i + 0.5) / kSteps, y = r.y + r.h * (j + 0.5) / kSteps;
-            if (within(stage.hitTarget(x, y), &o)) return true;
-        }
-    return false;
+    return graph::reachablePoint(stage, o, r).has_value();
 }
 
 void gather(const engine::Stage& stage, const engine::DisplayObject& o, std::vector<Area>& out) {
@@ -55,6 +47,18 @@ bool nested(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+// A grid of points, since the centre of a large area may be under something else.
+std::optional<engine::Point> reachablePoint(const engine::Stage& stage,
+                                            const engine::DisplayObject& o, const engine::Rect& r) {
+    constexpr int kSteps = 5;
+    for (int i = 0; i < kSteps; ++i)
+        for (int j = 0; j < kSteps; ++j) {
+            const double x = r.x + r.w * (i + 0.5) / kSteps, y = r.y + r.h * (j + 0.5) / kSteps;
+            if (within(stage.hitTarget(x, y), &o)) return engine::Point{x, y};
+        }
+    return std::nullopt;
+}
 
 std::vector<Area> tappableAreas(const engine::Stage& stage) {
     std::vector<Area> out;

@@ -9,6 +9,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct Area {
 // The areas a tap can reach on the stage now: shown objects with a press or click handler that
 // the pointer routing lets a tap reach somewhere inside their bounds.
 std::vector<Area> tappableAreas(const engine::Stage& stage);
+// A point of `r` where a tap reaches `o` (or something inside it), or none.
+std::optional<engine::Point> reachablePoint(const engine::Stage& stage,
+                                            const engine::DisplayObject& o, const engine::Rect& r);
 
 // What is wrong with areas shown together, one line per finding in stable text:
 //   "small: PATH W x H"  a short side under kLeastTarget (drop targets: "small drop target: ...");

@@ -2,6 +2,7 @@
 
 #include "engine/stage.hpp"
 #include "game/rooms/hotspots.hpp"
+#include "game/rooms/keyboard.hpp"
 #include "game/services.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/shell/sound.hpp"
@@ -34,6 +35,7 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
             if (key == "Escape" || key == "escape") exitKey();
         });
         installHotspotReveal(stage());
+        installKeyboardPlay(stage());
         // The network watch: the popup stays hidden until a game has been entered.
         if (auto* p = hud("popUp")) p->setVisible(false);
         isConnectionOn();

@@ -17,7 +17,8 @@ namespace {
 
 // A tiny game whose outcome hangs on the exact moments of its inputs: a click on the button
 // counts, and 200 ms later scores the clock's tick count at that moment; the clock ticks every
-// second while the app is in front and online; a drag of the token leaves it where released.
+// second while the app is in front and online; a drag of the token leaves it where released;
+// the K key clicks the button through the pointer, as keyboard play does.
 struct TinyGame {
     engine::FakeNetwork network;
     engine::FakeApplication app{"x64"};
@@ -45,6 +46,11 @@ struct TinyGame {
         token->addHandler(PointerEvent::Press, "drag",
                           [this, token](auto&) { w.stage->startDrag(*token); });
         w.stage->addReleaseHandler("drop", [this](auto&) { w.stage->stopDrag(); });
+        w.stage->addKeyHandler("K", [this](const std::string& key) {
+            if (key != "K") return;
+            w.stage->pointerDown(15, 15);
+            w.stage->pointerUp(15, 15);
+        });
         fields.add("MyVar.clicks", [this] { return engine::Value(clicks); });
         fields.add("MyVar.ticks", [this] { return engine::Value(ticks); });
         fields.add("Ads.score", [this] { return engine::Value(score); });
@@ -90,9 +96,12 @@ std::string recordAGame() {
     step(226);
     stage.pointerDown(15, 15);
     stage.pointerUp(15, 15);
+    step(310);
+    stage.keyDown("K");
+    stage.keyUp("K");
     step(999);
     rec.finish();
-    EXPECT_EQ(game->clicks, 3);
+    EXPECT_EQ(game->clicks, 4);
     EXPECT_GT(game->score, 0);
     return out.str();
 }
@@ -123,10 +132,13 @@ TEST(Recorder, APlayedGameReplaysToTheSameState) {
     // Two moves at one moment are one line; a move at another moment is its own.
     EXPECT_EQ(script.find("move 3 4"), std::string::npos) << script;
     EXPECT_NE(script.find("move 70 71.125"), std::string::npos) << script;
+    // A key is written as the key, not as the presses its handler made: a replay of both
+    // would click twice.
+    EXPECT_NE(script.find("\nkey K\nkeyup K\n"), std::string::npos) << script;
     std::string err;
     std::vector<std::string> state;
     ASSERT_EQ(replay(script, err, &state), 0) << err << script;
-    EXPECT_NE(std::find(state.begin(), state.end(), "MyVar.clicks 3"), state.end());
+    EXPECT_NE(std::find(state.begin(), state.end(), "MyVar.clicks 4"), state.end());
     EXPECT_NE(std::find(state.begin(), state.end(), "Ads.tokenX 90"), state.end());
     // The state itself is written down too, for the one who reads a failing replay.
     for (const std::string& line : state) EXPECT_NE(script.find("#   " + line), std::string::npos);
@@ -142,6 +154,7 @@ TEST(Recorder, AReplayThatStraysFromTheRecordFailsOnTheHash) {
         {"an input a millisecond early", "wait 226", "wait 225"},
         {"a focus change lost", "\nbackground\n", "\n"},
         {"the drag released elsewhere", "up 90 91", "up 90 92"},
+        {"a key lost", "\nkey K\n", "\n"},
     };
     for (const Case& c : cases) {
         std::string changed = script;
