@@ -8,6 +8,7 @@
 #include "game/objects/reveal_clips.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/controller.hpp"
+#include "game/rooms/keyboard.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/services.hpp"
 #include "game/services/adverts.hpp"
@@ -103,6 +104,7 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         return MyVar::so ? engine::Value(static_cast<double>(MyVar::so->size())) : engine::Value();
     });
     Ads::registerFields(fields);
+    registerKeyboardFields(fields);
 }
 
 }  // namespace game

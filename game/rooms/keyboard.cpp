@@ -313,4 +313,9 @@ void installKeyboardPlay(engine::Stage& stage) {
     });
 }
 
+void registerKeyboardFields(engine::FieldRegistry& fields) {
+    fields.add("Keys.focus", [] { return engine::Value(kb().focus); });
+    fields.add("Keys.holding", [] { return engine::Value(kb().holding); });
+}
+
 }  // namespace game

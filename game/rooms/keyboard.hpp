@@ -7,6 +7,7 @@
 // show, the item hovering over it, and Tab goes over the others (all of them, whatever the
 // item, so the keys give away no more than the eye); Return lets go of it there. Escape puts
 // the item back, as does Return while no drop area is on show.
+#include "engine/automation.hpp"
 #include "engine/geometry.hpp"
 #include "engine/stage.hpp"
 
@@ -32,5 +33,7 @@ bool keysHoldItem();
 // Takes Tab, Shift+Tab and Return (and Escape while an item is held) on the stage, and keeps
 // the ring on what it rings as things move.
 void installKeyboardPlay(engine::Stage& stage);
+// `Keys.focus` (the ringed path) and `Keys.holding` for scripts.
+void registerKeyboardFields(engine::FieldRegistry& fields);
 
 }  // namespace game

@@ -280,6 +280,30 @@ TEST(Window, ADragWithTheRealPointerUsesTheBladeOnTheChest) {
     }
 }
 
+// The same use with the keyboard alone, sent to the real window: Tab (and Shift+Tab) to the
+// blade, Return to hold it, the keypad's Enter to let it go on the ringed chest.
+TEST(Window, KeysSentToTheWindowUseTheBladeOnTheChest) {
+    if (!haveXTools()) GTEST_SKIP() << "xvfb-run, xdotool or import is not installed";
+    std::string script = std::string(SIXROOMS_SOURCE_DIR) + "/tests/scripts-window/keys-use.run";
+    WindowRun w;
+    bool sent = false, held = false;
+    w.run(script, "", [&](const std::string& line, const WindowRun::X& x) {
+        std::string id;
+        int wx = 0, wy = 0;
+        if ((line != "ready" && line != "ringed") || !w.geometry(x, id, wx, wy)) return;
+        const std::string keys = "xdotool windowfocus --sync " + id + " key --delay 150 ";
+        if (line == "ready")
+            // In the close-up the ring reads the hint, rate and pause buttons, the bar's up
+            // arrow and then the blade; one Tab past it and back exercises Shift+Tab.
+            sent = x(keys + "Tab Tab Tab Tab Tab Tab shift+Tab", {}) == 0;
+        else
+            held = x(keys + "Return sleep 0.5 key KP_Enter", {}) == 0;
+    });
+    EXPECT_TRUE(sent && held) << w.output();
+    EXPECT_TRUE(w.passed()) << "the keys did not use the blade:\n" << w.output();
+    fs::remove_all(w.dir);
+}
+
 // The window's close request, as its close button sends it, in the middle of a game: the game
 // is saved before the program ends, and the next run continues with what it had.
 TEST(Window, ClosingTheWindowMidGameSavesItSoTheNextRunContinuesWithItsFlags) {
