@@ -145,14 +145,16 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             std::string name;
             while (std::getline(ss, name, ',')) {
                 bool known = false;
-                for (auto act : {app::MonkeyAction::Drag, app::MonkeyAction::Stray,
-                                 app::MonkeyAction::Network, app::MonkeyAction::Background,
-                                 app::MonkeyAction::Restart, app::MonkeyAction::Rest})
+                for (auto act :
+                     {app::MonkeyAction::Drag, app::MonkeyAction::Stray, app::MonkeyAction::Network,
+                      app::MonkeyAction::Background, app::MonkeyAction::Restart,
+                      app::MonkeyAction::Rest, app::MonkeyAction::Keys})
                     if (name == app::monkeyActionName(act))
                         o.monkeyWithout.insert(act), known = true;
                 if (!known) {
                     error =
-                        "--without takes drag, stray, network, background, restart, rest; not " +
+                        "--without takes drag, stray, network, background, restart, rest, keys; "
+                        "not " +
                         name;
                     return false;
                 }

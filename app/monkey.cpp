@@ -158,6 +158,16 @@ public:
                 case MonkeyAction::Rest:
                     s.lines.push_back("wait " + std::to_string(uniform(5000, 30000)));
                     break;
+                case MonkeyAction::Keys:
+                    // A few keys of keyboard play, mostly moving the ring and pressing.
+                    for (int k = uniform(1, 4); k > 0; --k) {
+                        static const char* const keys[] = {
+                            "Tab",    "Tab",    "Tab",       "Tab",    "Return",
+                            "Return", "Return", "Shift+Tab", "Escape", "H"};
+                        s.lines.push_back(std::string("key ") +
+                                          keys[uniform(0, static_cast<int>(std::size(keys)) - 1)]);
+                    }
+                    break;
             }
         }
         s.lines.push_back("wait " + std::to_string(uniform(40, 1500)));
@@ -175,12 +185,13 @@ private:
     }
 
     // In a thousand steps: 120 drags, 50 stray presses, 40 network changes, 30 trips to the
-    // background, 2 restarts (about one in eight simulated minutes), 30 long rests, and the rest
-    // clicks; a kind left out gives its share to clicks.
+    // background, 2 restarts (about one in eight simulated minutes), 30 long rests, 80 bursts of
+    // keys, and the rest clicks; a kind left out gives its share to clicks.
     MonkeyAction choose() {
         static const std::pair<MonkeyAction, int> weights[] = {
             {MonkeyAction::Drag, 120},      {MonkeyAction::Stray, 50},  {MonkeyAction::Network, 40},
-            {MonkeyAction::Background, 30}, {MonkeyAction::Restart, 2}, {MonkeyAction::Rest, 30}};
+            {MonkeyAction::Background, 30}, {MonkeyAction::Restart, 2}, {MonkeyAction::Rest, 30},
+            {MonkeyAction::Keys, 80}};
         int roll = uniform(0, 999);
         for (const auto& [action, weight] : weights) {
             if (roll < weight) return without_.count(action) ? MonkeyAction::Click : action;
@@ -283,6 +294,8 @@ const char* monkeyActionName(MonkeyAction a) {
             return "restart";
         case MonkeyAction::Rest:
             return "rest";
+        case MonkeyAction::Keys:
+            return "keys";
     }
     return "?";
 }

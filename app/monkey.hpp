@@ -14,7 +14,7 @@ namespace app {
 
 // What the monkey may do. Leaving a kind out lets a run go deep while a known break of that
 // kind waits for its fix.
-enum class MonkeyAction { Click, Drag, Stray, Network, Background, Restart, Rest };
+enum class MonkeyAction { Click, Drag, Stray, Network, Background, Restart, Rest, Keys };
 const char* monkeyActionName(MonkeyAction a);
 
 struct MonkeyOptions {
