@@ -48,6 +48,7 @@ struct Targets {
     std::vector<DisplayObject*> visible;     // shown clips with something drawn on the stage
     std::vector<DisplayObject*> barItems;    // shown items of the bar, to drag
     std::vector<DisplayObject*> useTargets;  // shown clips of a class a use rule acts on
+    std::vector<DisplayObject*> inRoom;      // pressable spots, pick-ups, arrows, the panel
 };
 
 // The classes a dropped item may act on, from the use table: a drop aimed at one of them when
@@ -91,6 +92,10 @@ void collect(DisplayObject& o, engine::Stage& stage, Targets& t) {
                 o.hasHandlers(engine::PointerEvent::Click)) {
                 if (isInside(stage.hitTarget(p.x, p.y), &o)) {
                     t.pressable.push_back(&o);
+                    const std::string& n = o.path();
+                    if (n.rfind("dor", 0) == 0 || n == "Right_btn" || n == "Left_btn" ||
+                        n == "Up_btn" || n.rfind("panel.", 0) == 0)
+                        t.inRoom.push_back(&o);
                     if (o.path().rfind("pannals.content.md", 0) == 0) t.barItems.push_back(&o);
                 }
             }
@@ -136,7 +141,10 @@ public:
                     }
                     [[fallthrough]];
                 case MonkeyAction::Click:
-                    if (!t.pressable.empty())
+                    // Mostly the room's own things: the corner controls lead away from play.
+                    if (!t.inRoom.empty() && uniform(0, 3) != 0)
+                        s.lines.push_back("click " + pick(t.inRoom)->path());
+                    else if (!t.pressable.empty())
                         s.lines.push_back("click " + pick(t.pressable)->path());
                     break;
                 case MonkeyAction::Stray:
