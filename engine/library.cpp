@@ -142,8 +142,24 @@ std::uint32_t bigEndian(const std::string& b, std::size_t at, int n) {
     return v;
 }
 
-// The pixel size of a PNG (its header chunk) or a JPEG (its first frame header); false when the
-// bytes are neither.
+std::string base64(const std::string& in) {
+    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < in.size(); i += 3) {
+        std::uint32_t n = static_cast<unsigned char>(in[i]) << 16;
+        if (i + 1 < in.size()) n |= static_cast<unsigned char>(in[i + 1]) << 8;
+        if (i + 2 < in.size()) n |= static_cast<unsigned char>(in[i + 2]);
+        out += t[(n >> 18) & 63];
+        out += t[(n >> 12) & 63];
+        out += i + 1 < in.size() ? t[(n >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? t[n & 63] : '=';
+    }
+    return out;
+}
+
+}  // namespace
+
 bool rasterSize(const std::string& b, const char*& type, double& w, double& h) {
     if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 &&
         b.compare(12, 4, "IHDR") == 0) {
@@ -177,24 +193,6 @@ bool rasterSize(const std::string& b, const char*& type, double& w, double& h) {
     }
     return false;
 }
-
-std::string base64(const std::string& in) {
-    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < in.size(); i += 3) {
-        std::uint32_t n = static_cast<unsigned char>(in[i]) << 16;
-        if (i + 1 < in.size()) n |= static_cast<unsigned char>(in[i + 1]) << 8;
-        if (i + 2 < in.size()) n |= static_cast<unsigned char>(in[i + 2]);
-        out += t[(n >> 18) & 63];
-        out += t[(n >> 12) & 63];
-        out += i + 1 < in.size() ? t[(n >> 6) & 63] : '=';
-        out += i + 2 < in.size() ? t[n & 63] : '=';
-    }
-    return out;
-}
-
-}  // namespace
 
 std::shared_ptr<PictureAsset> pictureFromBytes(const std::string& name, const std::string& bytes,
                                                std::string& error) {

@@ -152,4 +152,8 @@ std::shared_ptr<PictureAsset> pictureFromBytes(const std::string& name, const st
 // Returns false when neither gives a positive size.
 bool svgSize(const std::string& svg, double& width, double& height);
 
+// The type ("image/png", "image/jpeg") and the pixel size a PNG (its header chunk) or a JPEG
+// (its first frame header) declares; false when the bytes are neither or declare no size.
+bool rasterSize(const std::string& bytes, const char*& type, double& width, double& height);
+
 }  // namespace engine

@@ -21,12 +21,28 @@ bool looksLikeMarkup(const std::string& bytes) {
     return i < bytes.size() && bytes[i] == '<';
 }
 
-// The size a picture of w x h is decoded at: its own, or smaller to fit maxSide.
-void fitInside(int& w, int& h, int maxSide) {
+// A picture is held whole in memory, four bytes a pixel, before it is made smaller to fit:
+// a file of a few kilobytes can declare a size whose pixels fill no memory there is. A picture
+// larger than this is refused before anything is allocated for it.
+constexpr double kMaxSide = 16384;
+constexpr double kMaxPixels = 32.0 * 1024 * 1024;
+
+// What is wrong with decoding a picture of w x h pixels; empty when nothing.
+std::string sizeProblem(double w, double h) {
+    if (w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels) return {};
+    auto n = [](double v) { return v < 1e15 ? std::to_string(std::llround(v)) : "too many"; };
+    return n(w) + " x " + n(h) + " pixels, more than a picture may have (" +
+           std::to_string(std::llround(kMaxSide)) + " on a side, " +
+           std::to_string(std::llround(kMaxPixels)) + " in all)";
+}
+
+// The size a picture of w x h is decoded at: its own, or smaller to fit maxSide, keeping its
+// shape. Worked out in floating point: an SVG may give any size at all.
+void fitInside(double& w, double& h, int maxSide) {
     if (maxSide <= 0 || (w <= maxSide && h <= maxSide)) return;
-    double k = static_cast<double>(maxSide) / std::max(w, h);
-    w = std::max(1, static_cast<int>(std::lround(w * k)));
-    h = std::max(1, static_cast<int>(std::lround(h * k)));
+    double k = maxSide / std::max(w, h);
+    w = std::max(1.0, std::round(w * k));
+    h = std::max(1.0, std::round(h * k));
 }
 
 bool renderSvg(const std::string& svg, double width, double height, const engine::Transform& t,
@@ -64,33 +80,63 @@ std::shared_ptr<engine::Bitmap> decodeSvg(const std::string& svg, int maxSide, s
         error = "an SVG picture without a usable width and height";
         return nullptr;
     }
-    int pw = std::max(1, static_cast<int>(std::ceil(w))),
-        ph = std::max(1, static_cast<int>(std::ceil(h)));
+    double pw = std::max(1.0, std::ceil(w)), ph = std::max(1.0, std::ceil(h));
     fitInside(pw, ph, maxSide);
-    auto bitmap = std::make_shared<engine::Bitmap>(pw, ph);
+    if (error = sizeProblem(pw, ph); !error.empty()) return nullptr;
+    auto bitmap = std::make_shared<engine::Bitmap>(static_cast<int>(pw), static_cast<int>(ph));
     if (!renderSvg(svg, w, h, {pw / w, ph / h, 0, 0}, *bitmap, error)) return nullptr;
     return bitmap;
 }
 
-void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer maxSide) {
-    int w = width, h = height;
-    fitInside(w, h, GPOINTER_TO_INT(maxSide));
-    if (w != width || h != height) gdk_pixbuf_loader_set_size(loader, w, h);
+struct SizeAsked {
+    int maxSide = 0;
+    std::string refused;  // why the declared size was refused
+};
+
+void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer user) {
+    auto* asked = static_cast<SizeAsked*>(user);
+    asked->refused = sizeProblem(width, height);
+    if (!asked->refused.empty()) {
+        // Asked for no pixels at all, the image library stops before it allocates them.
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+        return;
+    }
+    double w = width, h = height;
+    fitInside(w, h, asked->maxSide);
+    if (w != width || h != height)
+        gdk_pixbuf_loader_set_size(loader, static_cast<int>(w), static_cast<int>(h));
 }
 
 std::shared_ptr<engine::Bitmap> decodeRaster(const std::string& bytes, int maxSide,
                                              std::string& error) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), GINT_TO_POINTER(maxSide));
+    // Only the raster formats pictures are published in: every other decoder of the image
+    // library would be one more reader of bytes from the web.
+    const char* type = nullptr;
+    double declaredW = 0, declaredH = 0;
+    if (!engine::rasterSize(bytes, type, declaredW, declaredH)) {
+        error = "not a picture (neither SVG, PNG nor JPEG)";
+        return nullptr;
+    }
     GError* gerror = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(
+        std::strcmp(type, "image/png") == 0 ? "png" : "jpeg", &gerror);
+    if (!loader) {
+        error = std::string("not a picture (") + (gerror ? gerror->message : type) + ")";
+        if (gerror) g_error_free(gerror);
+        return nullptr;
+    }
+    SizeAsked asked{maxSide, {}};
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &asked);
     bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
                                       bytes.size(), &gerror);
     // Closed even after a failed write, which the library asks for; its error is the first's.
     bool closed = gdk_pixbuf_loader_close(loader, ok ? &gerror : nullptr);
     GdkPixbuf* pixbuf = ok && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     std::shared_ptr<engine::Bitmap> bitmap;
-    if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
-        gdk_pixbuf_get_n_channels(pixbuf) < 3) {
+    if (!asked.refused.empty()) {
+        error = "not a picture (" + asked.refused + ")";
+    } else if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
+               gdk_pixbuf_get_n_channels(pixbuf) < 3) {
         error = std::string("not a picture (") +
                 (gerror ? gerror->message : "an unknown or unreadable format") + ")";
     } else {

@@ -1,7 +1,8 @@
 #pragma once
-// Picture files into pixels (PNG, JPEG and the other raster formats of the system's image
-// library; SVG through the same library that draws the art), and the art's SVG documents drawn
-// into bitmaps. Holds no state: one decoder may serve several threads.
+// Picture files into pixels (PNG and JPEG through the system's image library, SVG through the
+// same library that draws the art; nothing else), and the art's SVG documents drawn into
+// bitmaps. A picture declaring more pixels than memory should hold for it is refused before it
+// is decoded. Holds no state: one decoder may serve several threads.
 #include "engine/platform.hpp"
 
 namespace frontend {

@@ -30,6 +30,21 @@ const std::string kSmallPng(
     "\xfc\x76\x48\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     79);
 
+// A PNG whose header declares 60000 x 60000 pixels (14 GB of them) over a few bytes of data.
+const std::string kHugePng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\xea\x60\x00\x00"
+    "\xea\x60\x08\x06\x00\x00\x00\x80\xd2\x75\x42\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c"
+    "\x63\x60\xa0\x0c\x00\x00\x00\x40\x00\x01\xb7\x34\x7c\xef\x00\x00\x00\x00\x49\x45\x4e"
+    "\x44\xae\x42\x60\x82",
+    69);
+
+// A GIF of one white pixel, which the system's image library reads.
+const std::string kGif(
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,\x00"
+    "\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+    "D\x01\x00;",
+    43);
+
 const fs::path kSlides = fs::path(SIXROOMS_SOURCE_DIR) / "art" / "slides";
 
 TEST(PictureDecoder, PicturesAndWhatIsNoPicture) {
@@ -48,6 +63,14 @@ TEST(PictureDecoder, PicturesAndWhatIsNoPicture) {
         {"text", "snowy night", 2048, 0, 0},
         {"markup that is not SVG", "<slides><slide url='a.png'/></slides>", 2048, 0, 0},
         {"nothing", "", 2048, 0, 0},
+        {"a PNG declaring more pixels than memory holds", kHugePng, 2048, 0, 0},
+        {"a GIF, which pictures are not published in", kGif, 2048, 0, 0},
+        {"an SVG far larger than allowed",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='200000' height='40000'/>", 100, 100, 20},
+        {"an SVG of a size no whole number holds",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='1e300' height='1e300'/>", 100, 0, 0},
+        {"an SVG far larger than memory, at its own size",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='200000' height='40000'/>", 0, 0, 0},
     };
     frontend::SystemPictureDecoder decoder;
     for (const Case& c : cases) {
