@@ -98,11 +98,18 @@ bool videoZone(const std::string& s) {
     return s.size() == 20 && s.rfind("vz", 0) == 0 && lowerHex(s, 2);
 }
 
-// A host name, with an optional port: nothing that could end the host part of an address.
+// A host name, with an optional port: letters, digits, '.' and '-', then perhaps ':' and a port
+// number; nothing that could end the host part of an address, or leave none.
 bool host(const std::string& s) {
-    for (unsigned char c : s)
-        if (!std::isalnum(c) && c != '.' && c != '-' && c != ':') return false;
-    return s.front() != '.' && s.front() != '-';
+    std::size_t colon = s.find(':');
+    std::string name = s.substr(0, colon);
+    if (name.empty() || name.front() == '.' || name.front() == '-') return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '.' && c != '-') return false;
+    if (colon == std::string::npos) return true;
+    std::size_t digitsAfter = s.size() - colon - 1;
+    return digitsAfter >= 1 && digitsAfter <= 5 && digits(s, colon + 1, digitsAfter) &&
+           std::stoi(s.substr(colon + 1)) >= 1 && std::stoi(s.substr(colon + 1)) <= 65535;
 }
 
 bool videoId(const std::string& s) {
@@ -122,6 +129,9 @@ Settings parseSettings(const std::string& textIn, const std::string& fileName,
         j = json::parse(textIn);
     } catch (const json::parse_error& e) {
         throw SettingsError(fileName + ": not valid JSON (" + e.what() + ")");
+    } catch (const json::exception& e) {
+        // Well formed, but holding a number no double holds (1e400).
+        throw SettingsError(fileName + ": cannot be read (" + e.what() + ")");
     }
     if (!j.is_object()) throw SettingsError(fileName + ": must hold one JSON object");
     Settings s;
@@ -148,7 +158,8 @@ Settings parseSettings(const std::string& textIn, const std::string& fileName,
     s.rating.second = r.number(numbers[1], "rating.numbers[1]");
     s.rating.third = r.number(numbers[2], "rating.numbers[2]");
     const json& hosts = r.member(j, "", "hosts");
-    const char* hostForm = "a host name (letters, digits, '.', '-', an optional :port)";
+    const char* hostForm =
+        "a host name (letters, digits, '.', '-', an optional :port from 1 to 65535)";
     s.storeHost = r.text(hosts, "hosts", "store", host, hostForm);
     s.siteHost = r.text(hosts, "hosts", "site", host, hostForm);
     s.videoHost = r.text(hosts, "hosts", "video", host, hostForm);

@@ -265,9 +265,15 @@ TEST(Settings, BrokenFilesAreReportedByKey) {
          "adNetwork.bannerUnit: must be a unit of the form"},
         {"\"vz8b2d4f6a1c3e5b7d9f\"", "\"vz8B2d4f6a1c3e5b7d9f\"", "videoAdNetwork.zoneId"},
         {"\"store.example.net\"", "\"store.example.net/evil?x=\"", "hosts.store: must be a host"},
+        // A port that is none leaves the address without a host or with another one.
+        {"\"store.example.net\"", "\"store.example.net:\"", "hosts.store: must be a host"},
+        {"\"www.example.net\"", "\":443\"", "hosts.site: must be a host"},
+        {"\"www.example.net\"", "\"www.example.net:99999\"", "hosts.site: must be a host"},
+        {"\"video.example.net\"", "\"video.example.net:80:80\"", "hosts.video: must be a host"},
         {"\"net.example.lanternkey.\"", "\"net.example.lanternkey\"", "packagePrefix"},
         {"\"Xy3_kP9-qLm\"", "\"Xy3 kP9-qLm\"", "walkthroughVideo"},
         {"[0, 3, 0]", "[0, 3]", "rating.numbers"},
+        {"[0, 3, 0]", "[0, 3, 1e400]", "cannot be read ("},
         {"\"sibling\": 3", "\"sibling\": 5", "houseAdverts.fullScreen[0].sibling"},
         {"\"developer\"", "\"maker\"", "developer: missing"},
         {"\"game\": \"sixrooms\",", "\"game\": \"sixrooms\"", "not valid JSON"},
@@ -287,6 +293,10 @@ TEST(Settings, BrokenFilesAreReportedByKey) {
             EXPECT_EQ(std::string(e.what()).rfind("settings.json: ", 0), 0u) << e.what();
         }
     }
+    std::string withPort = good;
+    withPort.replace(withPort.find("store.example.net"), 17, "store.example.net:8443");
+    EXPECT_EQ(game::parseSettings(withPort, "settings.json", "/art").storeHost,
+              "store.example.net:8443");
     EXPECT_THROW(game::parseSettings("[1]", "settings.json", "/art"), game::SettingsError);
     auto s = game::parseSettings(good, "settings.json", "/art");
     EXPECT_EQ(s.banners.at(0).picture, "/art/adverts/banner_lighthouse.svg");
