@@ -9,6 +9,7 @@
 #include "engine/library.hpp"
 #include "engine/platform.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -62,10 +63,13 @@ public:
     // Loads a list file through the picture loader and starts the show with it.
     void loadList(const std::string& address);
 
+    // A wind or gravity this strong moves every flake off any stage in one frame; a stronger
+    // one (a list may write 1e308) is taken as this, so that positions stay numbers.
+    static constexpr double kMaxPull = 1e6;
     double wind() const { return wind_.value; }
-    void setWind(double v) { wind_.start(v); }
+    void setWind(double v) { wind_.start(std::clamp(v, -kMaxPull, kMaxPull)); }
     double gravity() const { return gravity_.value; }
-    void setGravity(double v) { gravity_.start(v); }
+    void setGravity(double v) { gravity_.start(std::clamp(v, -kMaxPull, kMaxPull)); }
     double width() const { return width_; }
     double height() const { return height_; }
     // A new size is applied on the next frame; sizes that are not positive are passed over.

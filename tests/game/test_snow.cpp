@@ -238,6 +238,23 @@ TEST(Snow, WindAndGravityChangeOverSeventyTwoFrames) {
     EXPECT_NEAR(snow.wind(), 7.1 - 31.0 / 72 * 7.1, 1e-9);
 }
 
+// A list may write any number: wind from 1e308 to -1e308 once gave a wind that was no number,
+// and gravity -1e308 flakes at minus infinity.
+TEST(Snow, WindAndGravityBeyondAnyStageKeepTheFlakesNumbers) {
+    Snow s;
+    SnowEffect& snow = s.snow();
+    snow.load(std::vector<SlideEntry>{entry("a.png", "4", "1e308", "-1e308"),
+                                      entry("b.png", "4", "-1e308", "1e308")});
+    s.frame(122);
+    EXPECT_DOUBLE_EQ(snow.wind(), 71.0 / 72 * SnowEffect::kMaxPull);
+    s.frame(80);
+    EXPECT_NEAR(snow.wind(), -SnowEffect::kMaxPull, SnowEffect::kMaxPull / 30);
+    for (int d = 0; d < SnowEffect::kLayers; ++d) {
+        EXPECT_TRUE(std::isfinite(s.flake(d, 0)->x())) << d;
+        EXPECT_TRUE(std::isfinite(s.flake(d, 0)->y())) << d;
+    }
+}
+
 TEST(Snow, AnEntryWithWindAndNoGravityChangesTheWindOnly) {
     Snow s;
     s.snow().load(std::vector<SlideEntry>{entry("a.png", "60", "2")});
