@@ -30,8 +30,13 @@ struct Reader {
     std::string text(const json& o, const std::string& parent, const char* key,
                      const std::function<bool(const std::string&)>& valid = {},
                      const char* form = nullptr) const {
-        const json& v = member(o, parent, key);
-        std::string at = parent.empty() ? key : parent + "." + key;
+        return textAt(member(o, parent, key), parent.empty() ? key : parent + "." + key, valid,
+                      form);
+    }
+
+    std::string textAt(const json& v, const std::string& at,
+                       const std::function<bool(const std::string&)>& valid = {},
+                       const char* form = nullptr) const {
         if (!v.is_string()) fail(at, "must be a text");
         std::string s = v.get<std::string>();
         if (s.empty()) fail(at, "must not be empty");
@@ -170,11 +175,8 @@ Settings parseSettings(const std::string& textIn, const std::string& fileName,
     s.game = r.text(j, "", "game");
     const json& sib = r.member(j, "", "siblings");
     if (!sib.is_array() || sib.size() != 4) r.fail("siblings", "must be a list of four texts");
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (!sib[i].is_string() || sib[i].get<std::string>().empty())
-            r.fail("siblings[" + std::to_string(i) + "]", "must be a text");
-        s.siblings[i] = sib[i].get<std::string>();
-    }
+    for (std::size_t i = 0; i < 4; ++i)
+        s.siblings[i] = r.textAt(sib[i], "siblings[" + std::to_string(i) + "]");
     s.walkthroughVideo =
         r.text(j, "", "walkthroughVideo", videoId, "11 letters, digits, '-' or '_'");
     const json& house = r.member(j, "", "houseAdverts");

@@ -278,6 +278,7 @@ TEST(Settings, BrokenFilesAreReportedByKey) {
         {"\"developer\"", "\"maker\"", "developer: missing"},
         {"\"game\": \"sixrooms\",", "\"game\": \"sixrooms\"", "not valid JSON"},
         {"\"Rate Now\"", "\"Rate\\nNow\"", "rating.rateButton: must not hold control"},
+        {"\"clocktower\"", "\"clock\\ttower\"", "siblings[1]: must not hold control"},
     };
     EXPECT_NO_THROW(game::parseSettings(good, "settings.json", "/art"));
     for (const auto& c : cases) {
