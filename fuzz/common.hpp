@@ -1,6 +1,6 @@
 #pragma once
-// What the fuzz targets share: a scratch folder of their own, and a short run of a loaded
-// library on a stage, so that art which loads is also played.
+// What the fuzz targets share: a scratch folder of their own and its files, and a short run of a
+// loaded library on a stage, so that art which loads is also played.
 #include "engine/behaviour.hpp"
 #include "engine/library.hpp"
 #include "engine/scheduler.hpp"
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,11 @@ inline const std::filesystem::path& scratch() {
 inline void write(const std::filesystem::path& file, const char* data, std::size_t size) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(data, static_cast<std::streamsize>(size));
+}
+
+inline std::string read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The real art's pictures (and clip files) seen from a scratch library folder.

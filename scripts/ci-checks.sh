@@ -9,15 +9,16 @@ jobs=$(nproc)
 cmake --preset sanitize
 cmake --build --preset sanitize -j"$jobs"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
+targets="store art clip script picture settings slides raster"
 # As many targets at once as there are cores; a failing one prints its log and stops CI.
-printf '%s\n' store art clip script picture | xargs -P "$jobs" -I{} sh -c '
+printf '%s\n' $targets | xargs -P "$jobs" -I{} sh -c '
   log=build-sanitize/fuzz-{}.log
   if ! FUZZ_PRESET=sanitize FUZZ_NO_BUILD=1 scripts/fuzz.sh {} 15 >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz {} failed; the input is in build-sanitize/crashes/{}/" >&2
     exit 255
   fi'
-for target in store art clip script picture; do
+for target in $targets; do
   echo "fuzz $target, 15 s: $(grep -E '^stat::number_of_executed_units' "build-sanitize/fuzz-$target.log" |
     tr -s ' ' | cut -d' ' -f2) runs"
 done
