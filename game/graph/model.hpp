@@ -14,6 +14,12 @@
 #include <utility>
 #include <vector>
 
+namespace game {
+struct RevealRow;
+struct LockRow;
+struct SpotOffer;
+}  // namespace game
+
 namespace game::graph {
 
 struct State {
@@ -98,6 +104,31 @@ public:
     int itemOpening(const State& s, int frame) const;
 
 private:
+    // What the tables say of an object class, looked up once: the search asks it of every
+    // state, and a string lookup there cost more than all the rest of the search.
+    struct Object {
+        enum class Kind {
+            Plain,
+            ScrewdriverBox,
+            ExitDoor,
+            CylinderBox,
+            Holder,
+            RopeBox,
+            Hatch,
+            Rope,
+            Pieces
+        };
+        std::string cls;
+        Kind kind = Kind::Plain;
+        const RevealRow* reveal = nullptr;
+        const LockRow* lock = nullptr;
+    };
+    // By index, so that a copied model stays whole.
+    int object(const std::string& cls);
+    enum class Rest { F1, F2, A3, A5 };
+    static Rest restOf(const Object& o, const GameState& g);
+    static bool restsAs(Rest r, int frame, const char* label);
+
     bool offerStep(const State& s, std::vector<std::pair<Step, State>>& out) const;
     const std::vector<UseRule>* rules_;
     std::vector<CloseUp> closeUps_;
@@ -105,6 +136,27 @@ private:
     std::map<int, std::string> panelBoxes_;
     std::map<std::pair<std::string, std::string>, std::string> roomParts_;
     std::map<std::string, std::string> holderPlaces_;  // place name -> class
+
+    std::vector<Object> objects_;
+    // Beside each close-up: its objects on frames 2 and 3, and what the spot offers itself.
+    struct CloseUpParts {
+        int box2 = 0, box3 = 0;
+        std::vector<const SpotOffer*> offers;
+    };
+    std::vector<CloseUpParts> parts_;
+    struct RoomPart {
+        std::string room, child;
+        int object;
+    };
+    std::vector<RoomPart> roomPartList_;             // in the order of roomParts_
+    std::vector<std::pair<int, int>> panelObjects_;  // panel frame, object
+    // Beside each rule: whether the art holds its target where it says, and where that is.
+    struct RuleTarget {
+        bool matches = false;
+        int closeUp = -1;
+        int box = 0, place = 0;
+    };
+    std::vector<RuleTarget> targets_;
 };
 
 }  // namespace game::graph
