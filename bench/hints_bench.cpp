@@ -1,5 +1,7 @@
-// What a hint costs: the puzzle model read off the tables and the art, then the shortest road
-// from the state the player stands in, at the start of play and halfway through it.
+// What a hint costs: the puzzle model read off the tables and the art, the map of every road
+// (made once, on a worker in the window), and one hint asked from a fresh state at the start of
+// play and halfway through it: walked down the map as the window does, and searched as a
+// headless run does (or the window before its map is made).
 #include "engine/library.hpp"
 #include "game/graph/hints.hpp"
 #include "game/graph/solver.hpp"
@@ -11,16 +13,20 @@
 
 namespace {
 
+using game::graph::Model;
+using game::graph::RoadMap;
+
 const engine::Library& art() {
     static auto lib = engine::Library::loadDirectory(std::string(SIXROOMS_SOURCE_DIR) + "/art");
     return *lib;
 }
 
-// The states along the shortest solution, to ask from.
+// The states along the shortest solution, to ask from, and the map.
 struct Road {
-    game::graph::Model model{art()};
+    Model model{art()};
     std::vector<game::graph::Step> steps = game::graph::solve(model, 0).solution;
     std::vector<game::graph::State> states = game::graph::statesAlong(model, steps, model.start());
+    RoadMap map{model};
 };
 
 const Road& road() {
@@ -30,24 +36,37 @@ const Road& road() {
 
 void modelBuild(benchmark::State& state) {
     for (auto _ : state) {
-        game::graph::Model m(art());
+        Model m(art());
         benchmark::DoNotOptimize(m);
     }
 }
 
-void hintFrom(benchmark::State& state, bool midway) {
+void mapBuild(benchmark::State& state) {
+    const Model m(art());
+    for (auto _ : state) {
+        RoadMap map(m);
+        benchmark::DoNotOptimize(map);
+    }
+    state.counters["states"] = static_cast<double>(RoadMap(m).states());
+}
+
+// A fresh ask, as the game makes when the player has left the road it last told.
+void hint(benchmark::State& state, bool midway, bool mapped) {
     const Road& r = road();
     const game::graph::State from = r.states[midway ? r.steps.size() / 2 : 0];
     for (auto _ : state) {
-        const game::graph::Model m(art());
-        auto h = game::graph::hintFor(m, from, game::graph::roadFrom(m, from));
+        game::graph::HintRoad roads;
+        auto h = roads.next(r.model, mapped ? &r.map : nullptr, from);
         benchmark::DoNotOptimize(h);
     }
 }
 
 BENCHMARK(modelBuild)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(hintFrom, start, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(hintFrom, midway, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(mapBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hint, start_mapped, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hint, midway_mapped, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hint, start_searched, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hint, midway_searched, true, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

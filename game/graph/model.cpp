@@ -162,7 +162,7 @@ Model::Model(const engine::Library& art, const std::vector<UseRule>* rules)
 
     object("");  // index 0: no object at all
     for (const CloseUp& c : closeUps_) {
-        CloseUpParts p{object(c.box2), object(c.box3), {}};
+        CloseUpParts p{object(c.box2), object(c.box3), hasSecondCloseUp(c.spotClass), {}};
         for (const SpotOffer& o : spotOffers())
             if (c.spotClass == o.spotClass) p.offers.push_back(&o);
         parts_.push_back(std::move(p));
@@ -270,7 +270,7 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
         if (!c.rule->mayOpen(g)) continue;
         const CloseUpParts& parts = parts_[k];
         const Object& box = objects_[static_cast<std::size_t>(
-            closeUpFrame(c.spotClass, g) == 3 ? parts.box3 : parts.box2)];
+            closeUpFrame(parts.second, g) == 3 ? parts.box3 : parts.box2)];
         auto here = [&c] { return Step{StepKind::Take, c.room, c.spot, 0, 0, 0, {}, {}}; };
         for (const SpotOffer* o : parts.offers)
             if (!taken(g, o->id)) {
@@ -409,8 +409,10 @@ void Model::uses(const State& s, std::vector<std::pair<Step, State>>& out) const
         if (r.isPanelRule()) {
             if (!openableView(s, r.panelFrame)) continue;
         } else {
-            const CloseUp& c = closeUps_[static_cast<std::size_t>(t.closeUp)];
-            if (!c.rule->mayOpen(g) || closeUpFrame(c.spotClass, g) != r.spotFrame) continue;
+            const auto at = static_cast<std::size_t>(t.closeUp);
+            if (!closeUps_[at].rule->mayOpen(g) ||
+                closeUpFrame(parts_[at].second, g) != r.spotFrame)
+                continue;
         }
         if (!restsAs(restOf(objects_[static_cast<std::size_t>(t.box)], g), r.boxFrame, r.boxLabel))
             continue;

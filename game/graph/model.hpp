@@ -141,6 +141,7 @@ private:
     // Beside each close-up: its objects on frames 2 and 3, and what the spot offers itself.
     struct CloseUpParts {
         int box2 = 0, box3 = 0;
+        bool second = false;  // it has a second close-up
         std::vector<const SpotOffer*> offers;
     };
     std::vector<CloseUpParts> parts_;

@@ -10,6 +10,31 @@
 
 namespace game {
 
+namespace {
+
+struct OfferedMap {
+    std::shared_ptr<const graph::RoadMap> map;
+    const engine::Library* art = nullptr;
+};
+OfferedMap& offered() {
+    static OfferedMap m;
+    return m;
+}
+
+}  // namespace
+
+void offerRoadMap(std::shared_ptr<const graph::RoadMap> map, const engine::Library* art) {
+    const engine::Library* from = map ? art : nullptr;
+    offered() = {std::move(map), from};
+}
+
+graph::State playerState() {
+    graph::State now{MyVar::state, 0};
+    if (Ads* a = Ads::current())
+        for (int id : a->array) now.give(id);
+    return now;
+}
+
 Intro::Intro(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
@@ -79,19 +104,12 @@ void PauseOverlay::nextHint() {
     Ads* a = Ads::current();
     engine::TextField* text = clip().text("hint_txt");
     if (!a || !text) return;
-    graph::State now{MyVar::state, 0};
-    for (int id : a->array) now.give(id);
-    const graph::Model model(clip().stage().library());
-    auto on = std::find(along_.begin(), along_.end(), now);
-    if (on == along_.end() || on + 1 == along_.end()) {
-        road_ = graph::roadFrom(model, now);
-        along_ = graph::statesAlong(model, road_, now);
-        on = along_.begin();
-    }
-    const auto k = static_cast<std::size_t>(on - along_.begin());
-    const std::vector<graph::Step> rest(road_.begin() + static_cast<std::ptrdiff_t>(k),
-                                        road_.end());
-    text->setText(levels_.next(graph::hintFor(model, now, rest)));
+    const graph::State now = playerState();
+    const engine::Library& art = clip().stage().library();
+    const graph::RoadMap* map = offered().art == &art ? offered().map.get() : nullptr;
+    if (!map && !model_) model_.emplace(art);
+    const graph::Model& model = map ? map->model() : *model_;
+    text->setText(levels_.next(roads_.next(model, map, now)));
 }
 
 }  // namespace game

@@ -1,7 +1,10 @@
 #pragma once
 #include "engine/behaviour.hpp"
 #include "game/graph/hints.hpp"
+#include "game/graph/solver.hpp"
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace game {
@@ -22,6 +25,14 @@ private:
     bool advertShown_ = false;
 };
 
+// The map of every road through the game made from `art`, where making it costs no frame (the
+// window makes it on a worker soon after start): the hints then walk it instead of searching
+// from where the player stands. Null drops it.
+void offerRoadMap(std::shared_ptr<const graph::RoadMap> map, const engine::Library* art);
+
+// Where the player stands: the flags and counters, and what the bar holds.
+graph::State playerState();
+
 // The pause overlay: its own button resumes the game; the hint button (and the H key, which
 // pauses first) tells the next step, one level deeper each time.
 class PauseOverlay : public engine::Behaviour {
@@ -31,10 +42,8 @@ public:
 
 private:
     graph::HintLevels levels_;
-    // The road last found and the states along it: while the player follows it, the next
-    // hint needs no new search.
-    std::vector<graph::Step> road_;
-    std::vector<graph::State> along_;
+    std::optional<graph::Model> model_;  // the art does not change while the game runs
+    graph::HintRoad roads_;
 };
 
 }  // namespace game
