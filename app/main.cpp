@@ -504,9 +504,9 @@ int main(int argc, char** argv) {
     // handed to the game on its own thread, it lets every hint be a walk instead of a search.
     std::thread roads;
     scheduler.setTimeout(kRoadMapAfter, [&roads, &queue, &library] {
-        roads = std::thread([&queue, art = library, model = game::graph::Model(*library)] {
+        roads = std::thread([&queue, model = game::graph::Model(*library)] {
             auto map = std::make_shared<const game::graph::RoadMap>(model);
-            queue.post([map, art] { game::offerRoadMap(map, art.get()); });
+            queue.post([map] { game::offerRoadMap(map); });
         });
     });
     frontend::WindowOptions window;
@@ -516,7 +516,7 @@ int main(int argc, char** argv) {
     window.frameTimesFile = opt.frameTimes;
     int status = frontend::runWindow(stage, scheduler, app, queue, window);
     if (roads.joinable()) roads.join();
-    game::offerRoadMap(nullptr, nullptr);
+    game::offerRoadMap(nullptr);
     // The game quit by itself (no exiting notice): the record ends here.
     if (recorder) recorder->finish();
     return status;

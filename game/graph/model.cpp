@@ -197,6 +197,13 @@ Model::Model(const engine::Library& art, const std::vector<UseRule>* rules)
     }
 }
 
+bool Model::sameAs(const Model& o) const {
+    // The rest is made from these.
+    return rules_ == o.rules_ && closeUps_ == o.closeUps_ && where_ == o.where_ &&
+           panelBoxes_ == o.panelBoxes_ && roomParts_ == o.roomParts_ &&
+           holderPlaces_ == o.holderPlaces_;
+}
+
 const Model::CloseUp* Model::closeUp(const std::string& room, int spot) const {
     for (const auto& c : closeUps_)
         if (c.room == room && c.spot == spot) return &c;

@@ -68,6 +68,8 @@ public:
     // `rules`: the use rules the graph is made of; the game's own unless a test changes one.
     explicit Model(const engine::Library& art, const std::vector<UseRule>* rules = nullptr);
     const std::vector<UseRule>& rules() const { return *rules_; }
+    // Read off the same rules and the same of the art: a map made for one serves the other.
+    bool sameAs(const Model& other) const;
 
     State start() const;
     static bool finished(const State& s) { return s.g[Flag::key_hit]; }
@@ -85,6 +87,7 @@ public:
         std::string spotClass;
         std::string box2, box3;  // the `box` child's class on the close-up frames
         const SpotRule* rule = nullptr;
+        bool operator==(const CloseUp&) const = default;
     };
     const std::vector<CloseUp>& closeUps() const { return closeUps_; }
     const CloseUp* closeUp(const std::string& room, int spot) const;
@@ -93,6 +96,7 @@ public:
         std::string room;
         int spot = 0;
         int panelFrame = 0;
+        bool operator==(const Where&) const = default;
     };
     const Where* whereIs(const std::string& cls) const;
     const std::string& roomPartClass(const std::string& room, const std::string& child) const;

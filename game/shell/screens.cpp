@@ -12,20 +12,21 @@ namespace game {
 
 namespace {
 
-struct OfferedMap {
-    std::shared_ptr<const graph::RoadMap> map;
-    const engine::Library* art = nullptr;
-};
-OfferedMap& offered() {
-    static OfferedMap m;
-    return m;
+std::shared_ptr<const graph::RoadMap>& offered() {
+    static std::shared_ptr<const graph::RoadMap> map;
+    return map;
+}
+
+const graph::RoadMap& roadMapFor(const graph::Model& model) {
+    auto& map = offered();
+    if (!map || !map->model().sameAs(model)) map = std::make_shared<const graph::RoadMap>(model);
+    return *map;
 }
 
 }  // namespace
 
-void offerRoadMap(std::shared_ptr<const graph::RoadMap> map, const engine::Library* art) {
-    const engine::Library* from = map ? art : nullptr;
-    offered() = {std::move(map), from};
+void offerRoadMap(std::shared_ptr<const graph::RoadMap> map) {
+    offered() = std::move(map);
 }
 
 graph::State playerState() {
@@ -105,11 +106,9 @@ void PauseOverlay::nextHint() {
     engine::TextField* text = clip().text("hint_txt");
     if (!a || !text) return;
     const graph::State now = playerState();
-    const engine::Library& art = clip().stage().library();
-    const graph::RoadMap* map = offered().art == &art ? offered().map.get() : nullptr;
-    if (!map && !model_) model_.emplace(art);
-    const graph::Model& model = map ? map->model() : *model_;
-    text->setText(levels_.next(roads_.next(model, map, now)));
+    if (!model_) model_.emplace(clip().stage().library());
+    const graph::RoadMap& map = roadMapFor(*model_);
+    text->setText(levels_.next(roads_.next(map.model(), &map, now)));
 }
 
 }  // namespace game

@@ -25,10 +25,11 @@ private:
     bool advertShown_ = false;
 };
 
-// The map of every road through the game made from `art`, where making it costs no frame (the
-// window makes it on a worker soon after start): the hints then walk it instead of searching
-// from where the player stands. Null drops it.
-void offerRoadMap(std::shared_ptr<const graph::RoadMap> map, const engine::Library* art);
+// The map of every road through the game, made where making it costs no frame (the window makes
+// it on a worker soon after start), for the hints to walk. Without one made for the same model,
+// the first hint makes it at once: a headless run gets the same texts, and later hints are
+// quick there too. Null drops it.
+void offerRoadMap(std::shared_ptr<const graph::RoadMap> map);
 
 // Where the player stands: the flags and counters, and what the bar holds.
 graph::State playerState();

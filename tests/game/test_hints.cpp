@@ -141,8 +141,15 @@ TEST(Hints, TheRoadFromAStateOnTheWayIsAsShortAsTheRestAndTheMapGivesTheSameRoad
         EXPECT_EQ(described(*mapped), described(from)) << "from step " << k;
     }
     EXPECT_TRUE(game::graph::roadFrom(r.model, r.states.back()).empty());
-    const auto atTheEnd = map.roadFrom(r.states.back());
-    EXPECT_TRUE(atTheEnd && atTheEnd->empty());
+    // The solution is the road the search takes from the start; from every state along it,
+    // a free step's or a use's, the map gives the rest of it.
+    for (std::size_t k = 0; k < r.states.size(); ++k) {
+        const auto mapped = map.roadFrom(r.states[k]);
+        ASSERT_TRUE(mapped) << "from step " << k;
+        EXPECT_EQ(described(*mapped),
+                  described({r.steps.begin() + static_cast<std::ptrdiff_t>(k), r.steps.end()}))
+            << "from step " << k;
+    }
 
     // Asked in a close-up or with a dialog up: the map still holds the state, and the road is
     // the one the search finds from there.
@@ -168,16 +175,14 @@ TEST(Hints, LevelsDeepenToTheThirdAndStartAgainOnANewStep) {
 }
 
 // The pause screen and the H key in a game from its start, with what each ask tells.
-void askInTheGame(const game::graph::RoadMap* map) {
+void askInTheGame(const game::graph::RoadMap& map) {
     gametest::Game g;
     g.newGame();
     g.wait(1000);
     EXPECT_EQ(g.root().currentLabel(), "main");
     g.stage->keyDown("H");
     EXPECT_TRUE(g.ads().gametimePause) << "the key opens the pause screen";
-    if (map) {
-        EXPECT_TRUE(map->roadFrom(game::playerState())) << "the paused game is on the map";
-    }
+    EXPECT_TRUE(map.roadFrom(game::playerState())) << "the paused game is on the map";
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the study");
     g.click("pauseBg.hint_btn");
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "The coil of rope, out in the open");
@@ -202,14 +207,15 @@ void askInTheGame(const game::graph::RoadMap* map) {
 }
 
 TEST(Hints, ThePauseScreenAndTheHKeyTellTheNextStepInTheGame) {
-    // Headless the hint searches; in the window it walks the map made on a worker. Same texts.
+    // Headless the first hint makes the map of every road; in the window a worker has made it
+    // by then. The same texts either way.
     const auto map = std::make_shared<const game::graph::RoadMap>(road().model);
-    for (bool mapped : {false, true}) {
-        SCOPED_TRACE(mapped ? "on the map" : "searched");
-        game::offerRoadMap(mapped ? map : nullptr, gametest::art().get());
-        askInTheGame(mapped ? map.get() : nullptr);
-        game::offerRoadMap(nullptr, nullptr);
+    for (bool made : {false, true}) {
+        SCOPED_TRACE(made ? "a map made before" : "the map made by the first hint");
+        game::offerRoadMap(made ? map : nullptr);
+        askInTheGame(*map);
     }
+    game::offerRoadMap(nullptr);
 }
 
 }  // namespace
