@@ -25,6 +25,20 @@ Packed pack(const State& s) {
     return p;
 }
 
+namespace {
+
+State unpack(const Packed& p) {
+    State s;
+    for (std::size_t f = 0; f < kFlagCount; ++f) s.g.flags[f] = (p[f / 64] >> (f % 64)) & 1u;
+    for (std::size_t c = 0; c < kCounterCount; ++c)
+        s.g.counters[c] =
+            static_cast<int>(static_cast<std::uint32_t>(p[2 + c / 2] >> (32 * (c % 2))));
+    s.held = p[5];
+    return s;
+}
+
+}  // namespace
+
 std::size_t PackedHash::operator()(const Packed& p) const {
     std::uint64_t h = 0;
     for (std::uint64_t w : p) h = (h ^ w) * 0x9E3779B97F4A7C15ull, h ^= h >> 29;
@@ -33,10 +47,12 @@ std::size_t PackedHash::operator()(const Packed& p) const {
 
 namespace {
 
+// Packed, for a search of every state holds tens of thousands of them.
 struct Node {
-    State state;
+    Packed packed;
     int parent;
-    Step use;  // the use that led here (the free steps after it are recomputed)
+    int rule;  // of the use that led here (its step and the free ones after it are recomputed)
+    State state() const { return unpack(packed); }
 };
 
 // The road from `from` (the state the search began in) to node `n`: each use followed by the
@@ -52,9 +68,9 @@ std::vector<std::pair<Step, State>> road(const Model& m, const State& from,
         const Node& node = nodes[static_cast<std::size_t>(chain[i])];
         const Node& prev = nodes[static_cast<std::size_t>(chain[i - 1])];
         std::vector<std::pair<Step, State>> next;
-        m.uses(prev.state, next);
+        m.uses(prev.state(), next);
         for (auto& [step, after] : next)
-            if (step.rule == node.use.rule && m.settle(after) == node.state) {
+            if (step.rule == node.rule && pack(m.settle(after)) == node.packed) {
                 out.emplace_back(step, after);
                 m.settle(after, &out);
                 break;
@@ -80,15 +96,16 @@ struct Search {
 Search search(const Model& m, const State& from, bool stopAtEnd) {
     Search r;
     std::unordered_map<Packed, int, PackedHash> index;
-    auto add = [&](const State& s, int parent, const Step& use) {
-        auto [it, fresh] = index.emplace(pack(s), static_cast<int>(r.nodes.size()));
-        if (fresh) r.nodes.push_back({s, parent, use});
+    auto add = [&](const State& s, int parent, int rule) {
+        const Packed p = pack(s);
+        auto [it, fresh] = index.emplace(p, static_cast<int>(r.nodes.size()));
+        if (fresh) r.nodes.push_back({p, parent, rule});
         return it->second;
     };
-    add(m.settle(from), -1, {});
+    add(m.settle(from), -1, 0);
     std::vector<std::pair<Step, State>> next;
     for (std::size_t k = 0; k < r.nodes.size(); ++k) {
-        const State s = r.nodes[k].state;
+        const State s = r.nodes[k].state();
         if (Model::finished(s)) {
             if (r.goal < 0) r.goal = static_cast<int>(k);
             if (stopAtEnd) break;
@@ -98,7 +115,7 @@ Search search(const Model& m, const State& from, bool stopAtEnd) {
         m.uses(s, next);
         for (auto& [step, after] : next)
             r.edges.emplace_back(static_cast<int>(k),
-                                 add(m.settle(after), static_cast<int>(k), step));
+                                 add(m.settle(after), static_cast<int>(k), step.rule));
     }
     return r;
 }
@@ -112,7 +129,7 @@ std::vector<int> distancesToEnd(const Search& found) {
     std::vector<int> distance(nodes.size(), -1);
     std::deque<int> q;
     for (std::size_t k = 0; k < nodes.size(); ++k)
-        if (Model::finished(nodes[k].state)) distance[k] = 0, q.push_back(static_cast<int>(k));
+        if (Model::finished(nodes[k].state())) distance[k] = 0, q.push_back(static_cast<int>(k));
     while (!q.empty()) {
         const int b = q.front();
         q.pop_front();
@@ -157,7 +174,7 @@ SolveResult solve(const Model& m, std::size_t roadsKept) {
         ++res.deadEndCount;
         if (res.deadEnds.size() < roadsKept)
             res.deadEnds.push_back(
-                {nodes[k].state, steps(road(m, m.start(), nodes, static_cast<int>(k)))});
+                {nodes[k].state(), steps(road(m, m.start(), nodes, static_cast<int>(k)))});
     }
     return res;
 }
@@ -167,8 +184,9 @@ RoadMap::RoadMap(Model model) : model_(std::move(model)) {
     const std::vector<int> distance = distancesToEnd(found);
     distance_.reserve(found.nodes.size());
     for (std::size_t k = 0; k < found.nodes.size(); ++k)
-        distance_.emplace(key(found.nodes[k].state),
-                          distance[k] < 0 ? kNoRoad : static_cast<std::uint16_t>(distance[k]));
+        distance_.emplace_back(key(found.nodes[k].state()),
+                               distance[k] < 0 ? kNoRoad : static_cast<std::uint16_t>(distance[k]));
+    std::sort(distance_.begin(), distance_.end());
 }
 
 Packed RoadMap::key(const State& s) {
@@ -182,8 +200,10 @@ Packed RoadMap::key(const State& s) {
 }
 
 std::optional<std::uint16_t> RoadMap::distance(const State& s) const {
-    auto it = distance_.find(key(s));
-    if (it == distance_.end()) return std::nullopt;
+    const Packed k = key(s);
+    auto it = std::lower_bound(distance_.begin(), distance_.end(), k,
+                               [](const auto& entry, const Packed& p) { return entry.first < p; });
+    if (it == distance_.end() || it->first != k) return std::nullopt;
     return it->second;
 }
 

@@ -8,7 +8,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace game::graph {
@@ -62,7 +62,7 @@ private:
     std::optional<std::uint16_t> distance(const State& s) const;
 
     Model model_;
-    std::unordered_map<Packed, std::uint16_t, PackedHash> distance_;
+    std::vector<std::pair<Packed, std::uint16_t>> distance_;  // in the order of the states
 };
 
 // Prints the figures, the solution and the dead ends; the text `sixrooms --solve` shows.
