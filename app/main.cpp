@@ -25,6 +25,7 @@
 #include "game/services/exit_dialog.hpp"
 #include "game/services/links.hpp"
 #include "game/services/settings.hpp"
+#include "game/shell/screens.hpp"
 
 #include "app/headless.hpp"
 #include "app/monkey.hpp"
@@ -40,6 +41,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +63,10 @@ const char* kUsage =
     "                                             coverage.md and coverage.html)\n"
     "       sixrooms --check-targets [--known FILE] [--art DIR]  touch targets too small or\n"
     "                                             overlapping on the solver's road\n";
+
+// When the worker starts on the hints' map of every road: after the first frames, inside the
+// intro's hold, long before a game can be paused.
+constexpr engine::TimeMs kRoadMapAfter = 1000;
 
 // The player's settings, beside the save record and never inside it.
 constexpr const char* kSettingsName = "settings";
@@ -494,12 +500,23 @@ int main(int argc, char** argv) {
         recorder->attach(stage, app, network, opt.noAdverts ? " --no-adverts" : "");
     }
     if (!startGame(stage, registry, fields, platform)) return 1;
+    // The map is the whole search of the game, far more than a frame: made on a worker and
+    // handed to the game on its own thread, it lets every hint be a walk instead of a search.
+    std::thread roads;
+    scheduler.setTimeout(kRoadMapAfter, [&roads, &queue, &library] {
+        roads = std::thread([&queue, model = game::graph::Model(*library)] {
+            auto map = std::make_shared<const game::graph::RoadMap>(model);
+            queue.post([map] { game::offerRoadMap(map); });
+        });
+    });
     frontend::WindowOptions window;
     window.scriptFile = opt.script;
     window.fields = &fields;
     window.firstFrameExit = opt.firstFrameExit;
     window.frameTimesFile = opt.frameTimes;
     int status = frontend::runWindow(stage, scheduler, app, queue, window);
+    if (roads.joinable()) roads.join();
+    game::offerRoadMap(nullptr);
     // The game quit by itself (no exiting notice): the record ends here.
     if (recorder) recorder->finish();
     return status;

@@ -1,5 +1,6 @@
 #include "game/graph/hints.hpp"
 
+#include "game/graph/solver.hpp"
 #include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
 #include "game/objects/spot_clips.hpp"
@@ -287,6 +288,18 @@ Hint hintFor(const Model& m, const State& from, const std::vector<Step>& road) {
         }
     h.text.fill("[" + h.step + "]");
     return h;
+}
+
+Hint HintRoad::next(const Model& model, const RoadMap* map, const State& now) {
+    auto on = std::find(along_.begin(), along_.end(), now);
+    if (on == along_.end() || on + 1 == along_.end()) {
+        auto mapped = map ? map->roadFrom(now) : std::nullopt;
+        road_ = mapped ? std::move(*mapped) : roadFrom(model, now);
+        along_ = statesAlong(model, road_, now);
+        on = along_.begin();
+    }
+    const auto k = static_cast<std::ptrdiff_t>(on - along_.begin());
+    return hintFor(model, now, {road_.begin() + k, road_.end()});
 }
 
 const std::string& HintLevels::next(const Hint& h) {

@@ -23,6 +23,21 @@ struct Hint {
 // state the road starts in. A name the table lacks shows as "[key]", so a test can find it.
 Hint hintFor(const Model& model, const State& from, const std::vector<Step>& road);
 
+class RoadMap;
+
+// The hint from where the player stands. The road last found is kept with the states along it:
+// while the player follows it, the next hint needs no new road. `map`: the map of every road,
+// when one is made (a walk down it is well inside a frame); without it a search from `now`
+// finds the same road.
+class HintRoad {
+public:
+    Hint next(const Model& model, const RoadMap* map, const State& now);
+
+private:
+    std::vector<Step> road_;
+    std::vector<State> along_;
+};
+
 // Each call deeper by one level, to the third; back to the first when the step changes.
 class HintLevels {
 public:

@@ -8,6 +8,7 @@
 #include "game/rooms/room_table.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace game::graph {
 
@@ -20,37 +21,6 @@ std::string childClass(const engine::ClipClass& c, const std::string& name, int 
             if (p.name == name && p.kind == engine::Placement::Kind::Clip && p.clipClass)
                 return p.clipClass->name;
     return {};
-}
-
-// How an object rests, read from the flags: what the use rules test before they apply.
-enum class Rest { F1, F2, A3, A5 };
-
-Rest restOf(const std::string& cls, const GameState& g) {
-    if (const RevealRow* r = revealRow(cls)) {
-        switch (r->kind) {
-            case RevealKind::OneStage:
-            case RevealKind::SelfStarting:
-                return g[r->use1] ? Rest::A3 : Rest::F1;
-            case RevealKind::TwoStage:
-                return !g[r->use1] ? Rest::F1 : !g[r->use2] ? Rest::A3 : Rest::A5;
-            case RevealKind::TwoStep:
-                return !g[r->use1] ? Rest::F1 : !g[r->use2] ? Rest::F2 : Rest::A3;
-            case RevealKind::Holder:
-                return Rest::F1;
-        }
-    }
-    // The screwdriver box opens its flap at a click: it waits on frame 2 until used.
-    if (cls == screwdriverBox().cls) return g[screwdriverBox().done] ? Rest::A3 : Rest::F2;
-    if (cls == "Symbol86_56") return g[Flag::key_hit] ? Rest::F2 : Rest::F1;
-    if (cls == "cgSymbol46_278")
-        return !g[Flag::cylinders_hit] ? Rest::F1 : !g[Flag::click1] ? Rest::F2 : Rest::A3;
-    if (cls == "Symbol170_83") return g[Flag::round_hit] ? Rest::F2 : Rest::F1;
-    return Rest::F1;
-}
-
-bool restsAs(Rest r, int frame, const char* label) {
-    if (label) return std::string(label) == "a3" ? r == Rest::A3 : r == Rest::A5;
-    return (frame == 1 && r == Rest::F1) || (frame == 2 && r == Rest::F2);
 }
 
 const LockRow* lockRow(const std::string& cls) {
@@ -70,6 +40,60 @@ void takeItem(State& s, int id) {
 }
 
 }  // namespace
+
+// How an object rests, read from the flags: what the use rules test before they apply.
+Model::Rest Model::restOf(const Object& o, const GameState& g) {
+    if (const RevealRow* r = o.reveal) {
+        switch (r->kind) {
+            case RevealKind::OneStage:
+            case RevealKind::SelfStarting:
+                return g[r->use1] ? Rest::A3 : Rest::F1;
+            case RevealKind::TwoStage:
+                return !g[r->use1] ? Rest::F1 : !g[r->use2] ? Rest::A3 : Rest::A5;
+            case RevealKind::TwoStep:
+                return !g[r->use1] ? Rest::F1 : !g[r->use2] ? Rest::F2 : Rest::A3;
+            case RevealKind::Holder:
+                return Rest::F1;
+        }
+    }
+    switch (o.kind) {
+        // The screwdriver box opens its flap at a click: it waits on frame 2 until used.
+        case Object::Kind::ScrewdriverBox:
+            return g[screwdriverBox().done] ? Rest::A3 : Rest::F2;
+        case Object::Kind::ExitDoor:
+            return g[Flag::key_hit] ? Rest::F2 : Rest::F1;
+        case Object::Kind::CylinderBox:
+            return !g[Flag::cylinders_hit] ? Rest::F1 : !g[Flag::click1] ? Rest::F2 : Rest::A3;
+        case Object::Kind::Holder:
+            return g[Flag::round_hit] ? Rest::F2 : Rest::F1;
+        default:
+            return Rest::F1;
+    }
+}
+
+bool Model::restsAs(Rest r, int frame, const char* label) {
+    if (label) return std::strcmp(label, "a3") == 0 ? r == Rest::A3 : r == Rest::A5;
+    return (frame == 1 && r == Rest::F1) || (frame == 2 && r == Rest::F2);
+}
+
+int Model::object(const std::string& cls) {
+    for (std::size_t k = 0; k < objects_.size(); ++k)
+        if (objects_[k].cls == cls) return static_cast<int>(k);
+    using K = Object::Kind;
+    const std::pair<const char*, K> kinds[] = {{screwdriverBox().cls, K::ScrewdriverBox},
+                                               {"Symbol86_56", K::ExitDoor},
+                                               {"cgSymbol46_278", K::CylinderBox},
+                                               {"Symbol170_83", K::Holder},
+                                               {"Symbol48_302", K::RopeBox},
+                                               {"Symbol54copy_304", K::Hatch},
+                                               {"Symbol53_300", K::Rope},
+                                               {"Symbol171_242", K::Pieces}};
+    Object o{cls, K::Plain, revealRow(cls), lockRow(cls)};
+    for (const auto& [name, kind] : kinds)
+        if (cls == name) o.kind = kind;
+    objects_.push_back(std::move(o));
+    return static_cast<int>(objects_.size() - 1);
+}
 
 std::string Step::describe() const {
     std::string where = room.empty()
@@ -135,6 +159,49 @@ Model::Model(const engine::Library& art, const std::vector<UseRule>* rules)
         if (const engine::ClipClass* holder = art.find(panelBoxes_[7]))
             for (const char* place : {"d1", "d2", "d3"})
                 holderPlaces_[place] = childClass(*holder, place, 2);
+
+    object("");  // index 0: no object at all
+    for (const CloseUp& c : closeUps_) {
+        CloseUpParts p{object(c.box2), object(c.box3), hasSecondCloseUp(c.spotClass), {}};
+        for (const SpotOffer& o : spotOffers())
+            if (c.spotClass == o.spotClass) p.offers.push_back(&o);
+        parts_.push_back(std::move(p));
+    }
+    for (const auto& [key, cls] : roomParts_)
+        roomPartList_.push_back({key.first, key.second, object(cls)});
+    for (const auto& [frame, cls] : panelBoxes_) panelObjects_.emplace_back(frame, object(cls));
+    for (const UseRule& r : *rules_) {
+        RuleTarget t;
+        std::string target;
+        if (r.isPanelRule()) {
+            auto it = panelBoxes_.find(r.panelFrame);
+            if (it != panelBoxes_.end()) target = it->second, t.matches = true;
+        } else {
+            for (std::size_t k = 0; k < closeUps_.size(); ++k)
+                if (closeUps_[k].room == r.room && closeUps_[k].spot == r.spot) {
+                    t.closeUp = static_cast<int>(k);
+                    target = r.spotFrame == 3 ? closeUps_[k].box3 : closeUps_[k].box2;
+                    t.matches = true;
+                    break;
+                }
+        }
+        t.box = object(target);
+        if (r.place) {
+            auto it = holderPlaces_.find(r.place);
+            t.matches = t.matches && it != holderPlaces_.end();
+            if (it != holderPlaces_.end()) target = it->second, t.place = object(target);
+        }
+        // Otherwise the art holds another object there.
+        t.matches = t.matches && target == r.targetClass;
+        targets_.push_back(t);
+    }
+}
+
+bool Model::sameAs(const Model& o) const {
+    // The rest is made from these.
+    return rules_ == o.rules_ && closeUps_ == o.closeUps_ && where_ == o.where_ &&
+           panelBoxes_ == o.panelBoxes_ && roomParts_ == o.roomParts_ &&
+           holderPlaces_ == o.holderPlaces_;
 }
 
 const Model::CloseUp* Model::closeUp(const std::string& room, int spot) const {
@@ -205,23 +272,26 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
             if (!taken(g, li.id))
                 return take({StepKind::Take, spec.label, 0, 0, 0, 0, li.child, {}}, li.id);
 
-    for (const CloseUp& c : closeUps_) {
+    for (std::size_t k = 0; k < closeUps_.size(); ++k) {
+        const CloseUp& c = closeUps_[k];
         if (!c.rule->mayOpen(g)) continue;
-        const std::string& box = closeUpFrame(c.spotClass, g) == 3 ? c.box3 : c.box2;
-        Step here{StepKind::Take, c.room, c.spot, 0, 0, 0, {}, {}};
-        for (const SpotOffer& o : spotOffers())
-            if (c.spotClass == o.spotClass && !taken(g, o.id)) {
-                Step st = here;
-                st.child = o.child;
+        const CloseUpParts& parts = parts_[k];
+        const Object& box = objects_[static_cast<std::size_t>(
+            closeUpFrame(parts.second, g) == 3 ? parts.box3 : parts.box2)];
+        auto here = [&c] { return Step{StepKind::Take, c.room, c.spot, 0, 0, 0, {}, {}}; };
+        for (const SpotOffer* o : parts.offers)
+            if (!taken(g, o->id)) {
+                Step st = here();
+                st.child = o->child;
                 st.onSpot = c.spotClass;
-                return take(st, o.id);
+                return take(st, o->id);
             }
-        if (const RevealRow* r = revealRow(box)) {
+        if (const RevealRow* r = box.reveal) {
             if (r->kind == RevealKind::SelfStarting && !g[r->use1] && r->startsItself &&
                 (r->startWhen == Flag::Count || g[r->startWhen])) {
                 State n = s;
                 n.g[r->use1] = true;
-                Step st = here;
+                Step st = here();
                 st.kind = StepKind::Open;
                 return offer(st, n);
             }
@@ -230,65 +300,68 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
             if (offering)
                 for (const Reward& rw : r->rewards)
                     if (!taken(g, rw.id)) {
-                        Step st = here;
+                        Step st = here();
                         st.child = rw.child;
                         return take(st, rw.id, r->onPickup);
                     }
         }
-        if (const LockRow* l = lockRow(box)) {
+        if (const LockRow* l = box.lock) {
             if (!g[l->done] &&
                 std::all_of(l->clues.begin(), l->clues.end(), [&](Flag f) { return g[f]; })) {
                 State n = s;
                 n.g[l->done] = true;
                 if (l->onSolve) n.drop(takeOutItem(l->onSolve));
-                Step st = here;
+                Step st = here();
                 st.kind = StepKind::Solve;
                 return offer(st, n);
             }
             if (g[l->done])
                 for (const LockReward& rw : l->rewards)
                     if (!taken(g, rw.id)) {
-                        Step st = here;
+                        Step st = here();
                         st.child = rw.child;
                         return take(st, rw.id);
                     }
         }
-        if (box == screwdriverBox().cls && g[screwdriverBox().done] &&
+        using K = Object::Kind;
+        if (box.kind == K::ScrewdriverBox && g[screwdriverBox().done] &&
             !taken(g, screwdriverBox().reward.id)) {
-            Step st = here;
+            Step st = here();
             st.child = screwdriverBox().reward.child;
             return take(st, screwdriverBox().reward.id);
         }
-        if (box == "cgSymbol46_278" && g[Flag::cylinders_hit] && !g[Flag::click1])
-            return click(here, "mm", Flag::click1);
-        if (box == "Symbol48_302") {
-            if (g[Flag::ropemove] && !g[Flag::ropedone]) return click(here, "cc", Flag::ropedone);
+        if (box.kind == K::CylinderBox && g[Flag::cylinders_hit] && !g[Flag::click1])
+            return click(here(), "mm", Flag::click1);
+        if (box.kind == K::RopeBox) {
+            if (g[Flag::ropemove] && !g[Flag::ropedone]) return click(here(), "cc", Flag::ropedone);
             if (g[Flag::ropedone] && !taken(g, 19)) {
-                Step st = here;
+                Step st = here();
                 st.child = "key";
                 return take(st, 19);
             }
         }
     }
 
-    for (const auto& [key, cls] : roomParts_) {
-        const std::string& room = key.first;
-        Step here{StepKind::Click, room, 0, 0, 0, 0, {}, {}};
-        if (cls == "Symbol54copy_304") {
+    for (const RoomPart& part : roomPartList_) {
+        const Object::Kind kind = objects_[static_cast<std::size_t>(part.object)].kind;
+        auto here = [&part] { return Step{StepKind::Click, part.room, 0, 0, 0, 0, {}, {}}; };
+        if (kind == Object::Kind::Hatch) {
             if (g[Flag::hammer1_hit] && !g[Flag::click2])
-                return click(here, key.second + ".cc", Flag::click2);
+                return click(here(), part.child + ".cc", Flag::click2);
             if (g[Flag::click2] && !taken(g, 24)) {
-                here.child = key.second + ".cylinder1";
-                return take(here, 24);
+                Step st = here();
+                st.child = part.child + ".cylinder1";
+                return take(st, 24);
             }
         }
-        if (cls == "Symbol53_300" && g[Flag::click1] && !g[Flag::ropemove]) {
+        if (kind == Object::Kind::Rope && g[Flag::click1] && !g[Flag::ropemove]) {
             State n = s;
             n.g[Flag::ropemove] = true;
-            here.kind = StepKind::Rope;
-            return offer(here, n);
+            Step st = here();
+            st.kind = StepKind::Rope;
+            return offer(st, n);
         }
-        if (cls == "Symbol171_242") {
+        if (kind == Object::Kind::Pieces) {
             const Counter c[] = {Counter::round1, Counter::round2, Counter::round3};
             for (int k = 0; k < 3; ++k)
                 if (g[c[k]] != 1) {
@@ -296,18 +369,19 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
                     n.g[c[k]] = 1;
                     n.g[Counter::RoundCount] += 1;
                     n.give(9);
-                    here.kind = StepKind::Gather;
-                    here.item = 9;
-                    here.child = key.second + ".round_" + std::to_string(k + 1);
-                    return offer(here, n);
+                    Step st = here();
+                    st.kind = StepKind::Gather;
+                    st.item = 9;
+                    st.child = part.child + ".round_" + std::to_string(k + 1);
+                    return offer(st, n);
                 }
         }
     }
 
-    for (const auto& [frame, cls] : panelBoxes_) {
-        if (!openableView(s, frame)) continue;
-        const RevealRow* r = revealRow(cls);
+    for (const auto& [frame, obj] : panelObjects_) {
+        const RevealRow* r = objects_[static_cast<std::size_t>(obj)].reveal;
         if (!r || r->kind != RevealKind::OneStage || !g[r->use1]) continue;
+        if (!openableView(s, frame)) continue;
         for (const Reward& rw : r->rewards)
             if (!taken(g, rw.id))
                 return take({StepKind::Take, "", 0, frame, 0, 0, rw.child, {}}, rw.id, r->onPickup);
@@ -334,29 +408,24 @@ State Model::settle(State s, std::vector<std::pair<Step, State>>* taken) const {
 
 void Model::uses(const State& s, std::vector<std::pair<Step, State>>& out) const {
     const GameState& g = s.g;
-    for (const UseRule& r : *rules_) {
-        if (!s.has(r.item)) continue;
+    for (std::size_t k = 0; k < rules_->size(); ++k) {
+        const UseRule& r = (*rules_)[k];
+        const RuleTarget& t = targets_[k];
+        if (!t.matches || !s.has(r.item)) continue;
         if (r.item == 9 && g[Counter::RoundCount] < 1) continue;
-        std::string target;
         if (r.isPanelRule()) {
             if (!openableView(s, r.panelFrame)) continue;
-            auto it = panelBoxes_.find(r.panelFrame);
-            if (it == panelBoxes_.end()) continue;
-            target = it->second;
         } else {
-            const CloseUp* c = closeUp(r.room, r.spot);
-            if (!c || !c->rule->mayOpen(g) || closeUpFrame(c->spotClass, g) != r.spotFrame)
+            const auto at = static_cast<std::size_t>(t.closeUp);
+            if (!closeUps_[at].rule->mayOpen(g) ||
+                closeUpFrame(parts_[at].second, g) != r.spotFrame)
                 continue;
-            target = r.spotFrame == 3 ? c->box3 : c->box2;
         }
-        if (!restsAs(restOf(target, g), r.boxFrame, r.boxLabel)) continue;
-        if (r.place) {
-            auto it = holderPlaces_.find(r.place);
-            if (it == holderPlaces_.end()) continue;
-            target = it->second;
-            if (r.placeFrame && !restsAs(restOf(target, g), r.placeFrame, nullptr)) continue;
-        }
-        if (target != r.targetClass) continue;  // the art holds another object there
+        if (!restsAs(restOf(objects_[static_cast<std::size_t>(t.box)], g), r.boxFrame, r.boxLabel))
+            continue;
+        if (r.place && r.placeFrame &&
+            !restsAs(restOf(objects_[static_cast<std::size_t>(t.place)], g), r.placeFrame, nullptr))
+            continue;
         bool extra = true;
         for (Flag f : r.needSet) extra = extra && g[f];
         for (Flag f : r.needClear) extra = extra && !g[f];

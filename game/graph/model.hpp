@@ -14,6 +14,12 @@
 #include <utility>
 #include <vector>
 
+namespace game {
+struct RevealRow;
+struct LockRow;
+struct SpotOffer;
+}  // namespace game
+
 namespace game::graph {
 
 struct State {
@@ -62,6 +68,8 @@ public:
     // `rules`: the use rules the graph is made of; the game's own unless a test changes one.
     explicit Model(const engine::Library& art, const std::vector<UseRule>* rules = nullptr);
     const std::vector<UseRule>& rules() const { return *rules_; }
+    // Read off the same rules and the same of the art: a map made for one serves the other.
+    bool sameAs(const Model& other) const;
 
     State start() const;
     static bool finished(const State& s) { return s.g[Flag::key_hit]; }
@@ -79,6 +87,7 @@ public:
         std::string spotClass;
         std::string box2, box3;  // the `box` child's class on the close-up frames
         const SpotRule* rule = nullptr;
+        bool operator==(const CloseUp&) const = default;
     };
     const std::vector<CloseUp>& closeUps() const { return closeUps_; }
     const CloseUp* closeUp(const std::string& room, int spot) const;
@@ -87,6 +96,7 @@ public:
         std::string room;
         int spot = 0;
         int panelFrame = 0;
+        bool operator==(const Where&) const = default;
     };
     const Where* whereIs(const std::string& cls) const;
     const std::string& roomPartClass(const std::string& room, const std::string& child) const;
@@ -98,6 +108,31 @@ public:
     int itemOpening(const State& s, int frame) const;
 
 private:
+    // What the tables say of an object class, looked up once: the search asks it of every
+    // state, and a string lookup there cost more than all the rest of the search.
+    struct Object {
+        enum class Kind {
+            Plain,
+            ScrewdriverBox,
+            ExitDoor,
+            CylinderBox,
+            Holder,
+            RopeBox,
+            Hatch,
+            Rope,
+            Pieces
+        };
+        std::string cls;
+        Kind kind = Kind::Plain;
+        const RevealRow* reveal = nullptr;
+        const LockRow* lock = nullptr;
+    };
+    // By index, so that a copied model stays whole.
+    int object(const std::string& cls);
+    enum class Rest { F1, F2, A3, A5 };
+    static Rest restOf(const Object& o, const GameState& g);
+    static bool restsAs(Rest r, int frame, const char* label);
+
     bool offerStep(const State& s, std::vector<std::pair<Step, State>>& out) const;
     const std::vector<UseRule>* rules_;
     std::vector<CloseUp> closeUps_;
@@ -105,6 +140,28 @@ private:
     std::map<int, std::string> panelBoxes_;
     std::map<std::pair<std::string, std::string>, std::string> roomParts_;
     std::map<std::string, std::string> holderPlaces_;  // place name -> class
+
+    std::vector<Object> objects_;
+    // Beside each close-up: its objects on frames 2 and 3, and what the spot offers itself.
+    struct CloseUpParts {
+        int box2 = 0, box3 = 0;
+        bool second = false;  // it has a second close-up
+        std::vector<const SpotOffer*> offers;
+    };
+    std::vector<CloseUpParts> parts_;
+    struct RoomPart {
+        std::string room, child;
+        int object;
+    };
+    std::vector<RoomPart> roomPartList_;             // in the order of roomParts_
+    std::vector<std::pair<int, int>> panelObjects_;  // panel frame, object
+    // Beside each rule: whether the art holds its target where it says, and where that is.
+    struct RuleTarget {
+        bool matches = false;
+        int closeUp = -1;
+        int box = 0, place = 0;
+    };
+    std::vector<RuleTarget> targets_;
 };
 
 }  // namespace game::graph

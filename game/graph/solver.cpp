@@ -13,12 +13,46 @@
 
 namespace game::graph {
 
+Packed pack(const State& s) {
+    static_assert(kFlagCount <= 128 && kCounterCount <= 6);
+    Packed p{};
+    for (std::size_t f = 0; f < kFlagCount; ++f)
+        p[f / 64] |= std::uint64_t{s.g.flags[f]} << (f % 64);
+    for (std::size_t c = 0; c < kCounterCount; ++c)
+        p[2 + c / 2] |= std::uint64_t{static_cast<std::uint32_t>(s.g.counters[c])}
+                        << (32 * (c % 2));
+    p[5] = s.held;
+    return p;
+}
+
 namespace {
 
+State unpack(const Packed& p) {
+    State s;
+    for (std::size_t f = 0; f < kFlagCount; ++f) s.g.flags[f] = (p[f / 64] >> (f % 64)) & 1u;
+    for (std::size_t c = 0; c < kCounterCount; ++c)
+        s.g.counters[c] =
+            static_cast<int>(static_cast<std::uint32_t>(p[2 + c / 2] >> (32 * (c % 2))));
+    s.held = p[5];
+    return s;
+}
+
+}  // namespace
+
+std::size_t PackedHash::operator()(const Packed& p) const {
+    std::uint64_t h = 0;
+    for (std::uint64_t w : p) h = (h ^ w) * 0x9E3779B97F4A7C15ull, h ^= h >> 29;
+    return static_cast<std::size_t>(h);
+}
+
+namespace {
+
+// Packed, for a search of every state holds tens of thousands of them.
 struct Node {
-    State state;
+    Packed packed;
     int parent;
-    Step use;  // the use that led here (the free steps after it are recomputed)
+    int rule;  // of the use that led here (its step and the free ones after it are recomputed)
+    State state() const { return unpack(packed); }
 };
 
 // The road from `from` (the state the search began in) to node `n`: each use followed by the
@@ -34,9 +68,9 @@ std::vector<std::pair<Step, State>> road(const Model& m, const State& from,
         const Node& node = nodes[static_cast<std::size_t>(chain[i])];
         const Node& prev = nodes[static_cast<std::size_t>(chain[i - 1])];
         std::vector<std::pair<Step, State>> next;
-        m.uses(prev.state, next);
+        m.uses(prev.state(), next);
         for (auto& [step, after] : next)
-            if (step.rule == node.use.rule && m.settle(after) == node.state) {
+            if (step.rule == node.rule && pack(m.settle(after)) == node.packed) {
                 out.emplace_back(step, after);
                 m.settle(after, &out);
                 break;
@@ -61,16 +95,17 @@ struct Search {
 // which is then the nearest one.
 Search search(const Model& m, const State& from, bool stopAtEnd) {
     Search r;
-    std::unordered_map<State, int, StateHash> index;
-    auto add = [&](const State& s, int parent, const Step& use) {
-        auto [it, fresh] = index.emplace(s, static_cast<int>(r.nodes.size()));
-        if (fresh) r.nodes.push_back({s, parent, use});
+    std::unordered_map<Packed, int, PackedHash> index;
+    auto add = [&](const State& s, int parent, int rule) {
+        const Packed p = pack(s);
+        auto [it, fresh] = index.emplace(p, static_cast<int>(r.nodes.size()));
+        if (fresh) r.nodes.push_back({p, parent, rule});
         return it->second;
     };
-    add(m.settle(from), -1, {});
+    add(m.settle(from), -1, 0);
     std::vector<std::pair<Step, State>> next;
     for (std::size_t k = 0; k < r.nodes.size(); ++k) {
-        const State s = r.nodes[k].state;
+        const State s = r.nodes[k].state();
         if (Model::finished(s)) {
             if (r.goal < 0) r.goal = static_cast<int>(k);
             if (stopAtEnd) break;
@@ -80,9 +115,31 @@ Search search(const Model& m, const State& from, bool stopAtEnd) {
         m.uses(s, next);
         for (auto& [step, after] : next)
             r.edges.emplace_back(static_cast<int>(k),
-                                 add(m.settle(after), static_cast<int>(k), step));
+                                 add(m.settle(after), static_cast<int>(k), step.rule));
     }
     return r;
+}
+
+// How many uses each node lies from the nearest finished one (-1: none), backwards over the
+// edges from every finished node.
+std::vector<int> distancesToEnd(const Search& found) {
+    const auto& nodes = found.nodes;
+    std::vector<std::vector<int>> back(nodes.size());
+    for (auto [a, b] : found.edges) back[static_cast<std::size_t>(b)].push_back(a);
+    std::vector<int> distance(nodes.size(), -1);
+    std::deque<int> q;
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        if (Model::finished(nodes[k].state())) distance[k] = 0, q.push_back(static_cast<int>(k));
+    while (!q.empty()) {
+        const int b = q.front();
+        q.pop_front();
+        for (int a : back[static_cast<std::size_t>(b)])
+            if (distance[static_cast<std::size_t>(a)] < 0) {
+                distance[static_cast<std::size_t>(a)] = distance[static_cast<std::size_t>(b)] + 1;
+                q.push_back(a);
+            }
+    }
+    return distance;
 }
 
 }  // namespace
@@ -109,29 +166,67 @@ SolveResult solve(const Model& m, std::size_t roadsKept) {
             std::count_if(res.solution.begin(), res.solution.end(),
                           [](const Step& s) { return s.kind == StepKind::Use; }));
     }
-    // Which states can still reach the end: backwards from every finished state.
-    std::vector<std::vector<int>> back(nodes.size());
-    for (auto [a, b] : edges) back[static_cast<std::size_t>(b)].push_back(a);
-    std::vector<char> alive(nodes.size(), 0);
-    std::deque<int> q;
-    for (std::size_t k = 0; k < nodes.size(); ++k)
-        if (Model::finished(nodes[k].state)) alive[k] = 1, q.push_back(static_cast<int>(k));
-    while (!q.empty()) {
-        int b = q.front();
-        q.pop_front();
-        for (int a : back[static_cast<std::size_t>(b)])
-            if (!alive[static_cast<std::size_t>(a)])
-                alive[static_cast<std::size_t>(a)] = 1, q.push_back(a);
-    }
+    // Which states can still reach the end.
+    const std::vector<int> distance = distancesToEnd(found);
     // Breadth first, so the first dead ends met have the shortest roads.
     for (std::size_t k = 0; k < nodes.size(); ++k) {
-        if (alive[k]) continue;
+        if (distance[k] >= 0) continue;
         ++res.deadEndCount;
         if (res.deadEnds.size() < roadsKept)
             res.deadEnds.push_back(
-                {nodes[k].state, steps(road(m, m.start(), nodes, static_cast<int>(k)))});
+                {nodes[k].state(), steps(road(m, m.start(), nodes, static_cast<int>(k)))});
     }
     return res;
+}
+
+RoadMap::RoadMap(Model model) : model_(std::move(model)) {
+    const Search found = search(model_, model_.start(), false);
+    const std::vector<int> distance = distancesToEnd(found);
+    distance_.reserve(found.nodes.size());
+    for (std::size_t k = 0; k < found.nodes.size(); ++k)
+        distance_.emplace_back(key(found.nodes[k].state()),
+                               distance[k] < 0 ? kNoRoad : static_cast<std::uint16_t>(distance[k]));
+    std::sort(distance_.begin(), distance_.end());
+}
+
+Packed RoadMap::key(const State& s) {
+    State k = s;
+#define SIXROOMS_UNSEARCHED_FLAG(n) k.g[Flag::n] = false;
+    SIXROOMS_SERVICE_FLAGS(SIXROOMS_UNSEARCHED_FLAG)
+#undef SIXROOMS_UNSEARCHED_FLAG
+    k.g[Flag::HitClip] = false;
+    k.g[Counter::TopCount] = 0;
+    return pack(k);
+}
+
+std::optional<std::uint16_t> RoadMap::distance(const State& s) const {
+    const Packed k = key(s);
+    auto it = std::lower_bound(distance_.begin(), distance_.end(), k,
+                               [](const auto& entry, const Packed& p) { return entry.first < p; });
+    if (it == distance_.end() || it->first != k) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::vector<Step>> RoadMap::roadFrom(const State& from) const {
+    std::vector<std::pair<Step, State>> out;
+    State s = model_.settle(from, &out);
+    auto left = distance(s);
+    if (!left) return std::nullopt;
+    if (*left == kNoRoad) return std::vector<Step>{};
+    // Of the uses that bring the end one nearer, the first in the rules' order: the one the
+    // breadth-first search from `from` would meet first.
+    std::vector<std::pair<Step, State>> next;
+    for (; *left > 0; --*left) {
+        next.clear();
+        model_.uses(s, next);
+        auto on = std::find_if(next.begin(), next.end(), [&](const auto& n) {
+            return distance(model_.settle(n.second)) == *left - 1;
+        });
+        if (on == next.end()) return std::nullopt;  // not the model the map was made from
+        out.emplace_back(on->first, on->second);
+        s = model_.settle(on->second, &out);
+    }
+    return steps(out);
 }
 
 void report(const SolveResult& r, std::ostream& out) {

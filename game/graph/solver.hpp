@@ -3,8 +3,12 @@
 // end screen, and every dead end (a state from which the end can no longer be reached).
 #include "game/graph/model.hpp"
 
+#include <array>
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game::graph {
@@ -28,6 +32,38 @@ SolveResult solve(const Model& model, std::size_t roadsKept = 5);
 // The shortest road from `from` (any state, settled or not) to the end screen, free steps
 // included; empty when the end cannot be reached or `from` is finished.
 std::vector<Step> roadFrom(const Model& model, const State& from);
+
+// A state in six words, for the searches' tables: the flags as bits, the counters, the bar.
+using Packed = std::array<std::uint64_t, 6>;
+Packed pack(const State& s);
+struct PackedHash {
+    std::size_t operator()(const Packed& p) const;
+};
+
+// Every state the game can reach from the start of play, with how many uses each still lies
+// from the end screen. Finding them is the whole search (well over a frame); after that the
+// road from any of them is a walk down the distances, a fraction of a millisecond a step.
+class RoadMap {
+public:
+    explicit RoadMap(Model model);
+    const Model& model() const { return model_; }
+    std::size_t states() const { return distance_.size(); }
+
+    // The road roadFrom(model(), from) would find, step for step; nothing when `from`, settled,
+    // is no state the search from the start met (a save from other rules, a state made up).
+    std::optional<std::vector<Step>> roadFrom(const State& from) const;
+
+private:
+    // What the search never reads (the screens' own flags, the open close-up) is left out of
+    // the table, so that a hint asked in a close-up or with a dialog up finds its state.
+    static Packed key(const State& s);
+    // kNoRoad: the end cannot be reached from there.
+    static constexpr std::uint16_t kNoRoad = 0xFFFF;
+    std::optional<std::uint16_t> distance(const State& s) const;
+
+    Model model_;
+    std::vector<std::pair<Packed, std::uint16_t>> distance_;  // in the order of the states
+};
 
 // Prints the figures, the solution and the dead ends; the text `sixrooms --solve` shows.
 void report(const SolveResult& r, std::ostream& out);

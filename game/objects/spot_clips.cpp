@@ -46,15 +46,17 @@ const std::vector<SpotLook>& spotLooks() {
     return rows;
 }
 
-namespace {
 // The kitchen fireplace: its second object shows on frame 3 once the fire is taken.
 bool hasSecondCloseUp(const std::string& spotClass) {
     return spotClass == "Symbol64_320";
 }
-}  // namespace
+
+int closeUpFrame(bool second, const GameState& s) {
+    return second && s[Flag::fire_taken] ? 3 : 2;
+}
 
 int closeUpFrame(const std::string& spotClass, const GameState& s) {
-    return hasSecondCloseUp(spotClass) && s[Flag::fire_taken] ? 3 : 2;
+    return closeUpFrame(hasSecondCloseUp(spotClass), s);
 }
 
 const std::vector<SpotOffer>& spotOffers() {

@@ -27,6 +27,10 @@ const std::vector<SpotLook>& spotLooks();
 // The frame a spot shows its close-up on: 2, or 3 for the kitchen fireplace once its fire is
 // taken (its second object).
 int closeUpFrame(const std::string& spotClass, const GameState& s);
+// The same, for a spot known to have (or not) a second close-up: what a search asks in every
+// state it meets.
+bool hasSecondCloseUp(const std::string& spotClass);
+int closeUpFrame(bool second, const GameState& s);
 
 // Items a spot's close-up offers itself, with no object of their own around them.
 struct SpotOffer {

@@ -10,6 +10,32 @@
 
 namespace game {
 
+namespace {
+
+std::shared_ptr<const graph::RoadMap>& offered() {
+    static std::shared_ptr<const graph::RoadMap> map;
+    return map;
+}
+
+const graph::RoadMap& roadMapFor(const graph::Model& model) {
+    auto& map = offered();
+    if (!map || !map->model().sameAs(model)) map = std::make_shared<const graph::RoadMap>(model);
+    return *map;
+}
+
+}  // namespace
+
+void offerRoadMap(std::shared_ptr<const graph::RoadMap> map) {
+    offered() = std::move(map);
+}
+
+graph::State playerState() {
+    graph::State now{MyVar::state, 0};
+    if (Ads* a = Ads::current())
+        for (int id : a->array) now.give(id);
+    return now;
+}
+
 Intro::Intro(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
@@ -79,19 +105,10 @@ void PauseOverlay::nextHint() {
     Ads* a = Ads::current();
     engine::TextField* text = clip().text("hint_txt");
     if (!a || !text) return;
-    graph::State now{MyVar::state, 0};
-    for (int id : a->array) now.give(id);
-    const graph::Model model(clip().stage().library());
-    auto on = std::find(along_.begin(), along_.end(), now);
-    if (on == along_.end() || on + 1 == along_.end()) {
-        road_ = graph::roadFrom(model, now);
-        along_ = graph::statesAlong(model, road_, now);
-        on = along_.begin();
-    }
-    const auto k = static_cast<std::size_t>(on - along_.begin());
-    const std::vector<graph::Step> rest(road_.begin() + static_cast<std::ptrdiff_t>(k),
-                                        road_.end());
-    text->setText(levels_.next(graph::hintFor(model, now, rest)));
+    const graph::State now = playerState();
+    if (!model_) model_.emplace(clip().stage().library());
+    const graph::RoadMap& map = roadMapFor(*model_);
+    text->setText(levels_.next(roads_.next(map.model(), &map, now)));
 }
 
 }  // namespace game

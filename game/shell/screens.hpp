@@ -1,7 +1,10 @@
 #pragma once
 #include "engine/behaviour.hpp"
 #include "game/graph/hints.hpp"
+#include "game/graph/solver.hpp"
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace game {
@@ -22,6 +25,15 @@ private:
     bool advertShown_ = false;
 };
 
+// The map of every road through the game, made where making it costs no frame (the window makes
+// it on a worker soon after start), for the hints to walk. Without one made for the same model,
+// the first hint makes it at once: a headless run gets the same texts, and later hints are
+// quick there too. Null drops it.
+void offerRoadMap(std::shared_ptr<const graph::RoadMap> map);
+
+// Where the player stands: the flags and counters, and what the bar holds.
+graph::State playerState();
+
 // The pause overlay: its own button resumes the game; the hint button (and the H key, which
 // pauses first) tells the next step, one level deeper each time.
 class PauseOverlay : public engine::Behaviour {
@@ -31,10 +43,8 @@ public:
 
 private:
     graph::HintLevels levels_;
-    // The road last found and the states along it: while the player follows it, the next
-    // hint needs no new search.
-    std::vector<graph::Step> road_;
-    std::vector<graph::State> along_;
+    std::optional<graph::Model> model_;  // the art does not change while the game runs
+    graph::HintRoad roads_;
 };
 
 }  // namespace game

@@ -70,6 +70,11 @@ TEST(Graph, AKnifeUsedUpByItsFirstUseIsADeadEndWithItsRoad) {
     EXPECT_TRUE(std::any_of(road.begin(), road.end(), [](const game::graph::Step& s) {
         return s.kind == game::graph::StepKind::Use && s.rule == 11;
     })) << "the road to the dead end goes through the changed rule";
+    // From the dead end no road leads on: the search says so, and the map of every road too.
+    EXPECT_TRUE(game::graph::roadFrom(model, result.deadEnds.front().state).empty());
+    const auto onMap = game::graph::RoadMap(model).roadFrom(result.deadEnds.front().state);
+    ASSERT_TRUE(onMap);
+    EXPECT_TRUE(onMap->empty());
     std::ostringstream text;
     game::graph::report(result, text);
     EXPECT_NE(text.str().find("rule 11"), std::string::npos) << text.str();

@@ -4,6 +4,7 @@
 #include "game/inventory/catalogue.hpp"
 #include "game/objects/locks.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/shell/screens.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cctype>
 #include <functional>
+#include <memory>
 
 using game::graph::Step;
 using game::graph::StepKind;
@@ -54,8 +56,7 @@ TEST(Hints, EveryRoomSpotAndItemHasANameAndEveryHintOnTheRoadIsFilled) {
             << c.room << " m" << c.spot;
     for (const auto& item : game::catalogue()) {
         if (item.name[0] == '\0') continue;  // never given
-        EXPECT_NE(game::graph::playerName("item " + std::to_string(item.id)), nullptr)
-            << item.name;
+        EXPECT_NE(game::graph::playerName("item " + std::to_string(item.id)), nullptr) << item.name;
     }
     // Every kind of step and every object on the road: a missing name shows as "[key]".
     ASSERT_FALSE(r.steps.empty());
@@ -117,8 +118,15 @@ TEST(Hints, ALockNamesWhereItsClueIsAndNoDigit) {
     EXPECT_EQ(locks, static_cast<int>(game::lockRows().size()));
 }
 
-TEST(Hints, TheRoadFromAStateOnTheWayIsAsShortAsTheRestOfTheSolution) {
+std::vector<std::string> described(const std::vector<Step>& steps) {
+    std::vector<std::string> out;
+    for (const Step& s : steps) out.push_back(s.describe());
+    return out;
+}
+
+TEST(Hints, TheRoadFromAStateOnTheWayIsAsShortAsTheRestAndTheMapGivesTheSameRoad) {
     const Road& r = road();
+    const game::graph::RoadMap map(r.model);
     // The start, a state holding unsettled pick-ups, and states deep in the game.
     for (std::size_t k : {std::size_t{0}, std::size_t{3}, r.steps.size() / 2, r.steps.size() - 3}) {
         const auto from = game::graph::roadFrom(r.model, r.states[k]);
@@ -127,8 +135,35 @@ TEST(Hints, TheRoadFromAStateOnTheWayIsAsShortAsTheRestOfTheSolution) {
         EXPECT_EQ(uses(from), uses(rest)) << "from step " << k;
         const auto along = game::graph::statesAlong(r.model, from, r.states[k]);
         EXPECT_TRUE(game::graph::Model::finished(along.back())) << "from step " << k;
+        // Of the shortest roads the map gives the one the search takes, step for step.
+        const auto mapped = map.roadFrom(r.states[k]);
+        ASSERT_TRUE(mapped) << "from step " << k;
+        EXPECT_EQ(described(*mapped), described(from)) << "from step " << k;
     }
     EXPECT_TRUE(game::graph::roadFrom(r.model, r.states.back()).empty());
+    // The solution is the road the search takes from the start; from every state along it,
+    // a free step's or a use's, the map gives the rest of it.
+    for (std::size_t k = 0; k < r.states.size(); ++k) {
+        const auto mapped = map.roadFrom(r.states[k]);
+        ASSERT_TRUE(mapped) << "from step " << k;
+        EXPECT_EQ(described(*mapped),
+                  described({r.steps.begin() + static_cast<std::ptrdiff_t>(k), r.steps.end()}))
+            << "from step " << k;
+    }
+
+    // Asked in a close-up or with a dialog up: the map still holds the state, and the road is
+    // the one the search finds from there.
+    game::graph::State busy = r.states[r.steps.size() / 2];
+    busy.g[Flag::HitClip] = busy.g[Flag::Hint_clicked] = busy.g[Flag::monVal] = true;
+    busy.g[Counter::TopCount] = 2;
+    const auto mapped = map.roadFrom(busy);
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(described(*mapped), described(game::graph::roadFrom(r.model, busy)));
+
+    // A state no play reaches (an item the game does not have in the bar) is not on the map.
+    game::graph::State madeUp = r.states[r.steps.size() / 2];
+    madeUp.give(63);
+    EXPECT_FALSE(map.roadFrom(madeUp));
 }
 
 TEST(Hints, LevelsDeepenToTheThirdAndStartAgainOnANewStep) {
@@ -139,13 +174,15 @@ TEST(Hints, LevelsDeepenToTheThirdAndStartAgainOnANewStep) {
     EXPECT_EQ(shown, (std::vector<std::string>{"a1", "a2", "a3", "a3", "b1", "b2", "a1"}));
 }
 
-TEST(Hints, ThePauseScreenAndTheHKeyTellTheNextStepInTheGame) {
+// The pause screen and the H key in a game from its start, with what each ask tells.
+void askInTheGame(const game::graph::RoadMap& map) {
     gametest::Game g;
     g.newGame();
     g.wait(1000);
-    ASSERT_EQ(g.root().currentLabel(), "main");
+    EXPECT_EQ(g.root().currentLabel(), "main");
     g.stage->keyDown("H");
     EXPECT_TRUE(g.ads().gametimePause) << "the key opens the pause screen";
+    EXPECT_TRUE(map.roadFrom(game::playerState())) << "the paused game is on the map";
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the study");
     g.click("pauseBg.hint_btn");
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "The coil of rope, out in the open");
@@ -167,6 +204,18 @@ TEST(Hints, ThePauseScreenAndTheHKeyTellTheNextStepInTheGame) {
     g.wait(1500);
     g.stage->keyDown("H");
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the workshop");
+}
+
+TEST(Hints, ThePauseScreenAndTheHKeyTellTheNextStepInTheGame) {
+    // Headless the first hint makes the map of every road; in the window a worker has made it
+    // by then. The same texts either way.
+    const auto map = std::make_shared<const game::graph::RoadMap>(road().model);
+    for (bool made : {false, true}) {
+        SCOPED_TRACE(made ? "a map made before" : "the map made by the first hint");
+        game::offerRoadMap(made ? map : nullptr);
+        askInTheGame(*map);
+    }
+    game::offerRoadMap(nullptr);
 }
 
 }  // namespace
