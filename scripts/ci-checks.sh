@@ -1,7 +1,7 @@
 #!/bin/sh
 # What CI runs after the tests: the sanitizer build (clang: address, undefined behaviour,
 # float-to-integer overflow; the fuzz targets with libFuzzer), each fuzz target for 15 seconds
-# from its corpus, a few monkey seeds of 5 simulated minutes under the sanitizers, and last the
+# from its corpus, a few monkey seeds of 10 simulated minutes under the sanitizers, and last the
 # whole test suite under the sanitizers, whose summary ends the run.
 set -eu
 cd "$(dirname "$0")/.."
@@ -22,7 +22,7 @@ for target in $targets; do
   echo "fuzz $target, 15 s: $(grep -E '^stat::number_of_executed_units' "build-sanitize/fuzz-$target.log" |
     tr -s ' ' | cut -d' ' -f2) runs"
 done
-# Five simulated minutes a seed, side by side: every press of the hint control searches the
-# game's graph, which the sanitizers make slow, so that 20 minutes a seed would not fit.
-printf '%s\n' 1 2 3 | xargs -P "$jobs" -I{} ./build-sanitize/sixrooms --monkey {} --minutes 5
+# Ten simulated minutes a seed, side by side (the sanitizers make a seed some ten times slower;
+# the first hint a seed asks for makes the map of every road, later ones walk it).
+printf '%s\n' 1 2 3 | xargs -P "$jobs" -I{} ./build-sanitize/sixrooms --monkey {} --minutes 10
 ctest --preset sanitize -j"$jobs"
