@@ -449,7 +449,9 @@ int main(int argc, char** argv) {
     frontend::LinuxNetwork network(queue);
     frontend::SdlApplication app;
     frontend::SystemBrowser browser;
-    frontend::MixerSound sound(*library);
+    // The sound is opened once the first frame is up (it costs the start as much as the rest of
+    // the program does); a sound asked for before that opens it at once.
+    frontend::MixerSound sound(*library, frontend::MixerSound::Opening::Later);
     frontend::CurlPictureLoader pictures(queue);
     frontend::SystemPictureDecoder decoder;
     engine::Stage stage(library, registry, scheduler);
@@ -499,6 +501,7 @@ int main(int argc, char** argv) {
     window.fields = &fields;
     window.firstFrameExit = opt.firstFrameExit;
     window.frameTimesFile = opt.frameTimes;
+    window.afterFirstFrame = [&sound] { sound.openInBackground(); };
     int status = frontend::runWindow(stage, scheduler, app, queue, window);
     // The game quit by itself (no exiting notice): the record ends here.
     if (recorder) recorder->finish();

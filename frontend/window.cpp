@@ -212,7 +212,9 @@ public:
             clockBase_ = scheduler_.now();
             startTicks_ = SDL_GetTicks64();
         }
-        updateCursor();
+        // Finding what lies under the pointer shapes the pictures there, the whole background
+        // at the start: not before the first frame, which shows no pointer yet.
+        if (presented_) updateCursor();
         if (trace_) trace_->updated(FrameTrace::Clock::now() - awake);
         if (needsDraw()) draw();
     }
@@ -251,10 +253,10 @@ private:
         SDL_RenderPresent(sdl_);
         if (trace_) {
             const RenderStats& r = renderer_->stats();
-            trace_->frame(drawn - start, FrameTrace::Clock::now() - drawn,
-                          {stage_.activity(), scheduler_.tweensStarted(), r.rasterised,
-                           r.textsRendered},
-                          stage_.started() ? stage_.root().currentLabel() : std::string());
+            trace_->frame(
+                drawn - start, FrameTrace::Clock::now() - drawn,
+                {stage_.activity(), scheduler_.tweensStarted(), r.rasterised, r.textsRendered},
+                stage_.started() ? stage_.root().currentLabel() : std::string());
         }
         drawnRevision_ = revision;
         dirty_ = !complete;
@@ -267,6 +269,7 @@ private:
                 std::printf("first frame %.1f ms (%s)\n", ms, rendererName().c_str());
                 std::fflush(stdout);
             }
+            if (options_.afterFirstFrame) options_.afterFirstFrame();
         }
     }
 
