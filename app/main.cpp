@@ -482,7 +482,8 @@ int main(int argc, char** argv) {
                               .videoAds = opt.noAdverts ? nullptr : &videoAds,
                               .rating = opt.noAdverts ? nullptr : &rating,
                               .playerSettings = &settings};
-    frontend::SvgShapes shapes;
+    // Hit shapes made ahead, as the renderer first draws each picture.
+    frontend::SvgShapes shapes(true);
     stage.setShapeSource(&shapes);
     std::ofstream recordFile;
     std::unique_ptr<engine::InputRecorder> recorder;
@@ -502,6 +503,7 @@ int main(int argc, char** argv) {
     window.firstFrameExit = opt.firstFrameExit;
     window.frameTimesFile = opt.frameTimes;
     window.afterFirstFrame = [&sound] { sound.openInBackground(); };
+    window.pictureMade = [&shapes](const engine::PictureAsset& p) { shapes.prepare(p); };
     int status = frontend::runWindow(stage, scheduler, app, queue, window);
     // The game quit by itself (no exiting notice): the record ends here.
     if (recorder) recorder->finish();

@@ -140,7 +140,9 @@ public:
         }
         if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!sdl_) return std::string("cannot draw in the window: ") + SDL_GetError();
-        renderer_ = std::make_unique<Renderer>(sdl_);
+        RendererOptions drawing;
+        drawing.pictureMade = options_.pictureMade;
+        renderer_ = std::make_unique<Renderer>(sdl_, drawing);
         if (!options_.frameTimesFile.empty()) {
             trace_ = std::make_unique<FrameTrace>(options_.frameTimesFile);
             if (!trace_->error().empty()) return trace_->error();
