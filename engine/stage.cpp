@@ -311,13 +311,18 @@ void Stage::tick() {
     playing.clear();
     playing_ = std::move(playing);
     if (frameHandlers_.empty()) return;
-    // A handler may add or remove handlers: run the ones there now, skipping removed ones.
-    auto handlers = frameHandlers_;
-    for (const auto& h : handlers) {
+    // A handler may add or remove handlers: run the ones there now, skipping removed ones. The
+    // list of them keeps its room from tick to tick, as the playing clips' does.
+    auto handlers = std::move(runningHandlers_);
+    handlers.clear();
+    for (const auto& h : frameHandlers_) handlers.push_back(h.fn);
+    for (const auto& fn : handlers) {
         bool still = std::any_of(frameHandlers_.begin(), frameHandlers_.end(),
-                                 [&](const FrameHandler& f) { return f.fn == h.fn; });
-        if (still) (*h.fn)();
+                                 [&](const FrameHandler& f) { return f.fn == fn; });
+        if (still) (*fn)();
     }
+    handlers.clear();
+    runningHandlers_ = std::move(handlers);
 }
 
 void Stage::addFrameHandler(const std::string& key, std::function<void()> fn) {

@@ -189,6 +189,7 @@ private:
         std::shared_ptr<std::function<void()>> fn;
     };
     std::vector<FrameHandler> frameHandlers_;
+    std::vector<std::shared_ptr<std::function<void()>>> runningHandlers_;
     std::map<std::string, std::shared_ptr<KeyHandler>> keyHandlers_;
     std::map<std::string, std::shared_ptr<KeyHandler>> keyUpHandlers_;
 };
