@@ -47,7 +47,11 @@ MixerSound::~MixerSound() {
 void MixerSound::openInBackground() {
     if (requested_) return;
     requested_ = true;
-    opener_ = std::thread([this] { open(); });
+    opener_ = std::thread([this] {
+        open();
+        // SDL keeps its error text per thread, and frees it only for threads it made itself.
+        SDL_TLSCleanup();
+    });
 }
 
 void MixerSound::open() {
