@@ -455,7 +455,9 @@ int main(int argc, char** argv) {
     frontend::LinuxNetwork network(queue);
     frontend::SdlApplication app;
     frontend::SystemBrowser browser;
-    frontend::MixerSound sound(*library);
+    // The sound is opened once the first frame is up (it costs the start as much as the rest of
+    // the program does); a sound asked for before that opens it at once.
+    frontend::MixerSound sound(*library, frontend::MixerSound::Opening::Later);
     frontend::CurlPictureLoader pictures(queue);
     frontend::SystemPictureDecoder decoder;
     engine::Stage stage(library, registry, scheduler);
@@ -486,7 +488,8 @@ int main(int argc, char** argv) {
                               .videoAds = opt.noAdverts ? nullptr : &videoAds,
                               .rating = opt.noAdverts ? nullptr : &rating,
                               .playerSettings = &settings};
-    frontend::SvgShapes shapes;
+    // Hit shapes made ahead, as the renderer first draws each picture.
+    frontend::SvgShapes shapes(true);
     stage.setShapeSource(&shapes);
     std::ofstream recordFile;
     std::unique_ptr<engine::InputRecorder> recorder;
@@ -514,6 +517,8 @@ int main(int argc, char** argv) {
     window.fields = &fields;
     window.firstFrameExit = opt.firstFrameExit;
     window.frameTimesFile = opt.frameTimes;
+    window.afterFirstFrame = [&sound] { sound.openInBackground(); };
+    window.pictureMade = [&shapes](const engine::PictureAsset& p) { shapes.prepare(p); };
     int status = frontend::runWindow(stage, scheduler, app, queue, window);
     if (roads.joinable()) roads.join();
     game::offerRoadMap(nullptr);

@@ -224,12 +224,17 @@ struct Screens {
 };
 
 // Both run under the display-less video driver, on the software renderer. The time is from
-// being started to the first frame's line on their output.
+// being started to the first frame's line on their output. The game starts as on a machine it
+// never ran on, whose first frame is the one the bare program draws: a player's saved launches
+// would put the rating prompt over it from the third start on.
 void BM_StartToFirstFramePair(benchmark::State& state) {
     static Screens screens;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto data = std::filesystem::path(screens.first).parent_path() / "first-data";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
     double engineMs = 0, rawMs = 0;
     for (auto _ : state) {
+        std::filesystem::remove_all(data);
         Run e = spawn({SIXROOMS_BINARY, "--first-frame-exit"});
         Run r = spawn({RAW_FIRST_FRAME, screens.first});
         if (!e.ok || e.firstFrameMs < 0) return state.SkipWithError(("game: " + e.out).c_str());

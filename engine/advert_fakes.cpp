@@ -7,6 +7,8 @@
 namespace engine {
 
 void FakeArrivals::release() {
+    // Taking the queue makes a new one, which allocates: not on the turns that bring nothing.
+    if (waiting_.empty()) return;
     // What arrives may ask for more; that waits for the next turn.
     auto now = std::move(waiting_);
     waiting_.clear();

@@ -13,13 +13,17 @@ void HitShapes::setSource(ShapeSource* source) {
     shapes_.clear();
 }
 
+std::pair<int, int> HitShapes::maskSize(const PictureAsset& picture) {
+    return {std::clamp(static_cast<int>(std::ceil(picture.width)), 1, kMaxSide),
+            std::clamp(static_cast<int>(std::ceil(picture.height)), 1, kMaxSide)};
+}
+
 const HitShapes::Shape& HitShapes::shape(const PictureAsset& picture) const {
     auto it = shapes_.find(&picture);
     if (it != shapes_.end()) return it->second;
     Shape s;
     if (source_ && picture.width > 0 && picture.height > 0) {
-        int w = std::clamp(static_cast<int>(std::ceil(picture.width)), 1, kMaxSide);
-        int h = std::clamp(static_cast<int>(std::ceil(picture.height)), 1, kMaxSide);
+        auto [w, h] = maskSize(picture);
         auto mask = source_->alphaMask(picture, w, h);
         std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
         if (mask && mask->width == w && mask->height == h && mask->alpha.size() == n) {

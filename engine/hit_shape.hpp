@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -44,6 +45,9 @@ public:
     static constexpr std::uint8_t kSolid = 16;
     // Masks are sampled at one sample per picture unit, up to this many on a side.
     static constexpr int kMaxSide = 1024;
+
+    // The samples of a picture's mask, as asked of the source: one per picture unit, capped.
+    static std::pair<int, int> maskSize(const PictureAsset& picture);
 
     void setSource(ShapeSource* source);
     ShapeSource* source() const { return source_; }

@@ -6,14 +6,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <exception>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -223,6 +232,58 @@ std::shared_ptr<PictureAsset> pictureFromBytes(const std::string& name, const st
 
 // ---------------------------------------------------------------- loader
 
+namespace {
+
+// The whole of a regular file, or nothing when it cannot be read. Read with the system's own
+// calls: the art is hundreds of small files, and a stream cost several times the reading.
+std::optional<std::string> fileText(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        text.emplace();
+        text->reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                text.reset();
+                break;
+            }
+            if (n == 0) break;
+            text->append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+// Runs job(0) .. job(count - 1), on a few threads side by side where there are threads (the
+// page has one); every job runs whatever another throws, and each catches its own.
+void sideBySide(std::size_t count, const std::function<void(std::size_t)>& job) {
+#ifdef __EMSCRIPTEN__
+    for (std::size_t i = 0; i < count; ++i) job(i);
+#else
+    std::size_t threads = std::min<std::size_t>({count, 4, std::thread::hardware_concurrency()});
+    if (threads < 2) {
+        for (std::size_t i = 0; i < count; ++i) job(i);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < count;) job(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (auto& h : helpers) h.join();
+#endif
+}
+
+}  // namespace
+
 class LibraryLoader {
 public:
     LibraryLoader(Library& lib, std::filesystem::path base) : lib_(lib), base_(std::move(base)) {}
@@ -260,11 +321,9 @@ public:
     }
 
     json readFile(const std::filesystem::path& rel, const std::string& shown) {
-        std::ifstream in(base_ / rel, std::ios::binary);
-        if (!in) fail(shown, "", "cannot be read");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return parse(ss.str(), shown);
+        std::optional<std::string> text = fileText(base_ / rel);
+        if (!text) fail(shown, "", "cannot be read");
+        return parse(*text, shown);
     }
 
     void loadIndex(const json& j, const std::string& file) {
@@ -301,21 +360,43 @@ public:
         if (!j.contains("clips")) fail(file, "clips", "missing");
         const json& c = j["clips"];
         if (c.is_array()) {
-            for (std::size_t i = 0; i < c.size(); ++i) {
-                if (!c[i].is_string())
-                    fail(file, "clips[" + std::to_string(i) + "]", "must be a file name");
-                std::string rel = c[i].get<std::string>();
-                if (!safeRelative(rel))
-                    fail(file, "clips[" + std::to_string(i) + "]",
-                         "\"" + rel + "\" must be a path inside the art folder");
-                std::string shown = (base_ / rel).string();
-                json part = readFile(rel, shown);
+            // The files are read side by side; what is wrong is told in the order of the list,
+            // as if they had been read one after another.
+            std::vector<std::string> rels;
+            std::exception_ptr badEntry;
+            for (std::size_t i = 0; i < c.size() && !badEntry; ++i) {
+                try {
+                    if (!c[i].is_string())
+                        fail(file, "clips[" + std::to_string(i) + "]", "must be a file name");
+                    std::string rel = c[i].get<std::string>();
+                    if (!safeRelative(rel))
+                        fail(file, "clips[" + std::to_string(i) + "]",
+                             "\"" + rel + "\" must be a path inside the art folder");
+                    rels.push_back(std::move(rel));
+                } catch (const ArtError&) {
+                    badEntry = std::current_exception();
+                }
+            }
+            std::vector<json> parts(rels.size());
+            std::vector<std::exception_ptr> errors(rels.size());
+            sideBySide(rels.size(), [&](std::size_t i) {
+                try {
+                    parts[i] = readFile(rels[i], (base_ / rels[i]).string());
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+            });
+            for (std::size_t i = 0; i < rels.size(); ++i) {
+                if (errors[i]) std::rethrow_exception(errors[i]);
+                std::string shown = (base_ / rels[i]).string();
+                json& part = parts[i];
                 if (!part.is_object() || !part.contains("clips") || !part["clips"].is_object())
                     fail(shown, "", "must be an object with a \"clips\" object");
                 for (auto it = part.begin(); it != part.end(); ++it)
                     if (it.key() != "clips") fail(shown, it.key(), "unknown key");
-                pending_.push_back({shown, part["clips"]});
+                pending_.push_back({shown, std::move(part["clips"])});
             }
+            if (badEntry) std::rethrow_exception(badEntry);
         } else if (c.is_object()) {
             pending_.push_back({file, c});
         } else {
@@ -334,9 +415,16 @@ public:
                 lib_.classes_.emplace(it.key(), std::move(cls));
             }
         }
-        for (auto& [f, clips] : pending_)
-            for (auto it = clips.begin(); it != clips.end(); ++it)
-                loadClass(*lib_.classes_[it.key()], it.value(), f, "clips." + it.key());
+        try {
+            for (auto& [f, clips] : pending_)
+                for (auto it = clips.begin(); it != clips.end(); ++it)
+                    loadClass(*lib_.classes_[it.key()], it.value(), f, "clips." + it.key());
+        } catch (...) {
+            // A picture named before the fault, and missing or broken, was the first fault.
+            readPictures();
+            throw;
+        }
+        readPictures();
 
         if (!lib_.classes_.count(lib_.root_))
             fail(file, "root", "unknown clip class \"" + lib_.root_ + "\"");
@@ -404,33 +492,60 @@ private:
         auto asset = std::make_shared<PictureAsset>();
         asset->name = name;
         asset->file = std::move(from);
-        if (!svgSize(svg, asset->width, asset->height))
-            fail(file, place,
-                 "picture \"" + name + "\" has no usable width and height (nor viewBox)");
-        if (asset->width > bounds::kMaxSide || asset->height > bounds::kMaxSide)
-            fail(file, place,
-                 "picture \"" + name + "\" is " + shown(asset->width) + " x " +
-                     shown(asset->height) + " pixels; a side may be at most " +
-                     shown(bounds::kMaxSide));
         asset->svg = std::move(svg);
+        checkPicture(*asset, svgSize(asset->svg, asset->width, asset->height), file, place);
         lib_.pictures_[name] = std::move(asset);
     }
 
+    void checkPicture(const PictureAsset& asset, bool sized, const std::string& file,
+                      const std::string& place) {
+        if (!sized)
+            fail(file, place,
+                 "picture \"" + asset.name + "\" has no usable width and height (nor viewBox)");
+        if (asset.width > bounds::kMaxSide || asset.height > bounds::kMaxSide)
+            fail(file, place,
+                 "picture \"" + asset.name + "\" is " + shown(asset.width) + " x " +
+                     shown(asset.height) + " pixels; a side may be at most " +
+                     shown(bounds::kMaxSide));
+    }
+
+    // A picture file is read later (readPictures), with the others side by side; nothing of
+    // the loading before then looks into a picture.
     std::shared_ptr<const PictureAsset> picture(const std::string& name, const std::string& file,
                                                 const std::string& place) {
         auto it = lib_.pictures_.find(name);
         if (it != lib_.pictures_.end()) return it->second;
         if (!safeRelative(name))
             fail(file, place, "picture \"" + name + "\" must be a path inside pictures/");
-        auto path = base_ / "pictures" / name;
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            fail(file, place,
-                 "missing picture \"" + name + "\" (looked for " + path.string() + ")");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        addPicture(name, ss.str(), path, file, place);
-        return lib_.pictures_[name];
+        auto asset = std::make_shared<PictureAsset>();
+        asset->name = name;
+        asset->file = base_ / "pictures" / name;
+        unread_.push_back({asset, file, place});
+        return lib_.pictures_[name] = std::move(asset);
+    }
+
+    // Reads the picture files named so far; the first one missing or broken, in the order they
+    // were named, is the fault told.
+    void readPictures() {
+        std::vector<Unread> unread = std::move(unread_);
+        unread_.clear();
+        std::vector<char> found(unread.size()), sized(unread.size());
+        sideBySide(unread.size(), [&](std::size_t i) {
+            PictureAsset& a = *unread[i].asset;
+            std::optional<std::string> text = fileText(a.file);
+            found[i] = text.has_value();
+            if (!text) return;
+            a.svg = std::move(*text);
+            sized[i] = svgSize(a.svg, a.width, a.height);
+        });
+        for (std::size_t i = 0; i < unread.size(); ++i) {
+            const Unread& u = unread[i];
+            if (!found[i])
+                fail(u.file, u.place,
+                     "missing picture \"" + u.asset->name + "\" (looked for " +
+                         u.asset->file.string() + ")");
+            checkPicture(*u.asset, sized[i], u.file, u.place);
+        }
     }
 
     void loadClass(ClipClass& cls, const json& def, const std::string& file,
@@ -700,9 +815,15 @@ private:
         }
     }
 
+    struct Unread {
+        std::shared_ptr<PictureAsset> asset;
+        std::string file, place;  // where it was first named
+    };
+
     Library& lib_;
     std::filesystem::path base_;
     std::vector<std::pair<std::string, json>> pending_;
+    std::vector<Unread> unread_;  // in the order they were first named
     std::map<std::string, std::string> where_;
 };
 
@@ -724,13 +845,11 @@ std::shared_ptr<Library> Library::fromJson(const std::string& text,
 
 std::shared_ptr<Library> Library::loadDirectory(const std::filesystem::path& dir) {
     auto file = dir / "library.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::optional<std::string> text = fileText(file);
+    if (!text)
         throw ArtError(file.string() + ": cannot be read (is " + dir.string() +
                        " a clip library?)");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return fromJson(ss.str(), dir, file.string());
+    return fromJson(*text, dir, file.string());
 }
 
 const ClipClass* Library::find(const std::string& name) const {

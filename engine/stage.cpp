@@ -83,6 +83,40 @@ bool Stage::drawnAt(const DisplayObject& o, double x, double y) const {
     return contentHit(o, x, y);
 }
 
+void Stage::foresee(const Clip& clip, const std::string& label) {
+    int frame = clip.clipClass().frameOfLabel(label);
+    if (frame <= 0) return;
+    foreseen_ = {&clip.clipClass(), frame, clip.stageTransform()};
+    ++foreseenSerial_;
+}
+
+namespace {
+
+void picturesShown(const ClipClass& cls, int frame, const Transform& at, int depth,
+                   const std::function<void(const PictureAsset&, const Transform&)>& fn) {
+    // Art may place a class inside itself; what is that deep is never seen anyway.
+    if (depth > 16) return;
+    std::vector<ClipClass::Shown> shown;
+    cls.shownAt(frame, shown);
+    for (const auto& s : shown)
+        for (const Placement& p : s.key->items) {
+            if (!p.props.visible || !(p.props.alpha > 0)) continue;
+            Transform t = at.then({p.props.scaleX, p.props.scaleY, p.props.x, p.props.y});
+            if (p.kind == Placement::Kind::Picture && p.picture)
+                fn(*p.picture, t);
+            else if (p.kind == Placement::Kind::Clip && p.clipClass)
+                picturesShown(*p.clipClass, 1, t, depth + 1, fn);
+        }
+}
+
+}  // namespace
+
+void Stage::forEachPictureShown(
+    const ClipClass& cls, int frame, const Transform& at,
+    const std::function<void(const PictureAsset&, const Transform&)>& fn) {
+    picturesShown(cls, frame, at, 0, fn);
+}
+
 bool Stage::handCursor() const {
     for (DisplayObject* o = hitTarget(pointer_.x, pointer_.y); o; o = o->parent())
         if (o->buttonMode()) return true;
@@ -277,13 +311,18 @@ void Stage::tick() {
     playing.clear();
     playing_ = std::move(playing);
     if (frameHandlers_.empty()) return;
-    // A handler may add or remove handlers: run the ones there now, skipping removed ones.
-    auto handlers = frameHandlers_;
-    for (const auto& h : handlers) {
+    // A handler may add or remove handlers: run the ones there now, skipping removed ones. The
+    // list of them keeps its room from tick to tick, as the playing clips' does.
+    auto handlers = std::move(runningHandlers_);
+    handlers.clear();
+    for (const auto& h : frameHandlers_) handlers.push_back(h.fn);
+    for (const auto& fn : handlers) {
         bool still = std::any_of(frameHandlers_.begin(), frameHandlers_.end(),
-                                 [&](const FrameHandler& f) { return f.fn == h.fn; });
-        if (still) (*h.fn)();
+                                 [&](const FrameHandler& f) { return f.fn == fn; });
+        if (still) (*fn)();
     }
+    handlers.clear();
+    runningHandlers_ = std::move(handlers);
 }
 
 void Stage::addFrameHandler(const std::string& key, std::function<void()> fn) {

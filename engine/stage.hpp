@@ -112,6 +112,23 @@ public:
         if (lookupWatch_) lookupWatch_(parent, name);
     }
 
+    // The game is about to send `clip` to `label` (a room behind a fade): whoever draws may
+    // rasterise what that frame shows meanwhile. The latest word counts; nothing of the game
+    // changes.
+    void foresee(const Clip& clip, const std::string& label);
+    struct Foreseen {
+        const ClipClass* cls = nullptr;
+        int frame = 0;
+        Transform at;  // the clip's own coordinates into the stage's
+    };
+    const Foreseen& foreseen() const { return foreseen_; }
+    std::uint64_t foreseenSerial() const { return foreseenSerial_; }
+    // The pictures `cls` shows at `frame`, the clips it places at their first frame, each with
+    // its own coordinates into the stage's; shown and not transparent by the art.
+    static void forEachPictureShown(
+        const ClipClass& cls, int frame, const Transform& at,
+        const std::function<void(const PictureAsset&, const Transform&)>& fn);
+
     // Bumped by every change that can alter what is drawn.
     std::uint64_t revision() const { return revision_; }
     void touch() { ++revision_; }
@@ -156,6 +173,8 @@ private:
     KeyListener keyListener_;
     int handlingKey_ = 0;  // depth of key handlers running
     std::uint64_t revision_ = 1;
+    Foreseen foreseen_;
+    std::uint64_t foreseenSerial_ = 0;
     StageActivity activity_;
     std::vector<std::weak_ptr<Clip>> playing_;
     std::vector<std::weak_ptr<Clip>> listedPlaying_;
@@ -170,6 +189,7 @@ private:
         std::shared_ptr<std::function<void()>> fn;
     };
     std::vector<FrameHandler> frameHandlers_;
+    std::vector<std::shared_ptr<std::function<void()>>> runningHandlers_;
     std::map<std::string, std::shared_ptr<KeyHandler>> keyHandlers_;
     std::map<std::string, std::shared_ptr<KeyHandler>> keyUpHandlers_;
 };

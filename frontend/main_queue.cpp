@@ -19,11 +19,12 @@ void MainQueue::post(Job job) {
 }
 
 std::size_t MainQueue::drain() {
+    std::unique_lock lock(mutex_);
+    // Most turns find nothing; a deque allocates as soon as it is made, so none is made then.
+    if (jobs_.empty()) return 0;
     std::deque<Job> batch;
-    {
-        std::lock_guard lock(mutex_);
-        batch.swap(jobs_);
-    }
+    batch.swap(jobs_);
+    lock.unlock();
     for (auto& job : batch) job();
     return batch.size();
 }

@@ -1,5 +1,6 @@
 #include "frontend/picture_loader.hpp"
 
+#include "frontend/dynamic_library.hpp"
 #include "frontend/picture_decoder.hpp"
 
 #include <curl/curl.h>
@@ -11,6 +12,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -124,6 +127,46 @@ LoadedPicture readFile(const std::string& path, std::size_t maxBytes) {
     return r;
 }
 
+// The download library's functions, taken from it on the first download.
+struct CurlApi {
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    std::string error;  // why the library cannot be used; empty when it can
+};
+
+CurlApi openCurl(const std::string& file) {
+    DynamicLibrary library(file);
+    CurlApi api;
+    decltype(&curl_global_init) globalInit = nullptr;
+    library.bind("curl_global_init", globalInit);
+    library.bind("curl_easy_init", api.easyInit);
+    library.bind("curl_easy_setopt", api.easySetopt);
+    library.bind("curl_easy_perform", api.easyPerform);
+    library.bind("curl_easy_getinfo", api.easyGetinfo);
+    library.bind("curl_easy_cleanup", api.easyCleanup);
+    library.bind("curl_easy_strerror", api.easyStrerror);
+    if (library.usable() && globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        library.fail("it could not start");
+    if (!library.usable())
+        api.error = "the download library " + file + " cannot be used (" + library.error() +
+                    "; on Debian it comes with the package libcurl4)";
+    return api;
+}
+
+// Opened once per file for the whole program, by whichever loader asks first.
+const CurlApi& curlApi(const std::string& file) {
+    static std::mutex mutex;
+    static std::map<std::string, CurlApi> opened;
+    std::lock_guard lock(mutex);
+    auto it = opened.find(file);
+    if (it == opened.end()) it = opened.emplace(file, openCurl(file)).first;
+    return it->second;
+}
+
 struct Download {
     std::string bytes;
     std::size_t maxBytes = 0;
@@ -147,35 +190,43 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 LoadedPicture download(const std::string& url, const CurlPictureLoader::Limits& limits,
-                       const std::atomic<bool>& stopping) {
-    CURL* curl = curl_easy_init();
+                       const std::string& library, const std::atomic<bool>& stopping) {
+    const CurlApi& api = curlApi(library);
+    if (!api.error.empty()) return failure("cannot load " + url + ": " + api.error);
+    CURL* curl = api.easyInit();
     if (!curl) return failure("cannot load " + url + ": the download library could not start");
     Download d;
     d.maxBytes = limits.maxBytes;
     d.stopping = &stopping;
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    // Never another protocol, not even through a redirect (file:// would read local files).
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM from a worker thread
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &d);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "sixrooms");
-    CURLcode rc = curl_easy_perform(curl);
+    api.easySetopt(curl, CURLOPT_URL, url.c_str());
+    // Never another protocol, not even through a redirect (file:// would read local files). The
+    // library is whichever the machine has: one too old for this refuses it, and then no
+    // download starts at all.
+    if (api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        api.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        api.easyCleanup(curl);
+        return failure("cannot load " + url +
+                       ": the download library is too old to be limited to http and https");
+    }
+    api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    api.easySetopt(curl, CURLOPT_TIMEOUT_MS, limits.timeoutMs);
+    api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM from a worker thread
+    api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    api.easySetopt(curl, CURLOPT_WRITEFUNCTION, onData);
+    api.easySetopt(curl, CURLOPT_WRITEDATA, &d);
+    api.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    api.easySetopt(curl, CURLOPT_XFERINFODATA, &d);
+    api.easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    api.easySetopt(curl, CURLOPT_USERAGENT, "sixrooms");
+    CURLcode rc = api.easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     long systemError = 0;
-    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &systemError);
-    curl_easy_cleanup(curl);
+    api.easyGetinfo(curl, CURLINFO_OS_ERRNO, &systemError);
+    api.easyCleanup(curl);
 
     if (rc == CURLE_OK) {
         if (status >= 200 && status < 300) {
@@ -195,7 +246,7 @@ LoadedPicture download(const std::string& url, const CurlPictureLoader::Limits& 
                        (limits.timeoutMs % 1000 == 0
                             ? std::to_string(limits.timeoutMs / 1000) + " s"
                             : std::to_string(limits.timeoutMs) + " ms"));
-    std::string why = errorText[0] ? errorText : curl_easy_strerror(rc);
+    std::string why = errorText[0] ? errorText : api.easyStrerror(rc);
     // curl says "Couldn't connect"; the system's reason (refused, unreachable) is what helps.
     if (systemError != 0)
         why += std::string(" (") + std::strerror(static_cast<int>(systemError)) + ")";
@@ -204,8 +255,9 @@ LoadedPicture download(const std::string& url, const CurlPictureLoader::Limits& 
 
 // What one load does, on whichever thread runs it: read or download the bytes, then decode them
 // when they are a picture.
+// `library` is the download library's file; empty where the web is not loaded.
 LoadedPicture loadAddress(const std::string& a, const CurlPictureLoader::Limits& limits,
-                          const std::atomic<bool>& stopping, bool web) {
+                          const std::string& library, const std::atomic<bool>& stopping) {
     LoadedPicture result;
     std::optional<std::string> scheme = schemeOf(a);
     if (a.empty()) {
@@ -216,8 +268,8 @@ LoadedPicture loadAddress(const std::string& a, const CurlPictureLoader::Limits&
         std::string path, error;
         result =
             pathOfFileAddress(a, path, error) ? readFile(path, limits.maxBytes) : failure(error);
-    } else if ((*scheme == "http" || *scheme == "https") && web) {
-        result = download(a, limits, stopping);
+    } else if ((*scheme == "http" || *scheme == "https") && !library.empty()) {
+        result = download(a, limits, library, stopping);
     } else if (*scheme == "http" || *scheme == "https") {
         result = failure("cannot load " + a + ": runs on the virtual clock load files only");
     } else {
@@ -234,11 +286,8 @@ LoadedPicture loadAddress(const std::string& a, const CurlPictureLoader::Limits&
 
 }  // namespace
 
-CurlPictureLoader::CurlPictureLoader(MainQueue& queue, Limits limits)
-    : queue_(queue), limits_(limits) {
-    // Must happen before any worker uses the library, and only once in the program.
-    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)curlReady;
+CurlPictureLoader::CurlPictureLoader(MainQueue& queue, Limits limits, std::string library)
+    : queue_(queue), limits_(limits), library_(std::move(library)) {
     worker_ = std::thread([this] { work(); });
 }
 
@@ -270,7 +319,7 @@ void CurlPictureLoader::work() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        LoadedPicture result = loadAddress(job.address, limits_, stopping_, true);
+        LoadedPicture result = loadAddress(job.address, limits_, library_, stopping_);
         if (stopping_) return;
         if (job.done)
             queue_.post([done = std::move(job.done), result = std::move(result)] { done(result); });
@@ -280,7 +329,7 @@ void CurlPictureLoader::work() {
 void FilePictureLoader::load(const std::string& address,
                              std::function<void(const engine::LoadedPicture&)> done) {
     static const std::atomic<bool> never{false};
-    auto result = std::make_shared<LoadedPicture>(loadAddress(address, limits_, never, false));
+    auto result = std::make_shared<LoadedPicture>(loadAddress(address, limits_, {}, never));
     scheduler_.setTimeout(0, [result, done = std::move(done)] {
         if (done) done(*result);
     });

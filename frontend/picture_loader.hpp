@@ -25,8 +25,10 @@ public:
     };
 
     // Results are posted on `queue`, which must outlive this object.
+    // `library`: the download library, opened on the first web address; until then, and when
+    // it cannot be opened, nothing of it is loaded (a web address then fails with a message).
     explicit CurlPictureLoader(MainQueue& queue) : CurlPictureLoader(queue, Limits{}) {}
-    CurlPictureLoader(MainQueue& queue, Limits limits);
+    CurlPictureLoader(MainQueue& queue, Limits limits, std::string library = "libcurl.so.4");
     // Stops at once: a download under way is cut off, and loads not yet finished never report.
     ~CurlPictureLoader() override;
     CurlPictureLoader(const CurlPictureLoader&) = delete;
@@ -45,6 +47,7 @@ private:
 
     MainQueue& queue_;
     Limits limits_;
+    std::string library_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;

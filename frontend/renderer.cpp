@@ -190,7 +190,8 @@ struct Renderer::Impl {
     std::vector<Copy> copies;  // kept from frame to frame for its capacity
 
     RasterPool pool;
-    std::size_t pending = 0;  // pictures being rasterised
+    std::size_t pending = 0;           // pictures being rasterised
+    std::uint64_t foreseenSerial = 0;  // the stage's word on what comes, last taken
 
     // Workers beside the drawing thread, leaving one core to it, and a few at most: the
     // pictures of one screen are a dozen or two.
@@ -287,6 +288,10 @@ struct Renderer::Impl {
         rasterDeadline =
             Clock::now() +
             std::chrono::microseconds(static_cast<std::int64_t>(options.rasterBudgetMs * 1000));
+        if (stage.foreseenSerial() != foreseenSerial) {
+            foreseenSerial = stage.foreseenSerial();
+            prepareForeseen(stage.foreseen());
+        }
         if (pending) takeFinished();
         copies.clear();
         drawObject(stage.root(), engine::Transform{}, 1.0);
@@ -332,6 +337,42 @@ struct Renderer::Impl {
         SDL_RenderSetClipRect(target, nullptr);
         evict();
         return complete;
+    }
+
+    // Starts rasterising the pictures of a frame the game is about to show, at the sizes it
+    // will draw them (while a fade covers the screen, say), so that the frame need not wait.
+    void prepareForeseen(const engine::Stage::Foreseen& f) {
+        if (!f.cls) return;
+        engine::Stage::forEachPictureShown(
+            *f.cls, f.frame, f.at,
+            [&](const engine::PictureAsset& asset, const engine::Transform& t) {
+                if (!(asset.width > 0 && asset.height > 0) || asset.bitmap ||
+                    brokenPictures.count(asset.name))
+                    return;
+                IRect dest = pixels(t.apply(engine::Rect{0, 0, asset.width, asset.height}));
+                if (dest.empty() || !dest.intersects(output)) return;
+                int w = std::min(dest.x1 - dest.x0, maxTextureW);
+                int h = std::min(dest.y1 - dest.y0, maxTextureH);
+                PictureKey key{&asset, w, h};
+                auto it = pictures.find(key);
+                if (it != pictures.end() && it->second.name == asset.name) return;
+                if (it != pictures.end()) dropPicture(it);
+                submit(asset, key);
+            });
+    }
+
+    // A new entry for the picture at the key's size, rasterised by the pool.
+    PictureEntry& submit(const engine::PictureAsset& asset, const PictureKey& key) {
+        PictureEntry e;
+        e.name = asset.name;
+        e.w = key.w;
+        e.h = key.h;
+        e.lastUsed = serial;
+        bool text = asset.svg.find("<text") != std::string::npos;
+        if (options.pictureMade) options.pictureMade(asset);
+        e.job = pool.submit(asset, key.w, key.h, premultiplied, text);
+        ++pending;
+        return pictures[key] = std::move(e);
     }
 
     // Walks the copies from the top down, keeping the largest opaque ones seen so far; a copy
@@ -495,23 +536,18 @@ struct Renderer::Impl {
             }
         }
         if (it != pictures.end()) dropPicture(it);
-        PictureEntry e;
-        e.name = asset.name;
-        e.w = w;
-        e.h = h;
-        e.lastUsed = serial;
-        bool text = asset.svg.find("<text") != std::string::npos;
         ++rasterisedThisFrame;
         if (asset.bitmap) {
             // Pixels made by the game: resampled here, at once.
+            PictureEntry e;
+            e.name = asset.name;
+            e.lastUsed = serial;
             Raster r = resampled(*asset.bitmap, w, h);
             PictureEntry& made = pictures[key] = std::move(e);
             settle(made, r);
             return &made;
         }
-        e.job = pool.submit(asset, w, h, premultiplied, text);
-        ++pending;
-        return &(pictures[key] = std::move(e));
+        return &submit(asset, key);
     }
 
     // A picture of pixels at the size it is drawn (in the page, at its own size: the page has

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct SDL_Renderer;
@@ -26,6 +27,9 @@ struct RendererOptions {
     // four at most. With none, pictures are made as frames need them, and once the budget is
     // spent a frame makes no more than one.
     int rasterWorkers = -1;
+    // Called with each document picture the first time one of its sizes is rasterised (the
+    // window has its hit shape made ahead then).
+    std::function<void(const engine::PictureAsset&)> pictureMade;
 };
 
 struct RenderStats {

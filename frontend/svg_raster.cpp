@@ -2,7 +2,9 @@
 
 #include "frontend/hit_shapes.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace frontend {
 
@@ -39,8 +41,9 @@ cairo_surface_t* rasteriseSvg(RsvgHandle* handle, const engine::PictureAsset& pi
     return surface;
 }
 
-std::optional<engine::AlphaMask> SvgShapes::alphaMask(const engine::PictureAsset& picture, int w,
-                                                      int h) {
+namespace {
+
+std::optional<engine::AlphaMask> makeMask(const engine::PictureAsset& picture, int w, int h) {
     if (w <= 0 || h <= 0 || !(picture.width > 0 && picture.height > 0)) return std::nullopt;
     std::string error;
     RsvgHandle* handle = parseSvg(picture, error);
@@ -59,6 +62,97 @@ std::optional<engine::AlphaMask> SvgShapes::alphaMask(const engine::PictureAsset
                     data + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(w));
     cairo_surface_destroy(surface);
     return mask;
+}
+
+}  // namespace
+
+struct SvgShapes::Job {
+    engine::PictureAsset picture;  // a copy: the art may go while the job runs
+    int w = 0, h = 0;
+    bool taken = false, finished = false;
+    std::optional<engine::AlphaMask> mask;
+};
+
+SvgShapes::SvgShapes(bool ahead) {
+    if (ahead) worker_ = std::thread([this] { work(); });
+}
+
+SvgShapes::~SvgShapes() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void SvgShapes::prepare(const engine::PictureAsset& picture) {
+    if (!worker_.joinable() || picture.bitmap || !(picture.width > 0 && picture.height > 0) ||
+        picture.svg.find("<text") != std::string::npos)
+        return;
+    std::lock_guard lock(mutex_);
+    auto it = jobs_.find(&picture);
+    if (it != jobs_.end() && it->second->picture.name == picture.name) return;
+    // Masks made and not yet asked for are kept; past this much, no more are made ahead.
+    constexpr std::size_t kMaxKeptBytes = 32u << 20;
+    auto job = std::make_shared<Job>();
+    std::tie(job->w, job->h) = engine::HitShapes::maskSize(picture);
+    std::size_t bytes = static_cast<std::size_t>(job->w) * static_cast<std::size_t>(job->h);
+    if (keptBytes_ + bytes > kMaxKeptBytes) return;
+    keptBytes_ += bytes;
+    job->picture.name = picture.name;
+    job->picture.svg = picture.svg;
+    job->picture.width = picture.width;
+    job->picture.height = picture.height;
+    jobs_[&picture] = job;
+    queue_.push_back(std::move(job));
+    wake_.notify_one();
+}
+
+std::optional<engine::AlphaMask> SvgShapes::alphaMask(const engine::PictureAsset& picture, int w,
+                                                      int h) {
+    std::shared_ptr<Job> job;
+    {
+        std::unique_lock lock(mutex_);
+        auto it = jobs_.find(&picture);
+        if (it != jobs_.end() && it->second->picture.name == picture.name && it->second->w == w &&
+            it->second->h == h) {
+            job = it->second;
+            // Handed out once: the engine keeps the shape. The entry stays, so that the
+            // picture is not prepared again.
+            if (!job->taken) {
+                job->taken = true;
+                queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+                lock.unlock();
+                job->mask = makeMask(job->picture, w, h);
+                lock.lock();
+                job->finished = true;
+            }
+            finished_.wait(lock, [&] { return job->finished; });
+            keptBytes_ -= static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+            return std::move(job->mask);
+        }
+    }
+    return makeMask(picture, w, h);
+}
+
+void SvgShapes::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        std::shared_ptr<Job> job = std::move(queue_.front());
+        queue_.pop_front();
+        job->taken = true;
+        lock.unlock();
+        auto mask = makeMask(job->picture, job->w, job->h);
+        job->picture.svg.clear();
+        job->picture.svg.shrink_to_fit();
+        lock.lock();
+        job->mask = std::move(mask);
+        job->finished = true;
+        finished_.notify_all();
+    }
 }
 
 }  // namespace frontend

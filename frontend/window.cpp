@@ -140,7 +140,9 @@ public:
         }
         if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!sdl_) return std::string("cannot draw in the window: ") + SDL_GetError();
-        renderer_ = std::make_unique<Renderer>(sdl_);
+        RendererOptions drawing;
+        drawing.pictureMade = options_.pictureMade;
+        renderer_ = std::make_unique<Renderer>(sdl_, drawing);
         if (!options_.frameTimesFile.empty()) {
             trace_ = std::make_unique<FrameTrace>(options_.frameTimesFile);
             if (!trace_->error().empty()) return trace_->error();
@@ -212,7 +214,9 @@ public:
             clockBase_ = scheduler_.now();
             startTicks_ = SDL_GetTicks64();
         }
-        updateCursor();
+        // Finding what lies under the pointer shapes the pictures there, the whole background
+        // at the start: not before the first frame, which shows no pointer yet.
+        if (presented_) updateCursor();
         if (trace_) trace_->updated(FrameTrace::Clock::now() - awake);
         if (needsDraw()) draw();
     }
@@ -251,10 +255,10 @@ private:
         SDL_RenderPresent(sdl_);
         if (trace_) {
             const RenderStats& r = renderer_->stats();
-            trace_->frame(drawn - start, FrameTrace::Clock::now() - drawn,
-                          {stage_.activity(), scheduler_.tweensStarted(), r.rasterised,
-                           r.textsRendered},
-                          stage_.started() ? stage_.root().currentLabel() : std::string());
+            trace_->frame(
+                drawn - start, FrameTrace::Clock::now() - drawn,
+                {stage_.activity(), scheduler_.tweensStarted(), r.rasterised, r.textsRendered},
+                stage_.started() ? stage_.root().currentLabel() : std::string());
         }
         drawnRevision_ = revision;
         dirty_ = !complete;
@@ -267,6 +271,7 @@ private:
                 std::printf("first frame %.1f ms (%s)\n", ms, rendererName().c_str());
                 std::fflush(stdout);
             }
+            if (options_.afterFirstFrame) options_.afterFirstFrame();
         }
     }
 

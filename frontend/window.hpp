@@ -64,6 +64,11 @@ struct WindowOptions {
     std::function<bool()> driver;
     // Writes a line per drawn frame to this file (see frontend/frame_trace.hpp). Empty: none.
     std::string frameTimesFile;
+    // Called once the first frame is on screen: for what the game needs soon but the first
+    // frame does not.
+    std::function<void()> afterFirstFrame;
+    // Given to the renderer (see RendererOptions::pictureMade).
+    std::function<void(const engine::PictureAsset&)> pictureMade;
 };
 
 // Give this to the MainQueue as its wake-up, so that a job posted from a worker wakes the

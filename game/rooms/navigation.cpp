@@ -39,6 +39,7 @@ void Ads::arrows(bool right, bool left, bool up) {
 void Ads::changeRoom(const std::string& label) {
     DisabledFunc();
     showFade();
+    stage().foresee(clip(), label);  // the room's pictures are made while the screen is black
     after(200, [this, label] {
         EnabledFunc();
         playFade();

@@ -49,10 +49,12 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
         wire("play_btn", PointerEvent::Press, "playNow1", &Ads::playNow1, true);
         offerContinue();
+        stage().foresee(clip(), "instrcutionpage");  // made while the title is read
     });
     frame(3, [this] {
         wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
         wire("next_btns", PointerEvent::Press, "nxtpage", &Ads::nxtpage, true);
+        stage().foresee(clip(), "main");  // made while the instructions are read
     });
     frame(4, [this] {
         if (auto* w = hud("watch_vid")) w->setVisible(false);

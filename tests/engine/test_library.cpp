@@ -158,6 +158,60 @@ TEST(Library, ErrorsInFilesNameTheFileAndLine) {
     EXPECT_THROW(engine::Library::loadDirectory(dir), engine::ArtError);
 }
 
+// Clip files and pictures are read side by side; the fault told is still the first one met in
+// the order of the clip list, then of the items.
+TEST(Library, TheFirstFaultInTheListIsTheOneTold) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("sixrooms-order-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "clips");
+    std::filesystem::create_directories(dir / "pictures");
+    std::ofstream(dir / "pictures/ok.svg") << testlib::kSquare;
+    std::ofstream(dir / "pictures/sizeless.svg") << "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    const std::string good = R"({"clips": {"A": {"items": [{"picture": "ok.svg"}]}}})";
+    const struct {
+        const char* clipList;
+        std::string a, b;
+        const char* expect;  // empty: loads
+    } cases[] = {
+        {R"(["clips/a.json", "clips/nothing.json", 5])", good, "", "nothing.json: cannot be read"},
+        {R"(["clips/a.json", 5, "clips/nothing.json"])", good, "", "clips[1]: must be a file name"},
+        {R"(["clips/a.json", "clips/b.json"])",
+         R"({"clips": {"A": {"items": [{"picture": "gone.svg"}, {"picture": "ok.svg", "z": 1}]}}})",
+         R"({"clips": {"B": {"itmes": []}}})", "a.json: clips.A.items[0]: missing picture"},
+        {R"(["clips/a.json", "clips/b.json"])",
+         R"({"clips": {"A": {"items": [{"picture": "ok.svg"}, {"picture": "ok.svg", "z": 1}]}}})",
+         R"({"clips": {"B": {"items": [{"picture": "gone.svg"}]}}})",
+         "a.json: clips.A.items[1].z: unknown key"},
+        {R"(["clips/a.json", "clips/b.json"])", good,
+         R"({"clips": {"B": {"items": [{"picture": "sizeless.svg"}, {"picture": "gone.svg"}]}}})",
+         "b.json: clips.B.items[0]: picture \"sizeless.svg\" has no usable width and height"},
+        {R"(["clips/a.json", "clips/b.json"])", good,
+         R"({"clips": {"B": {"items": [{"picture": "ok.svg"}]}}})", ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "library.json") << R"({"root": "A", "clips": )" << c.clipList << "}";
+        std::ofstream(dir / "clips/a.json") << c.a;
+        std::ofstream(dir / "clips/b.json") << c.b;
+        std::string error;
+        try {
+            auto lib = engine::Library::loadDirectory(dir);
+            // A picture named in both files is one, read once, with its size.
+            EXPECT_EQ(lib->pictures().size(), 1u);
+            const auto& ok = *lib->pictures().at("ok.svg");
+            EXPECT_EQ(ok.svg, testlib::kSquare);
+            EXPECT_GT(ok.width, 0);
+            EXPECT_EQ(lib->find("A")->layers[0].keys[0].items[0].picture.get(), &ok);
+        } catch (const engine::ArtError& e) {
+            error = e.what();
+        }
+        if (*c.expect)
+            EXPECT_NE(error.find(c.expect), std::string::npos) << c.clipList << " gave: " << error;
+        else
+            EXPECT_EQ(error, "");
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Library, SoundsAreNamedFilesInsideTheArt) {
     auto dir =
         std::filesystem::temp_directory_path() / ("sixrooms-sounds-" + std::to_string(::getpid()));

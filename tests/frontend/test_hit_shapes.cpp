@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -31,7 +32,8 @@ struct Scene {
     frontend::SvgShapes shapes;
     std::unique_ptr<engine::Stage> stage;
 
-    Scene() {
+    // ahead: every picture's mask is made ahead, as the window has it made.
+    explicit Scene(bool ahead = false) : shapes(ahead) {
         json pictures = {
             {"square", svg("<rect width='40' height='40' fill='#806040'/>")},
             {"triangle", svg("<path d='M0 0 L40 40 L0 40 Z' fill='#305080'/>")},
@@ -65,6 +67,9 @@ struct Scene {
         stage = std::make_unique<engine::Stage>(engine::Library::fromJson(lib.dump()), registry,
                                                 scheduler);
         stage->setShapeSource(&shapes);
+        if (ahead)
+            for (const auto& [name, picture] : stage->library().pictures())
+                shapes.prepare(*picture);
         stage->start();
     }
     std::string hit(double x, double y) {
@@ -74,27 +79,77 @@ struct Scene {
 };
 
 TEST(HitShapes, PressesGoToWhatIsDrawnUnderThePointer) {
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "masks made ahead" : "masks made when asked for");
+        Scene s(ahead);
+        struct Case {
+            const char* what;
+            double x, y;
+            const char* expect;
+        };
+        std::vector<Case> cases = {
+            {"the front's paint", 5, 35, "front"},
+            {"the front's bare corner lets the back take it", 35, 5, "back"},
+            {"just off the diagonal is still the front's", 22, 19, "front"},
+            {"well off the diagonal is the back's", 28, 12, "back"},
+            {"on the thin rule", 120, 20, "line"},
+            {"two units off the rule", 120, 22.5, "line"},
+            {"six units off the rule", 120, 26.5, "under"},
+            {"an invisible hit area takes its whole box", 52, 52, "area"},
+            {"a text field takes its whole box, glyphs or not", 138, 88, "label"},
+            {"the ring's rim, scaled twice", 150 + 2 * 3.5, 40, "ring"},
+            {"the ring's hollow middle", 190, 40, "nothing"},
+            {"outside every rectangle", 195, 95, "nothing"},
+        };
+        for (const Case& c : cases) EXPECT_EQ(s.hit(c.x, c.y), c.expect) << c.what;
+    }
+}
+
+// A mask made ahead on the shapes' thread is the one that would have been made when asked for;
+// a picture never prepared, or a document with text, is made when asked for.
+TEST(HitShapes, MasksMadeAheadAreTheMasksMadeWhenAskedFor) {
+    Scene now;
+    frontend::SvgShapes ahead(true);
+    const auto& pictures = now.stage->library().pictures();
+    auto text = std::make_shared<engine::PictureAsset>();
+    text->name = "text";
+    text->svg = svg("<text x='2' y='30' font-size='30'>A</text>");
+    text->width = text->height = 40;
+    for (const auto& [name, picture] : pictures) {
+        ahead.prepare(*picture);
+        ahead.prepare(*picture);  // twice is once
+    }
+    ahead.prepare(*text);
+    auto check = [&](const engine::PictureAsset& p) {
+        SCOPED_TRACE(p.name);
+        auto [w, h] = engine::HitShapes::maskSize(p);
+        auto made = ahead.alphaMask(p, w, h);
+        auto asked = now.shapes.alphaMask(p, w, h);
+        ASSERT_TRUE(made && asked);
+        EXPECT_EQ(made->width, asked->width);
+        EXPECT_EQ(made->height, asked->height);
+        EXPECT_EQ(made->alpha, asked->alpha);
+        EXPECT_TRUE(std::any_of(made->alpha.begin(), made->alpha.end(), [](auto a) { return a; }))
+            << "nothing drawn";
+    };
+    for (const auto& [name, picture] : pictures)
+        if (name != "hitarea") check(*picture);
+    check(*text);
+    // Asked for again (another size, or after it was handed out): made at once, the same.
+    const auto& square = *pictures.at("square");
+    auto again = ahead.alphaMask(square, 20, 20);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->alpha, now.shapes.alphaMask(square, 20, 20)->alpha);
+}
+
+// Shapes destroyed with masks still to make do not wait for them (nor leak them: the sanitizer
+// run).
+TEST(HitShapes, ShapesGoWithMasksStillToMake) {
     Scene s;
-    struct Case {
-        const char* what;
-        double x, y;
-        const char* expect;
-    };
-    std::vector<Case> cases = {
-        {"the front's paint", 5, 35, "front"},
-        {"the front's bare corner lets the back take it", 35, 5, "back"},
-        {"just off the diagonal is still the front's", 22, 19, "front"},
-        {"well off the diagonal is the back's", 28, 12, "back"},
-        {"on the thin rule", 120, 20, "line"},
-        {"two units off the rule", 120, 22.5, "line"},
-        {"six units off the rule", 120, 26.5, "under"},
-        {"an invisible hit area takes its whole box", 52, 52, "area"},
-        {"a text field takes its whole box, glyphs or not", 138, 88, "label"},
-        {"the ring's rim, scaled twice", 150 + 2 * 3.5, 40, "ring"},
-        {"the ring's hollow middle", 190, 40, "nothing"},
-        {"outside every rectangle", 195, 95, "nothing"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(s.hit(c.x, c.y), c.expect) << c.what;
+    for (int i = 0; i < 3; ++i) {
+        frontend::SvgShapes ahead(true);
+        for (const auto& [name, picture] : s.stage->library().pictures()) ahead.prepare(*picture);
+    }
 }
 
 TEST(HitShapes, ClickingTheBackThroughTheFrontsBareCornerRunsTheBacksHandler) {

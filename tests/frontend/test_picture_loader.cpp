@@ -238,6 +238,35 @@ TEST_F(PictureLoaderTest, WebAddresses) {
     }
 }
 
+// The download library is opened only for the first web address: without it, or with another
+// library in its place, web pictures fail with a message and files still load.
+TEST_F(PictureLoaderTest, WithoutTheDownloadLibraryWebAddressesFailAndFilesStillLoad) {
+    const struct {
+        const char* library;
+        const char* errorHas;
+    } cases[] = {
+        {"libsixrooms-no-such-download-library.so.4", "cannot open shared object file"},
+        {"libm.so.6", "it has no curl_global_init"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        CurlPictureLoader loader(queue, {}, c.library);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            LoadedPicture web = loadAndWait(loader, queue, "http://127.0.0.1:9/pic.png");
+            EXPECT_FALSE(web.ok);
+            EXPECT_NE(web.error.find("cannot load http://127.0.0.1:9/pic.png: the download "
+                                     "library " +
+                                     std::string(c.library) + " cannot be used"),
+                      std::string::npos)
+                << web.error;
+            EXPECT_NE(web.error.find(c.errorHas), std::string::npos) << web.error;
+        }
+        LoadedPicture file = loadAndWait(loader, queue, (dir.path / "pic.png").string());
+        EXPECT_TRUE(file.ok) << file.error;
+        EXPECT_EQ(file.bytes, kPicture);
+    }
+}
+
 TEST_F(PictureLoaderTest, ARefusedConnectionSaysSo) {
     // A port that was just free, and is closed now.
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -493,7 +493,7 @@ TEST(RendererCache, RasterisesOncePerSizeAndEvictsUnusedAboveBudget) {
     Scene scene(json::array(
         {{{"name", "a"}, {"picture", "red.svg"}, {"x", 0}, {"y", 0}},
          {{"name", "b"}, {"picture", "blue.svg"}, {"x", 50}, {"y", 50}, {"visible", false}}}));
-    frontend::OffscreenCanvas canvas(100, 100, frontend::RendererOptions{1, 1000});
+    frontend::OffscreenCanvas canvas(100, 100, frontend::RendererOptions{1, 1000, -1, {}});
     ASSERT_EQ(canvas.error(), "");
     const auto& stats = canvas.renderer()->stats();
     canvas.draw(*scene.stage);
@@ -517,7 +517,7 @@ TEST(RendererCache, RasterisesOncePerSizeAndEvictsUnusedAboveBudget) {
 TEST(RendererCache, OverTheRasterBudgetStretchesOldTexturesAndCatchesUp) {
     Scene scene(json::array({{{"name", "a"}, {"picture", "blue.svg"}, {"x", 10}, {"y", 10}},
                              {{"name", "b"}, {"picture", "halves.svg"}, {"x", 60}, {"y", 10}}}));
-    frontend::OffscreenCanvas canvas(100, 100, frontend::RendererOptions{64u << 20, 0, 0});
+    frontend::OffscreenCanvas canvas(100, 100, frontend::RendererOptions{64u << 20, 0, 0, {}});
     ASSERT_EQ(canvas.error(), "");
     EXPECT_TRUE(canvas.draw(*scene.stage)) << "with nothing to fall back on, all is rasterised";
     const auto& stats = canvas.renderer()->stats();
@@ -577,6 +577,54 @@ TEST(RendererAlpha, GlRendererBlendsPremultipliedPixels) {
     SDL_DestroyRenderer(gl);
     SDL_DestroyWindow(win);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// What the game says it is about to show is rasterised ahead, at the sizes it is then drawn
+// at, nested and scaled clips too: the frame that shows it makes nothing.
+TEST(RendererCache, AForeseenFrameIsRasterisedBeforeItIsShown) {
+    json lib = {
+        {"root", "Main"},
+        {"stage", {{"width", 100}, {"height", 100}, {"frameRate", 30}}},
+        {"pictures", basePictures()},
+        {"clips",
+         {{"Main",
+           {{"labels", {{"hall", 1}, {"room", 2}}},
+            {"layers",
+             {{{"keys",
+                {{{"frame", 1}, {"items", {{{"picture", "white.svg"}}}}},
+                 {{"frame", 2},
+                  {"items", {{{"clip", "Room"}, {"x", 10}, {"y", 5}, {"scale", 0.5}}}}}}}}}}}},
+          {"Room",
+           {{"items",
+             {{{"picture", "red.svg"}},
+              {{"clip", "Lamp"}, {"x", 30}, {"scale", 3}},
+              {{"picture", "blue.svg"}, {"visible", false}}}}}},
+          {"Lamp", {{"items", {{{"picture", "halves.svg"}}}}}}}}};
+    engine::Scheduler scheduler{30};
+    engine::BehaviourRegistry registry;
+    engine::Stage stage(engine::Library::fromJson(lib.dump()), registry, scheduler);
+    stage.start();
+    frontend::OffscreenCanvas canvas(200, 200);
+    ASSERT_EQ(canvas.error(), "");
+    const auto& stats = canvas.renderer()->stats();
+    canvas.draw(stage);
+    ASSERT_EQ(stats.pictureTextures, 1u);
+    stage.foresee(stage.root(), "room");
+    for (int i = 0; i < 500 && stats.rasterised < 3; ++i) {
+        canvas.draw(stage);
+        SDL_Delay(2);
+    }
+    EXPECT_EQ(stats.rasterised, 3u) << "red and halves made; the hidden blue is not";
+    EXPECT_EQ(stats.pictureTextures, 3u);
+    auto made = stats.rasterised;
+    stage.root().gotoAndStop("room");
+    EXPECT_TRUE(canvas.draw(stage));
+    EXPECT_EQ(stats.rasterised, made) << "the shown frame had to make pictures";
+    EXPECT_EQ(stats.drawnLastFrame, 2u);
+    // At 200 x 200, red (40, at half scale) is 40 pixels and the lamp 30 at the room's (10, 5).
+    frontend::Image img = canvas.image();
+    EXPECT_EQ(img.at(20 + 39, 10 + 39) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(img.at(20 + 30 + 1, 10 + 1) & 0xffffff, 0x0000ffu);
 }
 
 }  // namespace

@@ -82,19 +82,62 @@ TEST(MixerSound, ABrokenSoundFileIsToldAndTheOthersStillPlay) {
     fs::remove_all(dir);
 }
 
-TEST(MixerSound, WithoutAnAudioDeviceTheGamePlaysOnInSilence) {
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
+// Opened later, nothing is opened until asked; a sound asked for first opens it at once and is
+// heard, as it would have been with the device opened at the start.
+TEST(MixerSound, OpenedLaterOpensInTheBackgroundOrForTheFirstSound) {
+    DummyAudio dummy;
+    auto lib = art();
     {
-        frontend::MixerSound sound(*art());
+        frontend::MixerSound sound(*lib, frontend::MixerSound::Opening::Later);
         EXPECT_FALSE(sound.deviceOpen());
-        sound.play("Button");
-        sound.setMuted(true);
+        EXPECT_EQ(sound.loaded(), 0u);
         sound.stopAll();
-        EXPECT_EQ(sound.playing(), 0);
+        sound.openInBackground();
+        ASSERT_TRUE(sound.deviceOpen());
+        EXPECT_EQ(sound.loaded(), lib->sounds().size());
+        sound.play("Door");
+        EXPECT_EQ(sound.playing(), 1);
     }
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("no sound"), std::string::npos) << err;
+    {
+        frontend::MixerSound sound(*lib, frontend::MixerSound::Opening::Later);
+        sound.play("Door");
+        EXPECT_EQ(sound.playing(), 1);
+        sound.openInBackground();  // already open: nothing more
+        EXPECT_EQ(sound.loaded(), lib->sounds().size());
+        EXPECT_EQ(sound.playing(), 1);
+    }
+}
+
+TEST(MixerSound, WithoutAnAudioDeviceOrTheSoundLibraryTheGamePlaysOnInSilence) {
+    const struct {
+        const char* driver;
+        const char* mixer;
+        const char* errorHas;
+    } cases[] = {
+        {"no-such-driver", "libSDL2_mixer-2.0.so.0", "no sound"},
+        {"dummy", "libsixrooms-no-such-mixer.so.0",
+         "no sound (the sound library libsixrooms-no-such-mixer.so.0 cannot be used"},
+        {"dummy", "libm.so.6", "it has no Mix_OpenAudio"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mixer);
+        ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+        for (auto opening :
+             {frontend::MixerSound::Opening::Now, frontend::MixerSound::Opening::Later}) {
+            testing::internal::CaptureStderr();
+            {
+                frontend::MixerSound sound(*art(), opening, c.mixer);
+                sound.openInBackground();
+                EXPECT_FALSE(sound.deviceOpen());
+                sound.play("Button");
+                sound.setMuted(true);
+                sound.stopAll();
+                EXPECT_EQ(sound.playing(), 0);
+            }
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find(c.errorHas), std::string::npos) << err;
+        }
+    }
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 

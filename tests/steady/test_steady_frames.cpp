@@ -2,6 +2,7 @@
 // operator new of this program is counted (counting_allocator.cpp).
 #include "../game/harness.hpp"
 #include "counting_allocator.hpp"
+#include "frontend/main_queue.hpp"
 #include "frontend/renderer.hpp"
 #include "frontend/screenshot.hpp"
 
@@ -25,10 +26,7 @@ std::vector<std::size_t> perFrame(Game& g, frontend::OffscreenCanvas& canvas, in
 }
 
 // The game's one-second clock may allocate when it fires; nothing else may, frame after frame.
-// Off for now: since the services and hints were merged, standing in f1 lays out and renders a
-// new text on every frame, and the harness's fake advert client queues a request every frame
-// (both found with gTraceAllocations); it passed before them.
-TEST(SteadyFrames, DISABLED_StandingInARoomAllocatesOnlyWhenTheClockFires) {
+TEST(SteadyFrames, StandingInARoomAllocatesOnlyWhenTheClockFires) {
     Game g;
     g.enter("f1");
     frontend::OffscreenCanvas canvas(800, 480);
@@ -38,6 +36,21 @@ TEST(SteadyFrames, DISABLED_StandingInARoomAllocatesOnlyWhenTheClockFires) {
     int allocating = 0;
     for (std::size_t n : counts) allocating += n > 0;
     EXPECT_LE(allocating, 10) << "300 frames are ten seconds";
+}
+
+// The window's loop drains the queue of work from other threads every turn; a turn with none
+// must not allocate, nor one after a job was run.
+TEST(SteadyFrames, DrainingTheMainQueueAllocatesOnlyForJobs) {
+    frontend::MainQueue queue;
+    int ran = 0;
+    queue.post([&] { ++ran; });
+    std::size_t before = gAllocations;
+    EXPECT_EQ(queue.drain(), 1u);
+    EXPECT_EQ(ran, 1);
+    std::size_t afterJob = gAllocations;
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(queue.drain(), 0u);
+    EXPECT_EQ(gAllocations - afterJob, 0u);
+    EXPECT_GT(afterJob - before, 0u) << "the counting allocator counts nothing";
 }
 
 // A clip playing a looping timeline whose keys move a picture, and a long tween on another:
