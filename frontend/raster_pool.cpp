@@ -1,5 +1,7 @@
 #include "frontend/raster_pool.hpp"
 
+#include "frontend/job_queue.hpp"
+
 #ifdef __EMSCRIPTEN__
 #include "web/svg_raster.hpp"
 #else
@@ -128,19 +130,7 @@ Raster* RasterPool::waitUntil(Job& job, std::chrono::steady_clock::time_point de
 }
 
 void RasterPool::work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
-        std::shared_ptr<Job> job = std::move(queue_.front());
-        queue_.pop_front();
-        job->taken = true;
-        lock.unlock();
-        run(*job);
-        lock.lock();
-        job->finished = true;
-        finished_.notify_all();
-    }
+    serveJobs(mutex_, wake_, finished_, queue_, stopping_, [this](Job& job) { run(job); });
 }
 
 void settleRaster(Raster& r, bool premultiplied) {

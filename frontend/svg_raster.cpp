@@ -1,6 +1,7 @@
 #include "frontend/svg_raster.hpp"
 
 #include "frontend/hit_shapes.hpp"
+#include "frontend/job_queue.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -137,22 +138,12 @@ std::optional<engine::AlphaMask> SvgShapes::alphaMask(const engine::PictureAsset
 }
 
 void SvgShapes::work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
-        std::shared_ptr<Job> job = std::move(queue_.front());
-        queue_.pop_front();
-        job->taken = true;
-        lock.unlock();
-        auto mask = makeMask(job->picture, job->w, job->h);
-        job->picture.svg.clear();
-        job->picture.svg.shrink_to_fit();
-        lock.lock();
-        job->mask = std::move(mask);
-        job->finished = true;
-        finished_.notify_all();
-    }
+    // The mask is written before the job is marked finished, which is all a reader waits for.
+    serveJobs(mutex_, wake_, finished_, queue_, stopping_, [](Job& job) {
+        job.mask = makeMask(job.picture, job.w, job.h);
+        job.picture.svg.clear();
+        job.picture.svg.shrink_to_fit();
+    });
 }
 
 }  // namespace frontend
