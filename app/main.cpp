@@ -56,6 +56,7 @@ const char* kUsage =
     "       sixrooms --monkey SEED [--minutes N] [--without ACTIONS] [--art DIR]\n"
     "                random play for N simulated minutes (20), every step checked\n"
     "       sixrooms --frame-times FILE [...]     the window, writing each frame's times to FILE\n"
+    "                [--redraw-all]               (every frame drawn whole, to compare)\n"
     "       sixrooms --check-art DIR              load and check a clip library\n"
     "       sixrooms --solve [--script FILE] [--art DIR]  search every state of the game: the\n"
     "                                             shortest solution (as a script) and dead ends\n"
@@ -77,6 +78,7 @@ struct Options {
     std::string art;
     bool offline = false;
     bool noAdverts = false;
+    bool redrawAll = false;
     std::string arch = "ARM";
     std::string checkArt;
     std::string record;
@@ -119,6 +121,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.solve = true;
         else if (a[i] == "--no-adverts")
             o.noAdverts = true;
+        else if (a[i] == "--redraw-all")
+            o.redrawAll = true;
         else if (a[i] == "--check-targets")
             o.checkTargets = true;
         else if (a[i] == "--first-frame-exit")
@@ -517,6 +521,7 @@ int main(int argc, char** argv) {
     window.fields = &fields;
     window.firstFrameExit = opt.firstFrameExit;
     window.frameTimesFile = opt.frameTimes;
+    window.redrawAll = opt.redrawAll;
     window.afterFirstFrame = [&sound] { sound.openInBackground(); };
     window.pictureMade = [&shapes](const engine::PictureAsset& p) { shapes.prepare(p); };
     int status = frontend::runWindow(stage, scheduler, app, queue, window);

@@ -23,12 +23,16 @@ double percentile(std::vector<double> v, double p) {
     return v[std::max<std::size_t>(rank, 1) - 1];
 }
 
+// Argument 1: each frame repaints only where it changed, as the window's software renderer
+// does; 0: every frame drawn whole.
 void BM_WholeGameFramesDrawn(benchmark::State& state) {
     std::vector<double> ms;
+    frontend::RendererOptions options;
+    options.redrawChangesOnly = state.range(0) != 0;
     for (auto _ : state) {
         ms.clear();
         bench::Game g;
-        frontend::OffscreenCanvas canvas(800, 480);
+        frontend::OffscreenCanvas canvas(800, 480, options);
         if (!canvas.error().empty()) return state.SkipWithError(canvas.error().c_str());
         std::uint64_t drawn = 0;
         auto frame = [&] {
@@ -54,7 +58,12 @@ void BM_WholeGameFramesDrawn(benchmark::State& state) {
     state.counters["p99_ms"] = percentile(ms, 99);
     state.counters["worst_ms"] = percentile(ms, 100);
 }
-BENCHMARK(BM_WholeGameFramesDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeGameFramesDrawn)
+    ->ArgName("changes_only")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -54,7 +54,11 @@ void BM_DrawPair(benchmark::State& state) {
     if (!sdl) return state.SkipWithError(SDL_GetError());
     double engineMs = 0, rawMs = 0;
     {
-        frontend::Renderer engineDraw(sdl);
+        // Drawn whole each time, as the bare program draws it: unchanged, the renderer would
+        // repaint nothing.
+        frontend::RendererOptions whole;
+        whole.redrawChangesOnly = false;
+        frontend::Renderer engineDraw(sdl, whole);
         engineDraw.draw(*scene.stage);
         std::vector<SDL_Texture*> icons;
         for (int i = 0; i < 4; ++i)

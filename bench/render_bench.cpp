@@ -16,10 +16,18 @@ namespace {
 
 using Scene = bench::IconScene;
 
+// Each frame drawn whole: the same stage is drawn again and again here, which the renderer
+// would otherwise find unchanged and not repaint at all.
+frontend::RendererOptions wholeFrames() {
+    frontend::RendererOptions o;
+    o.redrawChangesOnly = false;
+    return o;
+}
+
 // A frame of the software renderer into memory, pictures already rasterised.
 void BM_ThousandPicturesInMemory(benchmark::State& state) {
     Scene scene;
-    frontend::OffscreenCanvas canvas(800, 480);
+    frontend::OffscreenCanvas canvas(800, 480, wholeFrames());
     if (!canvas.error().empty()) return state.SkipWithError(canvas.error().c_str());
     canvas.draw(*scene.stage);
     for (auto _ : state) {
@@ -61,7 +69,7 @@ void windowFrames(benchmark::State& state, const char* driver) {
     state.SetLabel(std::string(driver) + ", " + info.name + " renderer");
     {
         Scene scene;
-        frontend::Renderer renderer(sdl);
+        frontend::Renderer renderer(sdl, wholeFrames());
         renderer.draw(*scene.stage);
         SDL_RenderPresent(sdl);
         for (auto _ : state) {

@@ -79,7 +79,12 @@ struct SnowStage : engine::FakeDevices {
 // One frame of the component: its update, then the stage drawn and flushed into the surface.
 struct ComponentLoop {
     SnowStage scene;
-    frontend::OffscreenCanvas canvas{kWidth, kHeight};
+    // Drawn whole each frame, as the bare loop draws it.
+    frontend::OffscreenCanvas canvas{kWidth, kHeight, [] {
+                                         frontend::RendererOptions o;
+                                         o.redrawChangesOnly = false;
+                                         return o;
+                                     }()};
     explicit ComponentLoop(int flakes) : scene(flakes) { canvas.draw(*scene.stage); }
     void frame() {
         scene.frame();

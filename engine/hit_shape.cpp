@@ -39,6 +39,13 @@ const HitShapes::Shape& HitShapes::shape(const PictureAsset& picture) const {
     return shapes_.emplace(&picture, std::move(s)).first->second;
 }
 
+bool HitShapes::known(const PictureAsset& picture) const {
+    if (!source_ || !(picture.width > 0 && picture.height > 0) || shapes_.count(&picture))
+        return true;
+    auto [w, h] = maskSize(picture);
+    return source_->ready(picture, w, h);
+}
+
 bool HitShapes::covers(const PictureAsset& picture, Point local, double scaleX,
                        double scaleY) const {
     const Shape& s = shape(picture);

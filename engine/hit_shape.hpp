@@ -34,6 +34,13 @@ public:
     // The picture rasterised at w x h samples, or nullopt when it cannot be drawn (the picture
     // then keeps its rectangle).
     virtual std::optional<AlphaMask> alphaMask(const PictureAsset& picture, int w, int h) = 0;
+    // Whether alphaMask(picture, w, h) would answer without making the mask there and then;
+    // when it would not, the source may start making it elsewhere. Sources that make masks
+    // only when asked are always ready.
+    virtual bool ready(const PictureAsset& picture, int w, int h) {
+        (void)picture, (void)w, (void)h;
+        return true;
+    }
 };
 
 class HitShapes {
@@ -55,6 +62,9 @@ public:
     // Whether a press at `local` (the picture's own coordinates, inside its rectangle) lands on
     // it; `scaleX`, `scaleY` map its units to stage units.
     bool covers(const PictureAsset& picture, Point local, double scaleX, double scaleY) const;
+    // Whether covers() can answer for the picture at once (its shape is kept, or its source
+    // has it ready).
+    bool known(const PictureAsset& picture) const;
 
 private:
     struct Shape {

@@ -32,55 +32,75 @@ bool inMask(const Clip& c, double x, double y) {
     return c.mask()->contains(p.x, p.y);
 }
 
+// A search for what lies under a point. Without waiting, it gives up (unsure) at the first
+// picture whose shape is still being made, rather than make it on the spot.
+struct HitSearch {
+    double x, y;
+    bool wait = true;
+    bool unsure = false;
+};
+
 // Whether any visible picture or text inside the object lies under the stage point.
-bool contentHit(const DisplayObject& o, double x, double y) {
-    if (!o.visible()) return false;
+bool contentHit(const DisplayObject& o, HitSearch& s) {
+    if (!o.visible() || s.unsure) return false;
     if (const Clip* c = o.asClip()) {
-        if (!inMask(*c, x, y)) return false;
+        if (!inMask(*c, s.x, s.y)) return false;
         for (const auto& child : c->children())
-            if (contentHit(*child, x, y)) return true;
+            if (contentHit(*child, s)) return true;
         return false;
     }
-    Point p = o.stageToLocal({x, y});
+    Point p = o.stageToLocal({s.x, s.y});
     if (!o.contentBounds().contains(p.x, p.y)) return false;
     if (o.kind() != DisplayObject::Kind::Picture) return true;
+    const HitShapes& shapes = o.stage().hitShapes();
+    const PictureAsset& asset = static_cast<const Picture&>(o).asset();
+    if (!s.wait && !shapes.known(asset)) {
+        s.unsure = true;
+        return false;
+    }
     Transform t = o.stageTransform();
-    return o.stage().hitShapes().covers(static_cast<const Picture&>(o).asset(), p, t.sx, t.sy);
+    return shapes.covers(asset, p, t.sx, t.sy);
 }
 
 // The topmost object inside `c` that takes the event; `c` may take it for its own pictures.
-DisplayObject* findTarget(Clip& c, double x, double y) {
-    if (!inMask(c, x, y)) return nullptr;
+DisplayObject* findTarget(Clip& c, HitSearch& s) {
+    if (!inMask(c, s.x, s.y)) return nullptr;
     const auto& kids = c.children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    for (auto it = kids.rbegin(); it != kids.rend() && !s.unsure; ++it) {
         DisplayObject& child = **it;
         if (!child.visible()) continue;
         if (Clip* cc = child.asClip()) {
             if (cc->mouseChildren()) {
-                if (DisplayObject* t = findTarget(*cc, x, y)) return t;
-            } else if (cc->mouseEnabled() && contentHit(*cc, x, y)) {
+                if (DisplayObject* t = findTarget(*cc, s)) return t;
+            } else if (cc->mouseEnabled() && contentHit(*cc, s)) {
                 return cc;
             }
-        } else if (contentHit(child, x, y) && c.mouseEnabled()) {
+        } else if (contentHit(child, s) && c.mouseEnabled()) {
             return &c;
         }
     }
     return nullptr;
 }
 
+DisplayObject* search(Clip* root, HitSearch& s) {
+    if (!root || !root->visible()) return nullptr;
+    if (root->mouseChildren()) return findTarget(*root, s);
+    if (root->mouseEnabled() && contentHit(*root, s)) return root;
+    return nullptr;
+}
+
 }  // namespace
 
 DisplayObject* Stage::hitTarget(double x, double y) const {
-    if (!root_ || !root_->visible()) return nullptr;
-    if (root_->mouseChildren()) return findTarget(*root_, x, y);
-    if (root_->mouseEnabled() && contentHit(*root_, x, y)) return root_.get();
-    return nullptr;
+    HitSearch s{x, y};
+    return search(root_.get(), s);
 }
 
 bool Stage::drawnAt(const DisplayObject& o, double x, double y) const {
     for (const Clip* c = o.parent(); c; c = c->parent())
         if (!c->visible() || !inMask(*c, x, y)) return false;
-    return contentHit(o, x, y);
+    HitSearch s{x, y};
+    return contentHit(o, s);
 }
 
 void Stage::foresee(const Clip& clip, const std::string& label) {
@@ -118,7 +138,14 @@ void Stage::forEachPictureShown(
 }
 
 bool Stage::handCursor() const {
-    for (DisplayObject* o = hitTarget(pointer_.x, pointer_.y); o; o = o->parent())
+    return *handCursorIfKnown(true);
+}
+
+std::optional<bool> Stage::handCursorIfKnown(bool wait) const {
+    HitSearch s{pointer_.x, pointer_.y, wait};
+    DisplayObject* found = search(root_.get(), s);
+    if (s.unsure) return std::nullopt;
+    for (DisplayObject* o = found; o; o = o->parent())
         if (o->buttonMode()) return true;
     return false;
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ public:
     DisplayObject* hitTarget(double x, double y) const;
     // True when the object under the pointer (or an ancestor of it) asks for the hand cursor.
     bool handCursor() const;
+    // The same, unless a picture under the pointer is still being shaped (see
+    // ShapeSource::ready): then nothing, and the shape is on its way. The cursor is only a
+    // look; it must not hold up a frame while a new close-up's pictures are shaped.
+    std::optional<bool> handCursorIfKnown(bool wait = false) const;
     // Whether something drawn inside the object (shown, inside its masks) lies under (x, y),
     // whether or not it would take a press there.
     bool drawnAt(const DisplayObject& o, double x, double y) const;

@@ -29,7 +29,9 @@ public:
     // Starts making the picture's mask, unless it is made, being made, or was handed out.
     // Pictures of pixels and documents with text (whose font machinery stays on one thread)
     // are left to be made when asked for.
-    void prepare(const engine::PictureAsset& picture);
+    // Returns whether the mask is made or being made ahead.
+    bool prepare(const engine::PictureAsset& picture);
+    bool ready(const engine::PictureAsset& picture, int w, int h) override;
 
     // The same mask whether it was made ahead or now; waits for one being made.
     std::optional<engine::AlphaMask> alphaMask(const engine::PictureAsset& picture, int w,
@@ -38,6 +40,7 @@ public:
     struct Job;
 
 private:
+    bool madeAhead(const engine::PictureAsset& picture) const;
     void work();
 
     std::mutex mutex_;

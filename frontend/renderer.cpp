@@ -17,6 +17,7 @@
 #include <cmath>
 #include <compare>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -90,7 +91,9 @@ struct Renderer::Impl {
         IRect ink;
         bool opaque = false;                   // the ink covers what lies below completely
         std::shared_ptr<RasterPool::Job> job;  // being rasterised; no texture yet
-        bool retry = false;  // could not be made this time: dropped at the end of the frame
+        bool retry = false;          // could not be made this time: dropped at the end of the frame
+        std::uint64_t serial = 0;    // of the texture: a freed texture's address can come back
+        int drawnW = 0, drawnH = 0;  // the size it was last drawn at
     };
     struct TextKey {
         std::string text;
@@ -124,12 +127,23 @@ struct Renderer::Impl {
         bool opaque = false;  // covers `seen` completely
         bool hidden = false;
         PictureEntry* standIn = nullptr;  // another size of a picture being made
+        bool waitless = false;            // the stand-in serves at once if it is not made yet
+        std::uint64_t serial = 0;         // the texture's
+    };
+    // What a copy put where, as the next frame compares it: equal copies in the same order
+    // leave the same pixels.
+    struct Drawn {
+        std::uint64_t serial;
+        IRect dest, seen;
+        Uint8 alpha, flip;
+        bool operator==(const Drawn&) const = default;
     };
     struct TextEntry {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         std::size_t bytes = 0;
         std::uint64_t lastUsed = 0;
+        std::uint64_t serial = 0;
     };
     struct Font {
         TTF_Font* font = nullptr;
@@ -189,9 +203,36 @@ struct Renderer::Impl {
     bool complete = true;
     std::vector<Copy> copies;  // kept from frame to frame for its capacity
 
+    // Redrawing only what changed: the output keeps its pixels from one draw to the next (the
+    // software renderer draws into memory that stays), so a frame repaints the places where
+    // its copies differ from the last frame's and leaves the rest as it is.
+    bool keepsPixels = false;
+    bool redrawAll = true;  // the next draw repaints everything
+    IRect lastOutput;
+    std::uint64_t textureSerial = 0;
+    std::vector<Drawn> drawn, lastDrawn;
+    std::vector<std::uint16_t> common;  // lengths of the longest common runs, a table
+    std::vector<IRect> damage;
+    std::vector<PixelRect> damageRects;  // as handed out
+
     RasterPool pool;
     std::size_t pending = 0;           // pictures being rasterised
+    std::size_t retries = 0;           // entries to drop at the end of the frame
+    std::vector<PictureKey> inFlight;  // of the entries being rasterised, and a few done
     std::uint64_t foreseenSerial = 0;  // the stage's word on what comes, last taken
+
+    // Warming up: while a screen is shown, the workers rasterise what its clips show in their
+    // other frames (a close-up, a drawer opened, a lock's digits), at the sizes they would be
+    // drawn, so that a press that opens one does not wait for its pictures. Clips are visited
+    // a few at a time from the root down, again whenever the root changes frame.
+    int warmRootFrame = 0;
+    std::deque<std::weak_ptr<const engine::DisplayObject>> warmClips;
+    struct WarmPicture {
+        const engine::PictureAsset* asset;
+        std::string name;  // as with the cache's entries: the asset's address may come back
+        int w, h;
+    };
+    std::deque<WarmPicture> warmPictures;
 
     // Workers beside the drawing thread, leaving one core to it, and a few at most: the
     // pictures of one screen are a dozen or two.
@@ -207,6 +248,10 @@ struct Renderer::Impl {
 
     Impl(SDL_Renderer* r, RendererOptions o)
         : target(r), options(o), pool(workerCount(o.rasterWorkers)) {
+        // Made to their working size now, so that frames do not allocate them.
+        damage.reserve(16);
+        damageRects.reserve(16);
+        common.resize(64 * 64);
         ttfReady = TTF_Init() == 0;
         if (!ttfReady)
             std::fprintf(stderr, "sixrooms: cannot start font rendering: %s\n", TTF_GetError());
@@ -219,6 +264,8 @@ struct Renderer::Impl {
         }
         // Cairo hands out premultiplied pixels. Renderers that take a custom blend mode blend
         // them as they are; the others (software) get them un-premultiplied.
+        keepsPixels = options.redrawChangesOnly && SDL_GetRendererInfo(target, &info) == 0 &&
+                      (info.flags & SDL_RENDERER_SOFTWARE);
         premultipliedBlend = SDL_ComposeCustomBlendMode(
             SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
             SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
@@ -247,6 +294,7 @@ struct Renderer::Impl {
         layouts.clear();
         bytes = 0;
         pending = 0;
+        redrawAll = true;
     }
 
     void reportOnce(const std::string& what, const std::string& why) {
@@ -271,7 +319,6 @@ struct Renderer::Impl {
 
     bool draw(const engine::Stage& stage) {
         ++serial;
-        stats.drawnLastFrame = 0;
         rasterisedThisFrame = 0;
         complete = true;
         int ow = 0, oh = 0;
@@ -279,43 +326,132 @@ struct Renderer::Impl {
         output = {0, 0, ow, oh};
         clip = output;
         SDL_RenderSetClipRect(target, nullptr);
-        SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
-        SDL_RenderClear(target);
-        if (!stage.started() || ow <= 0 || oh <= 0 || stage.width() <= 0 || stage.height() <= 0)
-            return true;
-        kx = ow / stage.width();
-        ky = oh / stage.height();
-        rasterDeadline =
-            Clock::now() +
-            std::chrono::microseconds(static_cast<std::int64_t>(options.rasterBudgetMs * 1000));
-        if (stage.foreseenSerial() != foreseenSerial) {
-            foreseenSerial = stage.foreseenSerial();
-            prepareForeseen(stage.foreseen());
-        }
-        if (pending) takeFinished();
+        if (output != lastOutput || SDL_GetRenderTarget(target)) redrawAll = true;
+        lastOutput = output;
         copies.clear();
-        drawObject(stage.root(), engine::Transform{}, 1.0);
-        hideCovered();
-        for (Copy& c : copies) {
-            if (c.hidden) continue;
-            if (c.picture && !c.texture) {
-                // Needed now: wait for it (or make it here if no worker has begun it); when
-                // another size of it can stand in, only until the budget is spent.
-                if (c.picture->job) {
-                    Raster* r = c.standIn ? pool.waitUntil(*c.picture->job, rasterDeadline)
-                                          : &pool.wait(*c.picture->job);
-                    if (r) {
-                        finish(*c.picture, *r);
-                    } else {
-                        c.picture = c.standIn;
-                        c.standIn->lastUsed = serial;
-                        complete = false;
-                    }
-                }
-                place(c);
-                if (c.hidden) continue;
+        bool shown = stage.started() && ow > 0 && oh > 0 && stage.width() > 0 && stage.height() > 0;
+        if (shown) {
+            kx = ow / stage.width();
+            ky = oh / stage.height();
+            rasterDeadline =
+                Clock::now() +
+                std::chrono::microseconds(static_cast<std::int64_t>(options.rasterBudgetMs * 1000));
+            if (stage.foreseenSerial() != foreseenSerial) {
+                foreseenSerial = stage.foreseenSerial();
+                prepareForeseen(stage.foreseen());
             }
-            setClip(c.clip);
+            if (pending) takeFinished();
+            drawObject(stage.root(), engine::Transform{}, 1.0);
+            hideCovered();
+            makeReady();
+        }
+        drawn.clear();
+        for (const Copy& c : copies)
+            if (!c.hidden) drawn.push_back({c.serial, c.dest, c.seen, c.alpha, c.flip});
+        findDamage();
+        for (const IRect& r : damage) paint(r);
+        damageRects.clear();
+        for (const IRect& r : damage) damageRects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+        SDL_RenderSetClipRect(target, nullptr);
+        clip = output;
+        std::swap(drawn, lastDrawn);
+        stats.drawnLastFrame = lastDrawn.size();
+        stats.repaintedLastFrame = 0;
+        for (const IRect& r : damage) stats.repaintedLastFrame += area(r);
+        if (shown) {
+            evict();
+            warmUp(stage);
+        }
+        stats.warming = pending || !warmClips.empty() || !warmPictures.empty();
+        return complete;
+    }
+
+    void warmUp(const engine::Stage& stage) {
+        constexpr std::size_t kInFlight = 2;     // the screen's own pictures come first
+        constexpr int kMostFramesOfAClip = 200;  // past this, a long animation's frames
+        if (!pool.workers() || !options.warmUp) return;
+        const engine::Clip& root = stage.root();
+        if (root.currentFrame() != warmRootFrame) {
+            warmRootFrame = root.currentFrame();
+            warmClips.clear();
+            warmPictures.clear();
+            warmClips.push_back(root.weak_from_this());
+        }
+        auto deadline = Clock::now() + std::chrono::microseconds(300);
+        while (pending < kInFlight && bytes < options.cacheBytes / 4 * 3 &&
+               Clock::now() < deadline) {
+            if (!warmPictures.empty()) {
+                WarmPicture p = std::move(warmPictures.front());
+                warmPictures.pop_front();
+                // Met again since it was listed: made by then, or the art changed under it.
+                PictureKey key{p.asset, p.w, p.h};
+                auto it = pictures.find(key);
+                if ((it != pictures.end() && it->second.name == p.name) ||
+                    brokenPictures.count(p.name) || p.asset->name != p.name)
+                    continue;
+                if (it != pictures.end()) dropPicture(it);
+                submit(*p.asset, key);
+                continue;
+            }
+            if (warmClips.empty()) break;
+            auto held = warmClips.front().lock();
+            warmClips.pop_front();
+            const engine::Clip* clip = held ? held->asClip() : nullptr;
+            if (!clip) continue;
+            for (const auto& child : clip->children())
+                if (child->asClip()) warmClips.push_back(child);
+            const engine::ClipClass& cls = clip->clipClass();
+            engine::Transform at = clip->stageTransform();
+            int frames = std::min(cls.frames, kMostFramesOfAClip);
+            for (int f = 1; f <= frames; ++f) {
+                if (f == clip->currentFrame()) continue;
+                engine::Stage::forEachPictureShown(
+                    cls, f, at, [&](const engine::PictureAsset& asset, const engine::Transform& t) {
+                        // Documents with text are made only on this thread: not ahead.
+                        if (asset.svg.find("<text") != std::string::npos) return;
+                        if (std::optional<PictureKey> key = missing(asset, t))
+                            warmPictures.push_back({&asset, asset.name, key->w, key->h});
+                    });
+            }
+        }
+    }
+
+    // Gives every copy still being made its texture: waits for it, or (when another size of
+    // it can stand in) only until the frame's budget is spent.
+    void makeReady() {
+        for (Copy& c : copies) {
+            if (c.hidden || !c.picture || c.texture) continue;
+            if (c.picture->job) {
+                Raster* r = c.standIn ? pool.waitUntil(*c.picture->job,
+                                                       c.waitless ? Clock::now() : rasterDeadline)
+                                      : &pool.wait(*c.picture->job);
+                if (r) {
+                    finish(*c.picture, *r);
+                } else {
+                    c.picture = c.standIn;
+                    c.standIn->lastUsed = serial;
+                    complete = false;
+                }
+            }
+            place(c);
+        }
+    }
+
+    // Repaints one place: black, then every copy that reaches into it, in order.
+    void paint(const IRect& r) {
+        bool covered = false;
+        for (const Copy& c : copies)
+            if (!c.hidden && c.opaque && c.alpha == 255 && covers(c.seen, r)) covered = true;
+        if (!covered) {
+            setClip(r);
+            SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
+            SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
+            SDL_Rect whole = r.sdl();
+            SDL_RenderFillRect(target, &whole);
+        }
+        for (Copy& c : copies) {
+            if (c.hidden || !c.seen.intersects(r)) continue;
+            setClip(c.clip.intersected(r));
             if (c.picture) {
                 Uint8 m = premultiplied ? c.alpha : 255;
                 SDL_SetTextureColorMod(c.texture, m, m, m);
@@ -332,11 +468,95 @@ struct Renderer::Impl {
                                  static_cast<SDL_RendererFlip>(c.flip));
             else
                 SDL_RenderCopy(target, c.texture, nullptr, &d);
-            ++stats.drawnLastFrame;
         }
-        SDL_RenderSetClipRect(target, nullptr);
-        evict();
-        return complete;
+    }
+
+    // The places this frame must repaint. Copies the last frame and this one share, in the
+    // same order, leave the pixels they covered as they were: a pixel that only such copies
+    // reach has the same copies over it in the same order, so it keeps its colour. What
+    // either frame has beyond the longest such run is repainted, where it lay before and
+    // where it lies now.
+    void findDamage() {
+        damage.clear();
+        if (!keepsPixels || redrawAll) {
+            redrawAll = false;
+            if (!output.empty()) damage.push_back(output);
+            return;
+        }
+        const std::size_t n = lastDrawn.size(), m = drawn.size();
+        std::size_t head = 0;
+        while (head < n && head < m && lastDrawn[head] == drawn[head]) ++head;
+        std::size_t tail = 0;
+        while (tail < n - head && tail < m - head && lastDrawn[n - 1 - tail] == drawn[m - 1 - tail])
+            ++tail;
+        const std::size_t a = n - head - tail, b = m - head - tail;
+        constexpr std::size_t kMostCells = 1u << 18;
+        if ((a + 1) * (b + 1) > kMostCells) {
+            damage.push_back(output);
+            return;
+        }
+        const Drawn* was = lastDrawn.data() + head;
+        const Drawn* is = drawn.data() + head;
+        // common[i * (b + 1) + j]: the longest run shared by was[i..] and is[j..].
+        const std::size_t row = b + 1;
+        if (common.size() < (a + 1) * row) common.resize((a + 1) * row);
+        for (std::size_t j = 0; j <= b; ++j) common[a * row + j] = 0;
+        for (std::size_t i = a; i-- > 0;) {
+            common[i * row + b] = 0;
+            for (std::size_t j = b; j-- > 0;)
+                common[i * row + j] =
+                    was[i] == is[j] ? static_cast<std::uint16_t>(common[(i + 1) * row + j + 1] + 1)
+                                    : std::max(common[(i + 1) * row + j], common[i * row + j + 1]);
+        }
+        std::size_t i = 0, j = 0;
+        while (i < a && j < b) {
+            if (was[i] == is[j]) {
+                ++i, ++j;
+            } else if (common[(i + 1) * row + j] >= common[i * row + j + 1]) {
+                addDamage(was[i++].seen);
+            } else {
+                addDamage(is[j++].seen);
+            }
+        }
+        while (i < a) addDamage(was[i++].seen);
+        while (j < b) addDamage(is[j++].seen);
+        std::int64_t total = 0;
+        for (const IRect& r : damage) total += area(r);
+        if (total * 4 > area(output) * 3) damage.assign(1, output);
+    }
+
+    // Adds a place to repaint, joined with those it touches; a few places at most, the
+    // nearest joined when there would be more.
+    void addDamage(IRect r) {
+        constexpr std::size_t kMostPlaces = 8;  // see the reserve in the constructor
+        constexpr int kNear = 8;                // px: places this close are repainted as one
+        r = r.intersected(output);
+        if (r.empty()) return;
+        auto joined = [](const IRect& x, const IRect& y) {
+            return IRect{std::min(x.x0, y.x0), std::min(x.y0, y.y0), std::max(x.x1, y.x1),
+                         std::max(x.y1, y.y1)};
+        };
+        for (std::size_t k = 0; k < damage.size();) {
+            const IRect& d = damage[k];
+            IRect grown{d.x0 - kNear, d.y0 - kNear, d.x1 + kNear, d.y1 + kNear};
+            if (grown.intersects(r)) {
+                r = joined(d, r);
+                damage[k] = damage.back();
+                damage.pop_back();
+                k = 0;
+            } else {
+                ++k;
+            }
+        }
+        if (damage.size() < kMostPlaces) {
+            damage.push_back(r);
+            return;
+        }
+        auto growth = [&](const IRect& d) { return area(joined(d, r)) - area(d); };
+        auto best =
+            std::min_element(damage.begin(), damage.end(),
+                             [&](const IRect& x, const IRect& y) { return growth(x) < growth(y); });
+        *best = joined(*best, r);
     }
 
     // Starts rasterising the pictures of a frame the game is about to show, at the sizes it
@@ -346,19 +566,28 @@ struct Renderer::Impl {
         engine::Stage::forEachPictureShown(
             *f.cls, f.frame, f.at,
             [&](const engine::PictureAsset& asset, const engine::Transform& t) {
-                if (!(asset.width > 0 && asset.height > 0) || asset.bitmap ||
-                    brokenPictures.count(asset.name))
-                    return;
-                IRect dest = pixels(t.apply(engine::Rect{0, 0, asset.width, asset.height}));
-                if (dest.empty() || !dest.intersects(output)) return;
-                int w = std::min(dest.x1 - dest.x0, maxTextureW);
-                int h = std::min(dest.y1 - dest.y0, maxTextureH);
-                PictureKey key{&asset, w, h};
-                auto it = pictures.find(key);
-                if (it != pictures.end() && it->second.name == asset.name) return;
+                std::optional<PictureKey> key = missing(asset, t);
+                if (!key) return;
+                auto it = pictures.find(*key);
                 if (it != pictures.end()) dropPicture(it);
-                submit(asset, key);
+                submit(asset, *key);
             });
+    }
+
+    // The key of a document picture drawn with the transform, unless it would not show or its
+    // texture is made or being made.
+    std::optional<PictureKey> missing(const engine::PictureAsset& asset,
+                                      const engine::Transform& t) const {
+        if (!(asset.width > 0 && asset.height > 0) || asset.bitmap ||
+            brokenPictures.count(asset.name))
+            return std::nullopt;
+        IRect dest = pixels(t.apply(engine::Rect{0, 0, asset.width, asset.height}));
+        if (dest.empty() || !dest.intersects(output)) return std::nullopt;
+        PictureKey key{&asset, std::min(dest.x1 - dest.x0, maxTextureW),
+                       std::min(dest.y1 - dest.y0, maxTextureH)};
+        auto it = pictures.find(key);
+        if (it != pictures.end() && it->second.name == asset.name) return std::nullopt;
+        return key;
     }
 
     // A new entry for the picture at the key's size, rasterised by the pool.
@@ -372,6 +601,7 @@ struct Renderer::Impl {
         if (options.pictureMade) options.pictureMade(asset);
         e.job = pool.submit(asset, key.w, key.h, premultiplied, text);
         ++pending;
+        inFlight.push_back(key);
         return pictures[key] = std::move(e);
     }
 
@@ -435,18 +665,52 @@ struct Renderer::Impl {
         IRect dest = pixels(t.apply(engine::Rect{0, 0, asset.width, asset.height}));
         if (dest.empty() || !dest.intersects(clip)) return;
         if (brokenPictures.count(asset.name)) return;
-        int w = std::min(dest.x1 - dest.x0, maxTextureW);
-        int h = std::min(dest.y1 - dest.y0, maxTextureH);
+        const int dw = dest.x1 - dest.x0, dh = dest.y1 - dest.y0;
+        int w = std::min(dw, maxTextureW);
+        int h = std::min(dh, maxTextureH);
+        // A picture that changes size from frame to frame (a zoom, a chart unrolling) is drawn
+        // from textures made at a few steps of size, each a little larger than drawn, rather
+        // than rasterised afresh for every frame's size; once it rests, at its own size.
+        bool resizing = options.resizeInSteps && pool.workers() && resized(asset, dw, dh);
+        if (resizing) {
+            w = std::min(sizeStep(w), maxTextureW);
+            h = std::min(sizeStep(h), maxTextureH);
+        }
         PictureEntry* e = pictureTexture(asset, w, h);
         if (!e) return;
+        e->drawnW = dw, e->drawnH = dh;
         int flip = (t.sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (t.sy < 0 ? SDL_FLIP_VERTICAL : 0);
         copies.push_back(Copy{e, nullptr, dest, clip, dest.intersected(clip), alphaByte(alpha),
                               static_cast<Uint8>(flip)});
         // Until its ink is known, a picture being made hides nothing and may be hidden.
-        if (!e->job)
+        if (!e->job) {
             place(copies.back());
-        else if (pool.workers())
+        } else if (pool.workers()) {
             copies.back().standIn = nearestSize(asset, w);
+            copies.back().waitless = resizing;
+        }
+    }
+
+    // Whether the picture was drawn in the last frame, at another size than now, and not at
+    // this one.
+    bool resized(const engine::PictureAsset& asset, int dw, int dh) const {
+        bool before = false;
+        for (auto it = pictures.lower_bound(PictureKey{&asset, 0, 0});
+             it != pictures.end() && it->first.asset == &asset; ++it) {
+            const PictureEntry& e = it->second;
+            if (e.name != asset.name || e.lastUsed + 1 < serial) continue;
+            if (e.drawnW == dw && e.drawnH == dh) return false;
+            before = true;
+        }
+        return before;
+    }
+
+    // The size a resizing picture is made at: the next step up, steps an eighth to a quarter
+    // apart.
+    static int sizeStep(int v) {
+        int step = 8;
+        while (step * 8 <= v) step *= 2;
+        return (v + step - 1) / step * step;
     }
 
     // Narrows a picture's copy to the inked part of its texture, mirrored with the picture.
@@ -464,15 +728,31 @@ struct Renderer::Impl {
         c.dest = {c.dest.x0 + edge(ix0 * fx), c.dest.y0 + edge(iy0 * fy),
                   c.dest.x0 + edge(ix1 * fx), c.dest.y0 + edge(iy1 * fy)};
         c.texture = e.texture;
+        c.serial = e.serial;
         c.seen = c.dest.intersected(c.clip);
         c.opaque = e.opaque && c.alpha == 255;
         c.hidden = c.seen.empty();
     }
 
-    // Makes the textures of pictures whose pixels are ready.
+    // Makes the textures of pictures whose pixels are ready, for a millisecond or two at most:
+    // pictures made ahead can finish together, and what this frame needs is waited for later
+    // on its own.
     void takeFinished() {
-        for (auto& [key, e] : pictures)
-            if (e.job && pool.done(*e.job)) finish(e, pool.wait(*e.job));
+        auto stop = Clock::now() + std::chrono::microseconds(1500);
+        for (std::size_t i = 0; i < inFlight.size() && Clock::now() < stop;) {
+            auto it = pictures.find(inFlight[i]);
+            bool waiting = it != pictures.end() && it->second.job;
+            if (waiting && pool.done(*it->second.job)) {
+                finish(it->second, pool.wait(*it->second.job));
+                waiting = false;
+            }
+            if (waiting) {
+                ++i;
+            } else {
+                inFlight[i] = inFlight.back();  // finished, dropped, or waited for in a frame
+                inFlight.pop_back();
+            }
+        }
     }
 
     // Turns a finished raster into the entry's texture (or into nothing to show).
@@ -492,6 +772,7 @@ struct Renderer::Impl {
         }
         if (r.status != Raster::Status::Ready) {
             e.retry = true;
+            ++retries;
             complete = false;
             return;
         }
@@ -508,6 +789,7 @@ struct Renderer::Impl {
                               SDL_TEXTUREACCESS_STATIC, iw, ih);
         if (!e.texture) {
             e.retry = true;
+            ++retries;
             complete = false;
             return;
         }
@@ -515,6 +797,7 @@ struct Renderer::Impl {
             r.pixels.data() + static_cast<std::size_t>(e.ink.y0) * r.width + e.ink.x0;
         SDL_UpdateTexture(e.texture, nullptr, inked, r.width * 4);
         SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+        e.serial = ++textureSerial;
         e.bytes = static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih) * 4;
         bytes += e.bytes;
     }
@@ -656,7 +939,7 @@ struct Renderer::Impl {
         ++stats.textsRendered;
         std::size_t b = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
         bytes += b;
-        return &(texts[std::move(key)] = TextEntry{tex, w, h, b, serial});
+        return &(texts[std::move(key)] = TextEntry{tex, w, h, b, serial, ++textureSerial});
     }
 
     // Lines of the text in the box, and the size to draw them at: wrapped at the box's width,
@@ -737,6 +1020,7 @@ struct Renderer::Impl {
             IRect dest{x0, y0, x0 + std::max(1, edge(w)), y0 + e->h};
             if (!dest.intersects(clip)) continue;
             copies.push_back(Copy{nullptr, e->texture, dest, clip, dest.intersected(clip), a8, 0});
+            copies.back().serial = e->serial;
         }
     }
 
@@ -767,11 +1051,12 @@ struct Renderer::Impl {
                 }
             }
         }
-        for (auto it = pictures.begin(); it != pictures.end();) {
+        for (auto it = pictures.begin(); retries && it != pictures.end();) {
             auto next = std::next(it);
             if (it->second.retry) dropPicture(it);
             it = next;
         }
+        retries = 0;
         stats.pictureTextures = pictures.size();
         stats.textTextures = texts.size();
         stats.cacheBytes = bytes;
@@ -790,6 +1075,14 @@ bool Renderer::draw(const engine::Stage& stage) {
 void Renderer::clearCache() {
     impl_->clearCache();
     impl_->evict();
+}
+
+void Renderer::invalidate() {
+    impl_->redrawAll = true;
+}
+
+const std::vector<PixelRect>& Renderer::repainted() const {
+    return impl_->damageRects;
 }
 
 bool Renderer::premultiplied() const {

@@ -87,19 +87,22 @@ SvgShapes::~SvgShapes() {
     if (worker_.joinable()) worker_.join();
 }
 
-void SvgShapes::prepare(const engine::PictureAsset& picture) {
-    if (!worker_.joinable() || picture.bitmap || !(picture.width > 0 && picture.height > 0) ||
-        picture.svg.find("<text") != std::string::npos)
-        return;
+bool SvgShapes::madeAhead(const engine::PictureAsset& picture) const {
+    return worker_.joinable() && !picture.bitmap && picture.width > 0 && picture.height > 0 &&
+           picture.svg.find("<text") == std::string::npos;
+}
+
+bool SvgShapes::prepare(const engine::PictureAsset& picture) {
+    if (!madeAhead(picture)) return false;
     std::lock_guard lock(mutex_);
     auto it = jobs_.find(&picture);
-    if (it != jobs_.end() && it->second->picture.name == picture.name) return;
+    if (it != jobs_.end() && it->second->picture.name == picture.name) return true;
     // Masks made and not yet asked for are kept; past this much, no more are made ahead.
     constexpr std::size_t kMaxKeptBytes = 32u << 20;
     auto job = std::make_shared<Job>();
     std::tie(job->w, job->h) = engine::HitShapes::maskSize(picture);
     std::size_t bytes = static_cast<std::size_t>(job->w) * static_cast<std::size_t>(job->h);
-    if (keptBytes_ + bytes > kMaxKeptBytes) return;
+    if (keptBytes_ + bytes > kMaxKeptBytes) return false;
     keptBytes_ += bytes;
     job->picture.name = picture.name;
     job->picture.svg = picture.svg;
@@ -108,6 +111,21 @@ void SvgShapes::prepare(const engine::PictureAsset& picture) {
     jobs_[&picture] = job;
     queue_.push_back(std::move(job));
     wake_.notify_one();
+    return true;
+}
+
+bool SvgShapes::ready(const engine::PictureAsset& picture, int w, int h) {
+    if (!madeAhead(picture)) return true;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = jobs_.find(&picture);
+        if (it != jobs_.end() && it->second->picture.name == picture.name && it->second->w == w &&
+            it->second->h == h)
+            return it->second->finished;
+    }
+    // Not asked for yet (a close-up that opened this turn, not drawn yet): made from now on,
+    // unless there is no room to keep it, and then it is made when asked.
+    return !prepare(picture);
 }
 
 std::optional<engine::AlphaMask> SvgShapes::alphaMask(const engine::PictureAsset& picture, int w,

@@ -142,6 +142,10 @@ public:
         if (!sdl_) return std::string("cannot draw in the window: ") + SDL_GetError();
         RendererOptions drawing;
         drawing.pictureMade = options_.pictureMade;
+        drawing.redrawChangesOnly = !options_.redrawAll;
+        SDL_RendererInfo info;
+        software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+        sent_.reserve(16);
         renderer_ = std::make_unique<Renderer>(sdl_, drawing);
         if (!options_.frameTimesFile.empty()) {
             trace_ = std::make_unique<FrameTrace>(options_.frameTimesFile);
@@ -194,6 +198,7 @@ public:
         if (due > scheduler_.now())
             timeout = std::min<Sint64>(timeout, std::max<Sint64>(0, due - now));
         if (needsDraw()) timeout = 0;
+        if (cursorUnsure_) timeout = std::min<Sint64>(timeout, 15);
         if (deadline) {
             Uint64 t = SDL_GetTicks64();
             timeout =
@@ -252,7 +257,7 @@ private:
         // Batched copies are carried out at the present; traced, they count as drawing.
         if (trace_) SDL_RenderFlush(sdl_);
         auto drawn = FrameTrace::Clock::now();
-        SDL_RenderPresent(sdl_);
+        present();
         if (trace_) {
             const RenderStats& r = renderer_->stats();
             trace_->frame(
@@ -273,6 +278,34 @@ private:
             }
             if (options_.afterFirstFrame) options_.afterFirstFrame();
         }
+    }
+
+    // The window lost what it showed, or shows it at another size: all of it is drawn again.
+    void repaint() {
+        dirty_ = true;
+        if (renderer_) renderer_->invalidate();
+    }
+
+    // The software renderer draws into the window's own pixels, which stay between frames:
+    // only the places the renderer repainted are sent to the screen, and nothing when none
+    // changed (an 800 x 480 window sent whole costs about a millisecond under X).
+    void present() {
+#ifndef __EMSCRIPTEN__
+        const std::vector<PixelRect>& places = renderer_->repainted();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        bool whole = places.size() == 1 && places[0].w >= w && places[0].h >= h;
+        if (software_ && presented_ && !whole) {
+            SDL_RenderFlush(sdl_);
+            if (places.empty()) return;
+            sent_.clear();
+            for (const PixelRect& p : places) sent_.push_back({p.x, p.y, p.w, p.h});
+            if (SDL_UpdateWindowSurfaceRects(window_, sent_.data(),
+                                             static_cast<int>(sent_.size())) == 0)
+                return;
+        }
+#endif
+        SDL_RenderPresent(sdl_);
     }
 
     engine::Point toStage(int x, int y) const {
@@ -299,7 +332,7 @@ private:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:
                     case SDL_WINDOWEVENT_EXPOSED:
-                        dirty_ = true;
+                        repaint();
                         break;
 #ifdef __EMSCRIPTEN__
                     // A page is in the background when it is hidden; focus moves within a
@@ -309,7 +342,7 @@ private:
                         break;
                     case SDL_WINDOWEVENT_SHOWN:
                         app_.setActive(true);
-                        dirty_ = true;
+                        repaint();
                         break;
 #else
                     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -319,7 +352,7 @@ private:
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED:
                         app_.setActive(true);
-                        dirty_ = true;
+                        repaint();
                         break;
 #endif
                     default:
@@ -335,7 +368,7 @@ private:
                 if (ev.key.keysym.sym == SDLK_F11) {
                     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                    dirty_ = true;
+                    repaint();
                 } else {
                     stage_.keyDown(keyName(ev.key.keysym));
                 }
@@ -400,7 +433,11 @@ private:
     }
 
     void updateCursor() {
-        bool hand = stage_.handCursor();
+        // While a picture under the pointer is being shaped, the cursor stays as it is; it is
+        // asked again on the next turn (a frame or two later).
+        std::optional<bool> known = stage_.handCursorIfKnown();
+        cursorUnsure_ = !known;
+        bool hand = known.value_or(handShown_);
         if (hand != handShown_ && hand_ && arrow_) {
             SDL_SetCursor(hand ? hand_ : arrow_);
             handShown_ = hand;
@@ -436,6 +473,9 @@ private:
     std::uint64_t drawnRevision_ = 0;
     bool dirty_ = true;
     bool presented_ = false;
+    bool software_ = false;       // draws into the window's own pixels
+    bool cursorUnsure_ = false;   // a picture under the pointer was still being shaped
+    std::vector<SDL_Rect> sent_;  // the places of a present, kept for their room
     bool running_ = true;
 };
 

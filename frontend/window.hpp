@@ -64,6 +64,8 @@ struct WindowOptions {
     std::function<bool()> driver;
     // Writes a line per drawn frame to this file (see frontend/frame_trace.hpp). Empty: none.
     std::string frameTimesFile;
+    // Every frame drawn and sent to the screen whole, not only the places that changed.
+    bool redrawAll = false;
     // Called once the first frame is on screen: for what the game needs soon but the first
     // frame does not.
     std::function<void()> afterFirstFrame;

@@ -8,9 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -150,6 +153,31 @@ TEST(HitShapes, ShapesGoWithMasksStillToMake) {
         frontend::SvgShapes ahead(true);
         for (const auto& [name, picture] : s.stage->library().pictures()) ahead.prepare(*picture);
     }
+}
+
+// The cursor is only a look: over a picture whose shape is not made yet it is not known, and
+// it does not make the shape there and then (20 to 30 ms for a room's background) but has it
+// made on the shapes' thread; once made, the cursor is what the waiting answer says.
+TEST(HitShapes, TheCursorDoesNotWaitForAShapeBeingMade) {
+    Scene s;
+    frontend::SvgShapes worker(true);
+    s.stage->setShapeSource(&worker);
+    s.stage->root().child("back")->setButtonMode(true);
+    s.stage->pointerMove(36, 4);  // the back, through the front's bare corner
+    EXPECT_EQ(s.stage->handCursorIfKnown(), std::nullopt);
+    std::optional<bool> known;
+    for (int i = 0; i < 1000 && !known; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        known = s.stage->handCursorIfKnown();
+    }
+    EXPECT_EQ(known, std::optional<bool>(true));
+    s.stage->pointerMove(4, 36);  // the front's paint: not a button
+    EXPECT_EQ(s.stage->handCursorIfKnown(), std::optional<bool>(false));
+    // With no thread to make shapes on (the headless runner), the answer is made at once.
+    Scene now;
+    now.stage->root().child("back")->setButtonMode(true);
+    now.stage->pointerMove(36, 4);
+    EXPECT_EQ(now.stage->handCursorIfKnown(), std::optional<bool>(true));
 }
 
 TEST(HitShapes, ClickingTheBackThroughTheFrontsBareCornerRunsTheBacksHandler) {

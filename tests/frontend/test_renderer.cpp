@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -604,7 +605,9 @@ TEST(RendererCache, AForeseenFrameIsRasterisedBeforeItIsShown) {
     engine::BehaviourRegistry registry;
     engine::Stage stage(engine::Library::fromJson(lib.dump()), registry, scheduler);
     stage.start();
-    frontend::OffscreenCanvas canvas(200, 200);
+    frontend::RendererOptions options;
+    options.warmUp = false;  // which would make the room's pictures too, unasked
+    frontend::OffscreenCanvas canvas(200, 200, options);
     ASSERT_EQ(canvas.error(), "");
     const auto& stats = canvas.renderer()->stats();
     canvas.draw(stage);
@@ -625,6 +628,160 @@ TEST(RendererCache, AForeseenFrameIsRasterisedBeforeItIsShown) {
     frontend::Image img = canvas.image();
     EXPECT_EQ(img.at(20 + 39, 10 + 39) & 0xffffff, 0xff0000u);
     EXPECT_EQ(img.at(20 + 30 + 1, 10 + 1) & 0xffffff, 0x0000ffu);
+}
+
+// A frame repaints only the places where it differs from the last one. Each change below is
+// drawn that way and by a whole redraw, and the two must match pixel for pixel; the places
+// repainted must stay near what changed.
+TEST(RendererRepaint, EachChangeLooksAsAWholeRedrawWouldAndRepaintsOnlyNearIt) {
+    Scene scene(json::array({{{"name", "a"}, {"picture", "red.svg"}, {"x", 5}, {"y", 5}},
+                             {{"name", "b"}, {"picture", "blue.svg"}, {"x", 60}, {"y", 60}},
+                             {{"name", "c"}, {"picture", "big-red.svg"}, {"x", 55}, {"y", 55}},
+                             {{"name", "d"}, {"picture", "halves.svg"}, {"x", 80}, {"y", 10}},
+                             {{"name", "t"},
+                              {"text", "ab"},
+                              {"x", 0},
+                              {"y", 70},
+                              {"width", 40},
+                              {"height", 30},
+                              {"size", 14}}}));
+    frontend::RendererOptions whole;
+    whole.redrawChangesOnly = false;
+    frontend::OffscreenCanvas part(100, 100), full(100, 100, whole);
+    ASSERT_EQ(part.error(), "");
+    ASSERT_EQ(full.error(), "");
+    engine::Clip& root = scene.stage->root();
+    auto* text = static_cast<engine::TextField*>(root.child("t"));
+    const std::int64_t everything = 100 * 100;
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::int64_t most;  // pixels it may repaint
+    };
+    const std::vector<Change> changes = {
+        {"the first frame", [] {}, everything},
+        // Its pictures made, what c covers is left out: b's place is repainted, to the same.
+        {"the second frame", [] {}, 10 * 10},
+        {"nothing", [] {}, 0},
+        {"a moved by 3", [&] { root.child("a")->setX(8); }, 43 * 40},
+        {"b hidden under c", [&] { root.child("b")->setVisible(false); }, 10 * 10},
+        {"c made see-through: b's place shows", [&] { root.child("c")->setAlpha(0.5); }, 50 * 50},
+        {"b shown again", [&] { root.child("b")->setVisible(true); }, 50 * 50},
+        {"b raised over c", [&] { root.setChildIndex(root.child("b"), 4); }, 50 * 50},
+        {"d mirrored in place",
+         [&] {
+             root.child("d")->setScaleX(-1);
+             root.child("d")->setX(90);
+         },
+         10 * 10},
+        {"the text changed for one as wide", [&] { text->setText("ba"); }, 40 * 30},
+        {"the text emptied", [&] { text->setText(""); }, 40 * 30},
+        {"a moved over d", [&] { root.child("a")->setX(70); }, everything},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        scene.stage->touch();
+        part.draw(*scene.stage);
+        full.draw(*scene.stage);
+        EXPECT_EQ(part.image().pixels, full.image().pixels);
+        EXPECT_LE(part.renderer()->stats().repaintedLastFrame, c.most);
+    }
+    EXPECT_EQ(full.renderer()->stats().repaintedLastFrame, everything);
+    // Pixels lost to the output (a window uncovered): everything is repainted once.
+    part.renderer()->invalidate();
+    part.draw(*scene.stage);
+    EXPECT_EQ(part.renderer()->stats().repaintedLastFrame, everything);
+    part.draw(*scene.stage);
+    EXPECT_EQ(part.renderer()->stats().repaintedLastFrame, 0);
+    EXPECT_TRUE(part.renderer()->repainted().empty());
+}
+
+// While a screen is shown, what its clips show in their other frames is made on the workers:
+// a drawer opened later draws at once, from pictures made at the size it shows them.
+TEST(RendererCache, TheOtherFramesOfClipsOnScreenAreMadeAheadWhileItIsShown) {
+    json lib = {
+        {"root", "Main"},
+        {"stage", {{"width", 100}, {"height", 100}, {"frameRate", 30}}},
+        {"pictures", basePictures()},
+        {"clips",
+         {{"Main",
+           {{"items",
+             {{{"picture", "white.svg"}}, {{"name", "drawer"}, {"clip", "Drawer"}, {"x", 20}}}}}},
+          {"Drawer",
+           {{"labels", {{"shut", 1}, {"open", 2}}},
+            {"layers",
+             {{{"keys",
+                {{{"frame", 1}, {"items", {{{"picture", "blue.svg"}}}}},
+                 {{"frame", 2},
+                  {"items", {{{"picture", "big-red.svg"}, {"scale", 1.5}}}}}}}}}}}}}}};
+    for (bool warm : {true, false}) {
+        SCOPED_TRACE(warm ? "warming up" : "not warming up");
+        engine::Scheduler scheduler{30};
+        engine::BehaviourRegistry registry;
+        engine::Stage stage(engine::Library::fromJson(lib.dump()), registry, scheduler);
+        stage.start();
+        frontend::RendererOptions options;
+        options.warmUp = warm;
+        frontend::OffscreenCanvas canvas(200, 200, options);
+        ASSERT_EQ(canvas.error(), "");
+        const auto& stats = canvas.renderer()->stats();
+        for (int i = 0; i < 500 && (i < 3 || stats.warming); ++i) {
+            stage.touch();
+            canvas.draw(stage);
+            SDL_Delay(2);
+        }
+        EXPECT_FALSE(stats.warming);
+        EXPECT_EQ(stats.rasterised, warm ? 3u : 2u) << "the ground, blue, and (warm) big red";
+        auto made = stats.rasterised;
+        stage.root().child("drawer")->asClip()->gotoAndStop("open");
+        canvas.draw(stage);
+        EXPECT_EQ(stats.rasterised, warm ? made : made + 1);
+        // Big red at 1.5 times on a canvas twice the stage: 150 pixels from (40, 0).
+        frontend::Image img = canvas.image();
+        EXPECT_EQ(img.at(40 + 149, 149) & 0xffffff, 0xff0000u);
+        EXPECT_EQ(img.at(40 + 151, 151) & 0xffffff, 0xffffffu);
+    }
+}
+
+// A picture growing frame by frame is made at a few steps of size, not at every frame's, and
+// once it rests it is made at its own size: sharp, and where it should be.
+TEST(RendererCache, AGrowingPictureIsMadeInStepsAndAtItsOwnSizeOnceItRests) {
+    for (bool steps : {true, false}) {
+        SCOPED_TRACE(steps ? "in steps" : "at every size");
+        Scene scene(json::array({{{"name", "grow"}, {"picture", "red.svg"}}}));
+        frontend::RendererOptions options;
+        options.resizeInSteps = steps;
+        frontend::OffscreenCanvas canvas(100, 100, options);
+        ASSERT_EQ(canvas.error(), "");
+        const auto& stats = canvas.renderer()->stats();
+        auto settle = [&] {
+            for (int i = 0; i < 500 && (i < 3 || stats.warming); ++i) {
+                scene.stage->touch();
+                canvas.draw(*scene.stage);
+                SDL_Delay(2);
+            }
+        };
+        settle();
+        auto before = stats.rasterised;
+        auto grow = scene.stage->root().child("grow")->shared_from_this();
+        scene.scheduler.tween(grow, 1.0, {.scaleX = 2, .scaleY = 2});
+        for (int i = 0; i < 30; ++i) {
+            scene.scheduler.advanceBy(1000 / 30);
+            canvas.draw(*scene.stage);
+        }
+        scene.scheduler.advanceBy(100);
+        settle();
+        auto made = stats.rasterised - before;
+        if (steps)
+            EXPECT_LE(made, 12u) << "40 to 80 pixels";
+        else
+            EXPECT_GE(made, 20u);
+        frontend::Image img = canvas.image();
+        EXPECT_EQ(img.at(79, 79) & 0xffffff, 0xff0000u);
+        EXPECT_EQ(img.at(80, 80) & 0xffffff, 0xffffffu);
+        EXPECT_EQ(img.at(79, 80) & 0xffffff, 0xffffffu);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +76,18 @@ struct Game : engine::FakeDevices {
     engine::Clip* clip(const std::string& path) {
         auto* o = at(path);
         return o ? o->asClip() : nullptr;
+    }
+    // What a script runs against: this game, its clock moved on by wait(); `out` takes what
+    // the script prints.
+    engine::ScriptHost scriptHost(std::ostream& out) {
+        engine::ScriptHost host;
+        host.stage = stage.get();
+        host.fields = &fields;
+        host.out = &out;
+        host.network = &network;
+        host.app = &app;
+        host.advance = [this](engine::TimeMs ms) { wait(ms); };
+        return host;
     }
     // The clock moves on; then, as on the main loop's turn, what the clients brought arrives.
     void wait(engine::TimeMs ms) {

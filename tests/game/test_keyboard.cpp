@@ -85,23 +85,12 @@ struct KeyPlayer {
     }
 };
 
-engine::ScriptHost hostFor(Game& g, std::ostream& out) {
-    engine::ScriptHost host;
-    host.stage = g.stage.get();
-    host.fields = &g.fields;
-    host.out = &out;
-    host.network = &g.network;
-    host.app = &g.app;
-    host.advance = [&g](engine::TimeMs ms) { g.wait(ms); };
-    return host;
-}
-
 }  // namespace
 
 TEST(KeyboardPlay, TheWholeGameIsPlayedWithoutAPointer) {
     Game g;
     std::ostringstream out;
-    KeyPlayer player(g, hostFor(g, out));
+    KeyPlayer player(g, g.scriptHost(out));
     // Every pointer event that did not come from a key's press would be told here.
     int pointerEvents = 0;
     g.stage->setInputListener([&](auto, double, double) { ++pointerEvents; });
@@ -122,7 +111,7 @@ TEST(KeyboardPlay, TheWholeGameIsPlayedWithoutAPointer) {
 TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
     Game g;
     std::ostringstream out;
-    KeyPlayer player(g, hostFor(g, out));
+    KeyPlayer player(g, g.scriptHost(out));
     for (const char* step :
          {"wait 5000", "waitfor root.label \"playpage\" 15000", "click play_btn", "click next_btns",
           "click Right_btn", "wait 300", "give 20", "wait 1400", "click dor2.dor.m3", "wait 300"})

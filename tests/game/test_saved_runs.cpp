@@ -25,11 +25,10 @@ struct ProgramRun {
 };
 
 int runScript(const fs::path& data, const ProgramRun& run, std::string& output) {
-    return gametest::runCommand("XDG_DATA_HOME='" + data.string() + "' '" + SIXROOMS_BINARY +
-                                    "' --headless " + run.args + " --script '" +
-                                    std::string(SIXROOMS_TEST_DIR) + "/scripts/saved/" +
-                                    run.script + "'",
-                                output);
+    return gametest::runCommand(
+        "XDG_DATA_HOME='" + data.string() + "' '" + SIXROOMS_BINARY + "' --headless " + run.args +
+            " --script '" + std::string(SIXROOMS_TEST_DIR) + "/scripts/saved/" + run.script + "'",
+        output);
 }
 
 fs::path freshFolder(const std::string& what) {

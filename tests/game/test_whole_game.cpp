@@ -12,13 +12,8 @@ using gametest::Game;
 TEST(WholeGame, TheEndScreenScoresSevenPointsForEverySecondOfPlay) {
     Game g;
     std::optional<engine::TimeMs> started, ended;
-    engine::ScriptHost host;
-    host.stage = g.stage.get();
-    host.fields = &g.fields;
     std::ostringstream out;
-    host.out = &out;
-    host.network = &g.network;
-    host.app = &g.app;
+    engine::ScriptHost host = g.scriptHost(out);
     // Time goes by in single milliseconds, so that the start and the end of play are seen at
     // the instant they happen.
     host.advance = [&](engine::TimeMs ms) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using gametest::Game;
@@ -32,6 +35,12 @@ TEST(SteadyFrames, StandingInARoomAllocatesOnlyWhenTheClockFires) {
     frontend::OffscreenCanvas canvas(800, 480);
     ASSERT_EQ(canvas.error(), "");
     perFrame(g, canvas, 90);  // the fade, and every picture of the room made
+    // The pictures of the room's other frames (its close-ups) are made meanwhile, on workers.
+    for (int i = 0; i < 5000 && canvas.renderer()->stats().warming; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        perFrame(g, canvas, 1);
+    }
+    ASSERT_FALSE(canvas.renderer()->stats().warming);
     auto counts = perFrame(g, canvas, 300);
     int allocating = 0;
     for (std::size_t n : counts) allocating += n > 0;
