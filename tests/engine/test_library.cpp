@@ -201,6 +201,11 @@ TEST(Library, TheFirstFaultInTheListIsTheOneTold) {
             EXPECT_EQ(ok.svg, testlib::kSquare);
             EXPECT_GT(ok.width, 0);
             EXPECT_EQ(lib->find("A")->layers[0].keys[0].items[0].picture.get(), &ok);
+            // The files' classes are loaded side by side, each naming its own pictures; the
+            // picture stays one for every class that places it.
+            if (const auto* b = lib->find("B")) {
+                EXPECT_EQ(b->layers[0].keys[0].items[0].picture.get(), &ok);
+            }
         } catch (const engine::ArtError& e) {
             error = e.what();
         }
