@@ -383,57 +383,53 @@ public:
                     badEntry = std::current_exception();
                 }
             }
-            // The largest files first, for parsing and then for loading their classes.
+            // The largest files first: each is read, parsed and its classes loaded by one of
+            // a few threads.
             std::vector<off_t> sizes(rels.size());
+            std::vector<std::size_t> order(rels.size());
             for (std::size_t i = 0; i < rels.size(); ++i) {
                 struct stat st {};
                 if (::stat((base_ / rels[i]).c_str(), &st) == 0) sizes[i] = st.st_size;
-                order_.push_back(i);
+                order[i] = i;
             }
-            std::stable_sort(order_.begin(), order_.end(),
+            std::stable_sort(order.begin(), order.end(),
                              [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-            std::vector<json> parts(rels.size());
-            std::vector<std::exception_ptr> errors(rels.size());
+            std::vector<FileLoad> loads(rels.size());
             sideBySide(
                 rels.size(),
                 [&](std::size_t i) {
+                    FileLoad& load = loads[i];
+                    load.file = (base_ / rels[i]).string();
+                    json part;
                     try {
-                        parts[i] = readFile(rels[i], (base_ / rels[i]).string());
+                        part = readFile(rels[i], load.file);
+                        if (!part.is_object() || !part.contains("clips") ||
+                            !part["clips"].is_object())
+                            fail(load.file, "", "must be an object with a \"clips\" object");
+                        for (auto it = part.begin(); it != part.end(); ++it)
+                            if (it.key() != "clips") fail(load.file, it.key(), "unknown key");
                     } catch (...) {
-                        errors[i] = std::current_exception();
+                        load.unread = std::current_exception();
+                        return;
                     }
+                    loadFile(part["clips"], load);
+                    part = json();
+                    readPictures(load);
                 },
-                order_);
-            for (std::size_t i = 0; i < rels.size(); ++i) {
-                if (errors[i]) std::rethrow_exception(errors[i]);
-                std::string shown = (base_ / rels[i]).string();
-                json& part = parts[i];
-                if (!part.is_object() || !part.contains("clips") || !part["clips"].is_object())
-                    fail(shown, "", "must be an object with a \"clips\" object");
-                for (auto it = part.begin(); it != part.end(); ++it)
-                    if (it.key() != "clips") fail(shown, it.key(), "unknown key");
-                pending_.push_back({shown, std::move(part["clips"])});
-            }
+                order);
+            for (const FileLoad& load : loads)
+                if (load.unread) std::rethrow_exception(load.unread);
             if (badEntry) std::rethrow_exception(badEntry);
+            placeClasses(loads);
         } else if (c.is_object()) {
-            pending_.push_back({file, c});
+            std::vector<FileLoad> loads(1);
+            loads[0].file = file;
+            loadFile(c, loads[0]);
+            readPictures(loads[0]);
+            placeClasses(loads);
         } else {
             fail(file, "clips", "must be a list of files or an object of clip classes");
         }
-
-        // Declare every class first so that any file may place any class.
-        for (auto& [f, clips] : pending_) {
-            for (auto it = clips.begin(); it != clips.end(); ++it) {
-                if (lib_.classes_.count(it.key()))
-                    fail(f, "clips." + it.key(),
-                         "class defined twice (also in " + where_[it.key()] + ")");
-                auto cls = std::make_unique<ClipClass>();
-                cls->name = it.key();
-                where_[it.key()] = f;
-                lib_.classes_.emplace(it.key(), std::move(cls));
-            }
-        }
-        loadClasses();
 
         if (!lib_.classes_.count(lib_.root_))
             fail(file, "root", "unknown clip class \"" + lib_.root_ + "\"");
@@ -538,73 +534,105 @@ private:
     // A picture file named by the classes of one file, and read by the thread that loaded them.
     struct FilePicture {
         std::shared_ptr<PictureAsset> asset;
-        std::string file, place;  // where this file first named it
+        std::string place;  // where this file first named it
+        std::size_t step;   // of the file's load, when it was first named
         bool found = false, sized = false;
     };
-    // What the classes of one file named and met, as they were loaded beside the others'.
+    // A clip class placed by name, found once every file's classes are known.
+    struct ClassNamed {
+        std::string name, place;
+        std::size_t step;
+    };
+    // One file's classes, loaded beside the other files' with nothing shared but the pictures
+    // given inside the index: what they named is checked afterwards, in the order it was met.
     struct FileLoad {
-        std::vector<ClipClass*> classes;
+        std::string file;
+        std::exception_ptr unread;  // the file could not be read or has no classes
+        std::vector<std::pair<std::string, std::unique_ptr<ClipClass>>> classes;
         std::vector<FilePicture> named;  // in the order this file first named them
         std::unordered_map<std::string, std::size_t> byName;  // into `named`
-        std::exception_ptr fault;                             // the first, which ended this file
+        std::vector<ClassNamed> placed;
+        std::size_t steps = 0;      // names met so far
+        std::exception_ptr fault;   // the first, which ended this file
+        std::size_t faultStep = 0;  // names met before it
     };
 
-    // Each file's classes are loaded by one of a few threads, which then frees the file's
-    // document and reads the picture files its classes named; nothing is shared between them
-    // but the declared classes. A picture named in several files is then made one, the first
-    // file's. The fault told is the one a load of the files one after another would meet
-    // first: a picture first named before a fault, missing or broken, comes before it.
-    void loadClasses() {
-        std::vector<FileLoad> loads(pending_.size());
-        sideBySide(
-            pending_.size(),
-            [&](std::size_t i) {
-                auto& [f, clips] = pending_[i];
-                FileLoad& load = loads[i];
-                try {
-                    for (auto it = clips.begin(); it != clips.end(); ++it) {
-                        ClipClass* cls = lib_.classes_.find(it.key())->second.get();
-                        load.classes.push_back(cls);
-                        loadClass(*cls, it.value(), f, "clips." + it.key(), load);
-                    }
-                } catch (...) {
-                    load.fault = std::current_exception();
-                }
-                clips = json();
-                for (FilePicture& p : load.named) {
-                    PictureAsset& a = *p.asset;
-                    std::optional<std::string> text = fileText(a.file);
-                    p.found = text.has_value();
-                    if (!text) continue;
-                    a.svg = std::move(*text);
-                    p.sized = svgSize(a.svg, a.width, a.height);
-                }
-            },
-            order_);
+    void loadFile(const json& clips, FileLoad& load) {
+        try {
+            for (auto it = clips.begin(); it != clips.end(); ++it) {
+                auto cls = std::make_unique<ClipClass>();
+                cls->name = it.key();
+                ClipClass& c = *cls;
+                load.classes.emplace_back(it.key(), std::move(cls));
+                loadClass(c, it.value(), load.file, "clips." + it.key(), load);
+            }
+        } catch (...) {
+            load.fault = std::current_exception();
+            load.faultStep = load.steps;
+        }
+    }
+
+    static void readPictures(FileLoad& load) {
+        for (FilePicture& p : load.named) {
+            PictureAsset& a = *p.asset;
+            std::optional<std::string> text = fileText(a.file);
+            p.found = text.has_value();
+            if (!text) continue;
+            a.svg = std::move(*text);
+            p.sized = svgSize(a.svg, a.width, a.height);
+        }
+    }
+
+    // The files' classes join the library, the first definition of a name being the one told
+    // of; then what each file named, up to its fault, is checked in the order a load of the
+    // files one after another would meet it. A picture named in several files becomes one, the
+    // first file's.
+    void placeClasses(std::vector<FileLoad>& loads) {
+        for (FileLoad& load : loads) {
+            for (auto& [name, cls] : load.classes) {
+                if (lib_.classes_.count(name))
+                    fail(load.file, "clips." + name,
+                         "class defined twice (also in " + where_[name] + ")");
+                where_[name] = load.file;
+                lib_.classes_.emplace(name, std::move(cls));
+            }
+        }
         std::unordered_map<const PictureAsset*, std::shared_ptr<const PictureAsset>> same;
         for (const FileLoad& load : loads) {
-            for (const FilePicture& p : load.named) {
+            auto picture = load.named.begin();
+            auto placed = load.placed.begin();
+            const std::size_t end = load.fault ? load.faultStep : load.steps;
+            for (std::size_t step = 0; step < end; ++step) {
+                if (placed != load.placed.end() && placed->step == step) {
+                    if (!lib_.classes_.count(placed->name))
+                        fail(load.file, placed->place,
+                             "unknown clip class \"" + placed->name + "\"");
+                    ++placed;
+                    continue;
+                }
+                const FilePicture& p = *picture++;
                 auto [it, first] = lib_.pictures_.try_emplace(p.asset->name, p.asset);
                 if (!first) {
                     same[p.asset.get()] = it->second;
                     continue;
                 }
                 if (!p.found)
-                    fail(p.file, p.place,
+                    fail(load.file, p.place,
                          "missing picture \"" + p.asset->name + "\" (looked for " +
                              p.asset->file.string() + ")");
-                checkPicture(*p.asset, p.sized, p.file, p.place);
+                checkPicture(*p.asset, p.sized, load.file, p.place);
             }
             if (load.fault) std::rethrow_exception(load.fault);
         }
-        if (same.empty()) return;
-        for (const FileLoad& load : loads)
-            for (ClipClass* cls : load.classes)
-                for (Layer& layer : cls->layers)
-                    for (Keyframe& key : layer.keys)
-                        for (Placement& item : key.items)
-                            if (auto it = same.find(item.picture.get()); it != same.end())
-                                item.picture = it->second;
+        for (auto& [name, cls] : lib_.classes_)
+            for (Layer& layer : cls->layers)
+                for (Keyframe& key : layer.keys)
+                    for (Placement& item : key.items) {
+                        if (item.kind == Placement::Kind::Clip)
+                            item.clipClass = lib_.classes_.find(item.source)->second.get();
+                        else if (auto it = same.find(item.picture.get()); it != same.end())
+                            item.picture = it->second;
+                    }
     }
 
     std::shared_ptr<const PictureAsset> picture(const std::string& name, const std::string& file,
@@ -621,7 +649,7 @@ private:
         auto asset = std::make_shared<PictureAsset>();
         asset->name = name;
         asset->file = picturesDir_ / name;
-        load.named.push_back({asset, file, place});
+        load.named.push_back({asset, place, load.steps++});
         return asset;
     }
 
@@ -787,10 +815,7 @@ private:
             if (!clip.is_string()) fail(file, place + ".clip", "must be a class name");
             p.kind = Placement::Kind::Clip;
             p.source = clip.get<std::string>();
-            auto c = lib_.classes_.find(p.source);
-            if (c == lib_.classes_.end())
-                fail(file, place, "unknown clip class \"" + p.source + "\"");
-            p.clipClass = c->second.get();
+            load.placed.push_back({p.source, place, load.steps++});
             if (it.contains("settings")) p.settings = settings(it["settings"], file, place);
         } else if (isPicture) {
             const json& path = it["picture"];
@@ -900,9 +925,7 @@ private:
 
     Library& lib_;
     std::filesystem::path base_;
-    std::vector<std::pair<std::string, json>> pending_;
     std::filesystem::path picturesDir_ = base_ / "pictures";
-    std::vector<std::size_t> order_;  // of the clip files, for the threads; empty: as listed
     std::map<std::string, std::string> where_;
 };
 
