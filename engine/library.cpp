@@ -588,12 +588,15 @@ private:
     // files one after another would meet it. A picture named in several files becomes one, the
     // first file's.
     void placeClasses(std::vector<FileLoad>& loads) {
+        // Found by hashing: the names are hundreds, many alike for their first letters.
+        std::unordered_map<std::string_view, ClipClass*> byName;
+        std::unordered_map<std::string_view, const std::string*> where;  // the defining file
         for (FileLoad& load : loads) {
             for (auto& [name, cls] : load.classes) {
-                if (lib_.classes_.count(name))
+                if (!byName.emplace(cls->name, cls.get()).second)
                     fail(load.file, "clips." + name,
-                         "class defined twice (also in " + where_[name] + ")");
-                where_[name] = load.file;
+                         "class defined twice (also in " + *where.at(name) + ")");
+                where.emplace(cls->name, &load.file);
                 lib_.classes_.emplace(name, std::move(cls));
             }
         }
@@ -604,7 +607,7 @@ private:
             const std::size_t end = load.fault ? load.faultStep : load.steps;
             for (std::size_t step = 0; step < end; ++step) {
                 if (placed != load.placed.end() && placed->step == step) {
-                    if (!lib_.classes_.count(placed->name))
+                    if (!byName.count(placed->name))
                         fail(load.file, placed->place,
                              "unknown clip class \"" + placed->name + "\"");
                     ++placed;
@@ -629,7 +632,7 @@ private:
                 for (Keyframe& key : layer.keys)
                     for (Placement& item : key.items) {
                         if (item.kind == Placement::Kind::Clip)
-                            item.clipClass = lib_.classes_.find(item.source)->second.get();
+                            item.clipClass = byName.find(item.source)->second;
                         else if (auto it = same.find(item.picture.get()); it != same.end())
                             item.picture = it->second;
                     }
@@ -926,7 +929,6 @@ private:
     Library& lib_;
     std::filesystem::path base_;
     std::filesystem::path picturesDir_ = base_ / "pictures";
-    std::map<std::string, std::string> where_;
 };
 
 std::shared_ptr<Library> Library::fromJson(const std::string& text,
