@@ -558,14 +558,16 @@ private:
     };
 
     void loadFile(const json& clips, FileLoad& load) {
+        // Every class of the file is defined, even past a fault in one of them: a class defined
+        // twice is told before any fault inside a class.
+        for (auto it = clips.begin(); it != clips.end(); ++it) {
+            load.classes.emplace_back(it.key(), std::make_unique<ClipClass>());
+            load.classes.back().second->name = it.key();
+        }
         try {
-            for (auto it = clips.begin(); it != clips.end(); ++it) {
-                auto cls = std::make_unique<ClipClass>();
-                cls->name = it.key();
-                ClipClass& c = *cls;
-                load.classes.emplace_back(it.key(), std::move(cls));
-                loadClass(c, it.value(), load.file, "clips." + it.key(), load);
-            }
+            auto cls = load.classes.begin();
+            for (auto it = clips.begin(); it != clips.end(); ++it, ++cls)
+                loadClass(*cls->second, it.value(), load.file, "clips." + it.key(), load);
         } catch (...) {
             load.fault = std::current_exception();
             load.faultStep = load.steps;

@@ -188,6 +188,9 @@ TEST(Library, TheFirstFaultInTheListIsTheOneTold) {
          "b.json: clips.B.items[0]: picture \"sizeless.svg\" has no usable width and height"},
         {R"(["clips/a.json", "clips/b.json"])", good,
          R"({"clips": {"B": {"items": [{"picture": "ok.svg"}]}}})", ""},
+        {R"(["clips/a.json", "clips/b.json"])",
+         R"({"clips": {"A": {"itmes": []}, "X": {"items": []}}})",
+         R"({"clips": {"X": {"items": []}}})", "b.json: clips.X: class defined twice"},
         // A class is found by name once every file is loaded; not finding it is a fault of the
         // item that placed it, in its turn.
         {R"(["clips/a.json", "clips/b.json"])",
