@@ -1,5 +1,6 @@
 // The clip runtime under load: frame ticks of a tree of 2,000 clips, a third of them playing a
-// 12-frame timeline (which rebuilds children on keyframes), a third tweening.
+// 12-frame timeline (which rebuilds children on keyframes), a third tweening; and the game's
+// own art read from its folder, as every start does before the first frame.
 #include "engine/behaviour.hpp"
 #include "engine/library.hpp"
 #include "engine/scheduler.hpp"
@@ -83,6 +84,18 @@ void BM_PressRouting(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PressRouting)->Unit(benchmark::kMicrosecond);
+
+void BM_GameArtLoaded(benchmark::State& state) {
+    const std::string dir = std::string(SIXROOMS_SOURCE_DIR) + "/art";
+    std::size_t classes = 0;
+    for (auto _ : state) {
+        auto lib = engine::Library::loadDirectory(dir);
+        classes = lib->classes().size();
+        benchmark::DoNotOptimize(lib);
+    }
+    state.counters["classes"] = static_cast<double>(classes);
+}
+BENCHMARK(BM_GameArtLoaded)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -201,12 +201,13 @@ void drawList(const engine::DisplayObject& o, const engine::Transform& parent, d
     }
 }
 
-// The game's first frame, and its title, as draw lists in files.
+// The game's first frame, and its title, as draw lists in files, in a folder that goes with
+// the run (the games' data folders too).
 struct Screens {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sixrooms-pairs-" + std::to_string(getpid()));
     std::string first, title;
     Screens() {
-        auto dir =
-            std::filesystem::temp_directory_path() / ("sixrooms-pairs-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         first = (dir / "first.list").string();
         title = (dir / "title.list").string();
@@ -222,9 +223,11 @@ struct Screens {
         std::ofstream script(dir / "title.run");
         script << "waitfor root.label \"playpage\" 15000\nwait 500\n";
     }
-    std::string titleScript() const {
-        return (std::filesystem::path(title).parent_path() / "title.run").string();
+    ~Screens() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
+    std::string titleScript() const { return (dir / "title.run").string(); }
 };
 
 // Both run under the display-less video driver, on the software renderer. The time is from

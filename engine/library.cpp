@@ -21,7 +21,9 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -262,18 +264,22 @@ std::optional<std::string> fileText(const std::filesystem::path& path) {
 
 // Runs job(0) .. job(count - 1), on a few threads side by side where there are threads (the
 // page has one); every job runs whatever another throws, and each catches its own.
-void sideBySide(std::size_t count, const std::function<void(std::size_t)>& job) {
+// `order`, when given, is the order to start them in (the longest first keeps the threads
+// busy to the end).
+void sideBySide(std::size_t count, const std::function<void(std::size_t)>& job,
+                const std::vector<std::size_t>& order = {}) {
+    auto at = [&](std::size_t i) { return order.size() == count ? order[i] : i; };
 #ifdef __EMSCRIPTEN__
-    for (std::size_t i = 0; i < count; ++i) job(i);
+    for (std::size_t i = 0; i < count; ++i) job(at(i));
 #else
     std::size_t threads = std::min<std::size_t>({count, 4, std::thread::hardware_concurrency()});
     if (threads < 2) {
-        for (std::size_t i = 0; i < count; ++i) job(i);
+        for (std::size_t i = 0; i < count; ++i) job(at(i));
         return;
     }
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next++) < count;) job(i);
+        for (std::size_t i; (i = next++) < count;) job(at(i));
     };
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
@@ -377,54 +383,53 @@ public:
                     badEntry = std::current_exception();
                 }
             }
-            std::vector<json> parts(rels.size());
-            std::vector<std::exception_ptr> errors(rels.size());
-            sideBySide(rels.size(), [&](std::size_t i) {
-                try {
-                    parts[i] = readFile(rels[i], (base_ / rels[i]).string());
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                }
-            });
+            // The largest files first: each is read, parsed and its classes loaded by one of
+            // a few threads.
+            std::vector<off_t> sizes(rels.size());
+            std::vector<std::size_t> order(rels.size());
             for (std::size_t i = 0; i < rels.size(); ++i) {
-                if (errors[i]) std::rethrow_exception(errors[i]);
-                std::string shown = (base_ / rels[i]).string();
-                json& part = parts[i];
-                if (!part.is_object() || !part.contains("clips") || !part["clips"].is_object())
-                    fail(shown, "", "must be an object with a \"clips\" object");
-                for (auto it = part.begin(); it != part.end(); ++it)
-                    if (it.key() != "clips") fail(shown, it.key(), "unknown key");
-                pending_.push_back({shown, std::move(part["clips"])});
+                struct stat st {};
+                if (::stat((base_ / rels[i]).c_str(), &st) == 0) sizes[i] = st.st_size;
+                order[i] = i;
             }
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+            std::vector<FileLoad> loads(rels.size());
+            sideBySide(
+                rels.size(),
+                [&](std::size_t i) {
+                    FileLoad& load = loads[i];
+                    load.file = (base_ / rels[i]).string();
+                    json part;
+                    try {
+                        part = readFile(rels[i], load.file);
+                        if (!part.is_object() || !part.contains("clips") ||
+                            !part["clips"].is_object())
+                            fail(load.file, "", "must be an object with a \"clips\" object");
+                        for (auto it = part.begin(); it != part.end(); ++it)
+                            if (it.key() != "clips") fail(load.file, it.key(), "unknown key");
+                    } catch (...) {
+                        load.unread = std::current_exception();
+                        return;
+                    }
+                    loadFile(part["clips"], load);
+                    part = json();
+                    readPictures(load);
+                },
+                order);
+            for (const FileLoad& load : loads)
+                if (load.unread) std::rethrow_exception(load.unread);
             if (badEntry) std::rethrow_exception(badEntry);
+            placeClasses(loads);
         } else if (c.is_object()) {
-            pending_.push_back({file, c});
+            std::vector<FileLoad> loads(1);
+            loads[0].file = file;
+            loadFile(c, loads[0]);
+            readPictures(loads[0]);
+            placeClasses(loads);
         } else {
             fail(file, "clips", "must be a list of files or an object of clip classes");
         }
-
-        // Declare every class first so that any file may place any class.
-        for (auto& [f, clips] : pending_) {
-            for (auto it = clips.begin(); it != clips.end(); ++it) {
-                if (lib_.classes_.count(it.key()))
-                    fail(f, "clips." + it.key(),
-                         "class defined twice (also in " + where_[it.key()] + ")");
-                auto cls = std::make_unique<ClipClass>();
-                cls->name = it.key();
-                where_[it.key()] = f;
-                lib_.classes_.emplace(it.key(), std::move(cls));
-            }
-        }
-        try {
-            for (auto& [f, clips] : pending_)
-                for (auto it = clips.begin(); it != clips.end(); ++it)
-                    loadClass(*lib_.classes_[it.key()], it.value(), f, "clips." + it.key());
-        } catch (...) {
-            // A picture named before the fault, and missing or broken, was the first fault.
-            readPictures();
-            throw;
-        }
-        readPictures();
 
         if (!lib_.classes_.count(lib_.root_))
             fail(file, "root", "unknown clip class \"" + lib_.root_ + "\"");
@@ -448,31 +453,48 @@ private:
         }
     }
 
+    // Not empty, not from the root, and no step up: scanned, not parsed as a path (the art
+    // names hundreds of files).
     static bool safeRelative(const std::string& rel) {
-        std::filesystem::path p(rel);
-        if (rel.empty() || p.is_absolute()) return false;
-        for (const auto& part : p)
-            if (part == "..") return false;
+        if (rel.empty() || rel[0] == '/') return false;
+        for (std::size_t start = 0; start <= rel.size();) {
+            std::size_t end = std::min(rel.find('/', start), rel.size());
+            if (rel.compare(start, end - start, "..") == 0) return false;
+            start = end + 1;
+        }
         return true;
     }
 
     static std::string shown(double d) { return formatNumber(d); }
 
     // A number from lo to hi; `above` excludes lo itself (a size must be more than 0).
+    static bool inRange(const json& v, double lo, double hi, bool above, double& d) {
+        d = v.is_number() ? v.get<double>() : NAN;
+        return d >= lo && d <= hi && !(above && d == lo);
+    }
+
+    [[noreturn]] void outOfRange(const std::string& file, const std::string& place, double lo,
+                                 double hi, bool above) {
+        fail(file, place,
+             "must be a number " + std::string(above ? "above " : "from ") + shown(lo) +
+                 (above ? " up to " : " to ") + shown(hi));
+    }
+
     double numberIn(const json& v, const std::string& file, const std::string& place, double lo,
                     double hi, bool above = false) {
-        double d = v.is_number() ? v.get<double>() : NAN;
-        if (!(d >= lo && d <= hi) || (above && d == lo))
-            fail(file, place,
-                 "must be a number " + std::string(above ? "above " : "from ") + shown(lo) +
-                     (above ? " up to " : " to ") + shown(hi));
+        double d;
+        if (!inRange(v, lo, hi, above, d)) outOfRange(file, place, lo, hi, above);
         return d;
     }
 
+    // The place is spelt out only for a fault: an item has several numbers.
     double number(const json& o, const char* key, double fallback, const std::string& file,
                   const std::string& place, double lo, double hi, bool above = false) {
-        if (!o.contains(key)) return fallback;
-        return numberIn(o[key], file, place + "." + key, lo, hi, above);
+        auto it = o.find(key);
+        if (it == o.end()) return fallback;
+        double d;
+        if (!inRange(*it, lo, hi, above, d)) outOfRange(file, place + "." + key, lo, hi, above);
+        return d;
     }
 
     // A frame number from 1 to `last`. Read as a double and converted once, checked: a JSON
@@ -509,47 +531,135 @@ private:
                      shown(bounds::kMaxSide));
     }
 
-    // A picture file is read later (readPictures), with the others side by side; nothing of
-    // the loading before then looks into a picture.
-    std::shared_ptr<const PictureAsset> picture(const std::string& name, const std::string& file,
-                                                const std::string& place) {
-        auto it = lib_.pictures_.find(name);
-        if (it != lib_.pictures_.end()) return it->second;
-        if (!safeRelative(name))
-            fail(file, place, "picture \"" + name + "\" must be a path inside pictures/");
-        auto asset = std::make_shared<PictureAsset>();
-        asset->name = name;
-        asset->file = base_ / "pictures" / name;
-        unread_.push_back({asset, file, place});
-        return lib_.pictures_[name] = std::move(asset);
-    }
+    // A picture file named by the classes of one file, and read by the thread that loaded them.
+    struct FilePicture {
+        std::shared_ptr<PictureAsset> asset;
+        std::string place;  // where this file first named it
+        std::size_t step;   // of the file's load, when it was first named
+        bool found = false, sized = false;
+    };
+    // A clip class placed by name, found once every file's classes are known.
+    struct ClassNamed {
+        std::string name, place;
+        std::size_t step;
+    };
+    // One file's classes, loaded beside the other files' with nothing shared but the pictures
+    // given inside the index: what they named is checked afterwards, in the order it was met.
+    struct FileLoad {
+        std::string file;
+        std::exception_ptr unread;  // the file could not be read or has no classes
+        std::vector<std::pair<std::string, std::unique_ptr<ClipClass>>> classes;
+        std::vector<FilePicture> named;  // in the order this file first named them
+        std::unordered_map<std::string, std::size_t> byName;  // into `named`
+        std::vector<ClassNamed> placed;
+        std::size_t steps = 0;      // names met so far
+        std::exception_ptr fault;   // the first, which ended this file
+        std::size_t faultStep = 0;  // names met before it
+    };
 
-    // Reads the picture files named so far; the first one missing or broken, in the order they
-    // were named, is the fault told.
-    void readPictures() {
-        std::vector<Unread> unread = std::move(unread_);
-        unread_.clear();
-        std::vector<char> found(unread.size()), sized(unread.size());
-        sideBySide(unread.size(), [&](std::size_t i) {
-            PictureAsset& a = *unread[i].asset;
-            std::optional<std::string> text = fileText(a.file);
-            found[i] = text.has_value();
-            if (!text) return;
-            a.svg = std::move(*text);
-            sized[i] = svgSize(a.svg, a.width, a.height);
-        });
-        for (std::size_t i = 0; i < unread.size(); ++i) {
-            const Unread& u = unread[i];
-            if (!found[i])
-                fail(u.file, u.place,
-                     "missing picture \"" + u.asset->name + "\" (looked for " +
-                         u.asset->file.string() + ")");
-            checkPicture(*u.asset, sized[i], u.file, u.place);
+    void loadFile(const json& clips, FileLoad& load) {
+        // Every class of the file is defined, even past a fault in one of them: a class defined
+        // twice is told before any fault inside a class.
+        for (auto it = clips.begin(); it != clips.end(); ++it) {
+            load.classes.emplace_back(it.key(), std::make_unique<ClipClass>());
+            load.classes.back().second->name = it.key();
+        }
+        try {
+            auto cls = load.classes.begin();
+            for (auto it = clips.begin(); it != clips.end(); ++it, ++cls)
+                loadClass(*cls->second, it.value(), load.file, "clips." + it.key(), load);
+        } catch (...) {
+            load.fault = std::current_exception();
+            load.faultStep = load.steps;
         }
     }
 
+    static void readPictures(FileLoad& load) {
+        for (FilePicture& p : load.named) {
+            PictureAsset& a = *p.asset;
+            std::optional<std::string> text = fileText(a.file);
+            p.found = text.has_value();
+            if (!text) continue;
+            a.svg = std::move(*text);
+            p.sized = svgSize(a.svg, a.width, a.height);
+        }
+    }
+
+    // The files' classes join the library, the first definition of a name being the one told
+    // of; then what each file named, up to its fault, is checked in the order a load of the
+    // files one after another would meet it. A picture named in several files becomes one, the
+    // first file's.
+    void placeClasses(std::vector<FileLoad>& loads) {
+        // Found by hashing: the names are hundreds, many alike for their first letters.
+        std::unordered_map<std::string_view, ClipClass*> byName;
+        std::unordered_map<std::string_view, const std::string*> where;  // the defining file
+        for (FileLoad& load : loads) {
+            for (auto& [name, cls] : load.classes) {
+                if (!byName.emplace(cls->name, cls.get()).second)
+                    fail(load.file, "clips." + name,
+                         "class defined twice (also in " + *where.at(name) + ")");
+                where.emplace(cls->name, &load.file);
+                lib_.classes_.emplace(name, std::move(cls));
+            }
+        }
+        std::unordered_map<const PictureAsset*, std::shared_ptr<const PictureAsset>> same;
+        for (const FileLoad& load : loads) {
+            auto picture = load.named.begin();
+            auto placed = load.placed.begin();
+            const std::size_t end = load.fault ? load.faultStep : load.steps;
+            for (std::size_t step = 0; step < end; ++step) {
+                if (placed != load.placed.end() && placed->step == step) {
+                    if (!byName.count(placed->name))
+                        fail(load.file, placed->place,
+                             "unknown clip class \"" + placed->name + "\"");
+                    ++placed;
+                    continue;
+                }
+                const FilePicture& p = *picture++;
+                auto [it, first] = lib_.pictures_.try_emplace(p.asset->name, p.asset);
+                if (!first) {
+                    same[p.asset.get()] = it->second;
+                    continue;
+                }
+                if (!p.found)
+                    fail(load.file, p.place,
+                         "missing picture \"" + p.asset->name + "\" (looked for " +
+                             p.asset->file.string() + ")");
+                checkPicture(*p.asset, p.sized, load.file, p.place);
+            }
+            if (load.fault) std::rethrow_exception(load.fault);
+        }
+        for (auto& [name, cls] : lib_.classes_)
+            for (Layer& layer : cls->layers)
+                for (Keyframe& key : layer.keys)
+                    for (Placement& item : key.items) {
+                        if (item.kind == Placement::Kind::Clip)
+                            item.clipClass = byName.find(item.source)->second;
+                        else if (auto it = same.find(item.picture.get()); it != same.end())
+                            item.picture = it->second;
+                    }
+    }
+
+    std::shared_ptr<const PictureAsset> picture(const std::string& name, const std::string& file,
+                                                const std::string& place, FileLoad& load) {
+        // Pictures given inside the index came with it; until the files' classes are loaded,
+        // they are the only ones in the library.
+        auto given = lib_.pictures_.find(name);
+        if (given != lib_.pictures_.end()) return given->second;
+        auto known = load.byName.find(name);
+        if (known != load.byName.end()) return load.named[known->second].asset;
+        if (!safeRelative(name))
+            fail(file, place, "picture \"" + name + "\" must be a path inside pictures/");
+        load.byName.emplace(name, load.named.size());
+        auto asset = std::make_shared<PictureAsset>();
+        asset->name = name;
+        asset->file = picturesDir_ / name;
+        load.named.push_back({asset, place, load.steps++});
+        return asset;
+    }
+
     void loadClass(ClipClass& cls, const json& def, const std::string& file,
-                   const std::string& place) {
+                   const std::string& place, FileLoad& load) {
         if (!def.is_object()) fail(file, place, "a clip class must be an object");
         static const std::set<std::string> known{"frames", "labels",    "mask", "layers",
                                                  "items",  "behaviour", "stops"};
@@ -568,7 +678,7 @@ private:
             layer.name = "items";
             Keyframe key;
             key.frame = 1;
-            loadItems(key, def["items"], file, place + ".items");
+            loadItems(key, def["items"], file, place + ".items", load);
             layer.keys.push_back(std::move(key));
             cls.layers.push_back(std::move(layer));
         } else if (def.contains("layers")) {
@@ -607,7 +717,7 @@ private:
                             fail(file, kp + ".tween", "must be true or false");
                         key.tween = k["tween"].get<bool>();
                     }
-                    if (k.contains("items")) loadItems(key, k["items"], file, kp + ".items");
+                    if (k.contains("items")) loadItems(key, k["items"], file, kp + ".items", load);
                     maxFrame = std::max(maxFrame, key.frame);
                     layer.keys.push_back(std::move(key));
                 }
@@ -658,33 +768,39 @@ private:
     }
 
     void loadItems(Keyframe& key, const json& items, const std::string& file,
-                   const std::string& place) {
+                   const std::string& place, FileLoad& load) {
         if (!items.is_array()) fail(file, place, "must be a list");
         for (std::size_t i = 0; i < items.size(); ++i)
-            key.items.push_back(loadItem(items[i], file, place + "[" + std::to_string(i) + "]"));
+            key.items.push_back(
+                loadItem(items[i], file, place + "[" + std::to_string(i) + "]", load));
     }
 
-    Placement loadItem(const json& it, const std::string& file, const std::string& place) {
+    Placement loadItem(const json& it, const std::string& file, const std::string& place,
+                       FileLoad& load) {
         if (!it.is_object()) fail(file, place, "an item must be an object");
-        static const std::set<std::string> common{"name",   "x",       "y",     "scaleX",
-                                                  "scaleY", "scale",   "alpha", "visible",
-                                                  "clip",   "picture", "text"};
-        static const std::set<std::string> textKeys{"font",  "size",   "color", "align",
-                                                    "width", "height", "fit"};
-        static const std::set<std::string> clipKeys{"settings"};
-        int kinds = it.contains("clip") + it.contains("picture") + it.contains("text");
-        if (kinds != 1)
+        static constexpr std::string_view common[] = {"name",   "x",       "y",     "scaleX",
+                                                      "scaleY", "scale",   "alpha", "visible",
+                                                      "clip",   "picture", "text"};
+        static constexpr std::string_view textKeys[] = {"font",  "size",   "color", "align",
+                                                        "width", "height", "fit"};
+        static constexpr std::string_view clipKeys[] = {"settings"};
+        auto oneOf = [](const std::string& key, const auto& keys) {
+            return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+        };
+        const bool isClip = it.contains("clip"), isPicture = it.contains("picture"),
+                   isText = it.contains("text");
+        if (isClip + isPicture + isText != 1)
             fail(file, place, "an item must be exactly one of \"clip\", \"picture\" or \"text\"");
         for (auto k = it.begin(); k != it.end(); ++k) {
-            if (common.count(k.key())) continue;
-            if (it.contains("text") && textKeys.count(k.key())) continue;
-            if (it.contains("clip") && clipKeys.count(k.key())) continue;
+            if (oneOf(k.key(), common)) continue;
+            if (isText && oneOf(k.key(), textKeys)) continue;
+            if (isClip && oneOf(k.key(), clipKeys)) continue;
             fail(file, place + "." + k.key(), "unknown key");
         }
         Placement p;
-        if (it.contains("name")) {
-            if (!it["name"].is_string()) fail(file, place + ".name", "must be a text");
-            p.name = it["name"].get<std::string>();
+        if (auto name = it.find("name"); name != it.end()) {
+            if (!name->is_string()) fail(file, place + ".name", "must be a text");
+            p.name = name->get<std::string>();
             if (p.name.find('.') != std::string::npos)
                 fail(file, place + ".name", "a name cannot hold a dot");
         }
@@ -695,26 +811,23 @@ private:
         p.props.scaleX = number(it, "scaleX", s, file, place, -kMaxScale, kMaxScale);
         p.props.scaleY = number(it, "scaleY", s, file, place, -kMaxScale, kMaxScale);
         p.props.alpha = number(it, "alpha", 1, file, place, 0, 1);
-        if (it.contains("visible")) {
-            if (!it["visible"].is_boolean())
-                fail(file, place + ".visible", "must be true or false");
-            p.props.visible = it["visible"].get<bool>();
+        if (auto visible = it.find("visible"); visible != it.end()) {
+            if (!visible->is_boolean()) fail(file, place + ".visible", "must be true or false");
+            p.props.visible = visible->get<bool>();
         }
-        if (it.contains("clip")) {
-            if (!it["clip"].is_string()) fail(file, place + ".clip", "must be a class name");
+        if (isClip) {
+            const json& clip = it["clip"];
+            if (!clip.is_string()) fail(file, place + ".clip", "must be a class name");
             p.kind = Placement::Kind::Clip;
-            p.source = it["clip"].get<std::string>();
-            auto c = lib_.classes_.find(p.source);
-            if (c == lib_.classes_.end())
-                fail(file, place, "unknown clip class \"" + p.source + "\"");
-            p.clipClass = c->second.get();
+            p.source = clip.get<std::string>();
+            load.placed.push_back({p.source, place, load.steps++});
             if (it.contains("settings")) p.settings = settings(it["settings"], file, place);
-        } else if (it.contains("picture")) {
-            if (!it["picture"].is_string())
-                fail(file, place + ".picture", "must be a picture path");
+        } else if (isPicture) {
+            const json& path = it["picture"];
+            if (!path.is_string()) fail(file, place + ".picture", "must be a picture path");
             p.kind = Placement::Kind::Picture;
-            p.source = it["picture"].get<std::string>();
-            p.picture = picture(p.source, file, place);
+            p.source = path.get<std::string>();
+            p.picture = picture(p.source, file, place, load);
         } else {
             if (!it["text"].is_string()) fail(file, place + ".text", "must be a text");
             p.kind = Placement::Kind::Text;
@@ -815,16 +928,9 @@ private:
         }
     }
 
-    struct Unread {
-        std::shared_ptr<PictureAsset> asset;
-        std::string file, place;  // where it was first named
-    };
-
     Library& lib_;
     std::filesystem::path base_;
-    std::vector<std::pair<std::string, json>> pending_;
-    std::vector<Unread> unread_;  // in the order they were first named
-    std::map<std::string, std::string> where_;
+    std::filesystem::path picturesDir_ = base_ / "pictures";
 };
 
 std::shared_ptr<Library> Library::fromJson(const std::string& text,

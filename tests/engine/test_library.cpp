@@ -168,6 +168,7 @@ TEST(Library, TheFirstFaultInTheListIsTheOneTold) {
     std::ofstream(dir / "pictures/ok.svg") << testlib::kSquare;
     std::ofstream(dir / "pictures/sizeless.svg") << "<svg xmlns='http://www.w3.org/2000/svg'/>";
     const std::string good = R"({"clips": {"A": {"items": [{"picture": "ok.svg"}]}}})";
+    const std::string goodB = R"({"clips": {"B": {"items": [{"picture": "ok.svg"}]}}})";
     const struct {
         const char* clipList;
         std::string a, b;
@@ -187,6 +188,24 @@ TEST(Library, TheFirstFaultInTheListIsTheOneTold) {
          "b.json: clips.B.items[0]: picture \"sizeless.svg\" has no usable width and height"},
         {R"(["clips/a.json", "clips/b.json"])", good,
          R"({"clips": {"B": {"items": [{"picture": "ok.svg"}]}}})", ""},
+        {R"(["clips/a.json", "clips/b.json"])",
+         R"({"clips": {"A": {"itmes": []}, "X": {"items": []}}})",
+         R"({"clips": {"X": {"items": []}}})", "b.json: clips.X: class defined twice"},
+        // A class is found by name once every file is loaded; not finding it is a fault of the
+        // item that placed it, in its turn.
+        {R"(["clips/a.json", "clips/b.json"])",
+         R"({"clips": {"A": {"items": [{"clip": "Nope"}, {"picture": "gone.svg"}]}}})",
+         R"({"clips": {"B": {"items": [{"picture": "gone.svg"}]}}})",
+         "a.json: clips.A.items[0]: unknown clip class \"Nope\""},
+        {R"(["clips/a.json", "clips/b.json"])",
+         R"({"clips": {"A": {"items": [{"picture": "gone.svg"}, {"clip": "Nope"}]}}})", goodB,
+         "a.json: clips.A.items[0]: missing picture"},
+        {R"(["clips/a.json", "clips/b.json"])",
+         R"({"clips": {"A": {"items": [{"clip": "Nope", "settings": [1]}]}}})", goodB,
+         "a.json: clips.A.items[0]: unknown clip class"},
+        {R"(["clips/a.json", "clips/b.json"])",
+         R"({"clips": {"A": {"items": [{"clip": "A"}, {"picture": "ok.svg", "alpha": 2}]}}})",
+         goodB, "a.json: clips.A.items[1].alpha: must be a number"},
     };
     for (const auto& c : cases) {
         std::ofstream(dir / "library.json") << R"({"root": "A", "clips": )" << c.clipList << "}";
@@ -201,6 +220,11 @@ TEST(Library, TheFirstFaultInTheListIsTheOneTold) {
             EXPECT_EQ(ok.svg, testlib::kSquare);
             EXPECT_GT(ok.width, 0);
             EXPECT_EQ(lib->find("A")->layers[0].keys[0].items[0].picture.get(), &ok);
+            // The files' classes are loaded side by side, each naming its own pictures; the
+            // picture stays one for every class that places it.
+            if (const auto* b = lib->find("B")) {
+                EXPECT_EQ(b->layers[0].keys[0].items[0].picture.get(), &ok);
+            }
         } catch (const engine::ArtError& e) {
             error = e.what();
         }
@@ -209,6 +233,14 @@ TEST(Library, TheFirstFaultInTheListIsTheOneTold) {
         else
             EXPECT_EQ(error, "");
     }
+    // A class placed from another file is that file's class.
+    std::ofstream(dir / "library.json")
+        << R"({"root": "A", "clips": ["clips/a.json", "clips/b.json"]})";
+    std::ofstream(dir / "clips/a.json") << R"({"clips": {"A": {"items": [{"clip": "B"}]}}})";
+    std::ofstream(dir / "clips/b.json")
+        << R"({"clips": {"B": {"items": [{"picture": "ok.svg"}]}}})";
+    auto lib = engine::Library::loadDirectory(dir);
+    EXPECT_EQ(lib->find("A")->layers[0].keys[0].items[0].clipClass, lib->find("B"));
     std::filesystem::remove_all(dir);
 }
 
