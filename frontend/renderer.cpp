@@ -400,6 +400,9 @@ struct Renderer::Impl {
             if (!clip) continue;
             for (const auto& child : clip->children())
                 if (child->asClip()) warmClips.push_back(child);
+            // The root's other frames are the other screens: the game foresees the one it goes
+            // to, and making them all would fill the cache with rooms not entered yet.
+            if (clip == &root) continue;
             const engine::ClipClass& cls = clip->clipClass();
             engine::Transform at = clip->stageTransform();
             int frames = std::min(cls.frames, kMostFramesOfAClip);

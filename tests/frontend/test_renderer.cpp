@@ -698,23 +698,28 @@ TEST(RendererRepaint, EachChangeLooksAsAWholeRedrawWouldAndRepaintsOnlyNearIt) {
 }
 
 // While a screen is shown, what its clips show in their other frames is made on the workers:
-// a drawer opened later draws at once, from pictures made at the size it shows them.
+// a drawer opened later draws at once, from pictures made at the size it shows them. The
+// root's other frames, other screens, are not made.
 TEST(RendererCache, TheOtherFramesOfClipsOnScreenAreMadeAheadWhileItIsShown) {
-    json lib = {
-        {"root", "Main"},
-        {"stage", {{"width", 100}, {"height", 100}, {"frameRate", 30}}},
-        {"pictures", basePictures()},
-        {"clips",
-         {{"Main",
-           {{"items",
-             {{{"picture", "white.svg"}}, {{"name", "drawer"}, {"clip", "Drawer"}, {"x", 20}}}}}},
-          {"Drawer",
-           {{"labels", {{"shut", 1}, {"open", 2}}},
-            {"layers",
-             {{{"keys",
-                {{{"frame", 1}, {"items", {{{"picture", "blue.svg"}}}}},
-                 {{"frame", 2},
-                  {"items", {{{"picture", "big-red.svg"}, {"scale", 1.5}}}}}}}}}}}}}}};
+    json lib = {{"root", "Main"},
+                {"stage", {{"width", 100}, {"height", 100}, {"frameRate", 30}}},
+                {"pictures", basePictures()},
+                {"clips",
+                 {{"Main",
+                   {{"layers",
+                     {{{"keys",
+                        {{{"frame", 1},
+                          {"items",
+                           {{{"picture", "white.svg"}},
+                            {{"name", "drawer"}, {"clip", "Drawer"}, {"x", 20}}}}},
+                         {{"frame", 2}, {"items", {{{"picture", "halves.svg"}}}}}}}}}}}},
+                  {"Drawer",
+                   {{"labels", {{"shut", 1}, {"open", 2}}},
+                    {"layers",
+                     {{{"keys",
+                        {{{"frame", 1}, {"items", {{{"picture", "blue.svg"}}}}},
+                         {{"frame", 2},
+                          {"items", {{{"picture", "big-red.svg"}, {"scale", 1.5}}}}}}}}}}}}}}};
     for (bool warm : {true, false}) {
         SCOPED_TRACE(warm ? "warming up" : "not warming up");
         engine::Scheduler scheduler{30};
