@@ -227,6 +227,7 @@ struct Renderer::Impl {
     // a few at a time from the root down, again whenever the root changes frame.
     int warmRootFrame = 0;
     std::deque<std::weak_ptr<const engine::DisplayObject>> warmClips;
+    int warmFrame = 0;  // the front clip's next frame to look at; 0: its children not listed
     struct WarmPicture {
         const engine::PictureAsset* asset;
         std::string name;  // as with the cache's entries: the asset's address may come back
@@ -376,6 +377,7 @@ struct Renderer::Impl {
             warmClips.clear();
             warmPictures.clear();
             warmClips.push_back(root.weak_from_this());
+            warmFrame = 0;
         }
         auto deadline = Clock::now() + std::chrono::microseconds(300);
         while (pending < kInFlight && bytes < options.cacheBytes / 4 * 3 &&
@@ -394,28 +396,33 @@ struct Renderer::Impl {
                 continue;
             }
             if (warmClips.empty()) break;
+            // One frame of one clip at a time, so that the budget holds for a clip of many
+            // frames too: the next frame resumes where this one stopped.
             auto held = warmClips.front().lock();
-            warmClips.pop_front();
             const engine::Clip* clip = held ? held->asClip() : nullptr;
-            if (!clip) continue;
-            for (const auto& child : clip->children())
-                if (child->asClip()) warmClips.push_back(child);
+            if (clip && warmFrame == 0) {
+                for (const auto& child : clip->children())
+                    if (child->asClip()) warmClips.push_back(child);
+                warmFrame = 1;
+            }
             // The root's other frames are the other screens: the game foresees the one it goes
             // to, and making them all would fill the cache with rooms not entered yet.
-            if (clip == &root) continue;
-            const engine::ClipClass& cls = clip->clipClass();
-            engine::Transform at = clip->stageTransform();
-            int frames = std::min(cls.frames, kMostFramesOfAClip);
-            for (int f = 1; f <= frames; ++f) {
-                if (f == clip->currentFrame()) continue;
-                engine::Stage::forEachPictureShown(
-                    cls, f, at, [&](const engine::PictureAsset& asset, const engine::Transform& t) {
-                        // Documents with text are made only on this thread: not ahead.
-                        if (asset.svg.find("<text") != std::string::npos) return;
-                        if (std::optional<PictureKey> key = missing(asset, t))
-                            warmPictures.push_back({&asset, asset.name, key->w, key->h});
-                    });
+            if (!clip || clip == &root || warmFrame > std::min(clip->clipClass().frames,
+                                                               kMostFramesOfAClip)) {
+                warmClips.pop_front();
+                warmFrame = 0;
+                continue;
             }
+            int f = warmFrame++;
+            if (f == clip->currentFrame()) continue;
+            engine::Stage::forEachPictureShown(
+                clip->clipClass(), f, clip->stageTransform(),
+                [&](const engine::PictureAsset& asset, const engine::Transform& t) {
+                    // Documents with text are made only on this thread: not ahead.
+                    if (asset.svg.find("<text") != std::string::npos) return;
+                    if (std::optional<PictureKey> key = missing(asset, t))
+                        warmPictures.push_back({&asset, asset.name, key->w, key->h});
+                });
         }
     }
 
@@ -695,13 +702,13 @@ struct Renderer::Impl {
     }
 
     // Whether the picture was drawn in the last frame, at another size than now, and not at
-    // this one.
+    // this one. Entries made ahead and not drawn yet (foreseen, warmed up) do not count.
     bool resized(const engine::PictureAsset& asset, int dw, int dh) const {
         bool before = false;
         for (auto it = pictures.lower_bound(PictureKey{&asset, 0, 0});
              it != pictures.end() && it->first.asset == &asset; ++it) {
             const PictureEntry& e = it->second;
-            if (e.name != asset.name || e.lastUsed + 1 < serial) continue;
+            if (e.name != asset.name || e.drawnW == 0 || e.lastUsed + 1 < serial) continue;
             if (e.drawnW == dw && e.drawnH == dh) return false;
             before = true;
         }

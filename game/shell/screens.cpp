@@ -40,10 +40,20 @@ Intro::Intro(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
         if (auto* a = Ads::current()) a->preloadInterstitialAd();
-        after(kHold, [this] { clip().gotoAndPlay(2); });
+        // The title is made while the intro stands still, the page after it once the intro
+        // moves on and the first room by the advert, so that a player quick to press finds
+        // them ready.
+        if (auto* root = clip().root()) stage().foresee(*root, "playpage");
+        after(kHold, [this] {
+            clip().gotoAndPlay(2);
+            if (auto* root = clip().root()) stage().foresee(*root, "instrcutionpage");
+        });
         clip().addHandler(engine::PointerEvent::Press, "skipIntro", [this](auto&) { skip(); });
     });
-    frame(kAdvertFrame, [this] { showAdvert(); });
+    frame(kAdvertFrame, [this] {
+        if (auto* root = clip().root()) stage().foresee(*root, "main");
+        showAdvert();
+    });
     frame(kLastFrame, [this] { handOver(); });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -47,7 +48,10 @@ TEST(RecordReplay, AGamePlayedInTheWindowReplaysHeadlessToTheSameHash) {
     ASSERT_EQ(std::system(play.c_str()), 0) << slurp(dir / "window.txt");
     std::string script = slurp(record);
     ASSERT_NE(script.find("\nexpect hash "), std::string::npos) << script;
-    EXPECT_NE(script.find("\ndown 300 432\nup 300 432\n"), std::string::npos) << script;
+    // The click on the rope: down and up, a turn apart when the machine is loaded.
+    EXPECT_TRUE(std::regex_search(
+        script, std::regex("\ndown 300 432\n(wait [0-9]+[^\n]*\n)?up 300 432\n")))
+        << script;
     // The clicks reached the game: the rope was picked up. (A machine without a network
     // freezes the game behind the no-connection popup; its record must replay all the same.)
     if (script.find("--offline") == std::string::npos) {
