@@ -7,9 +7,14 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace game {
 
@@ -175,31 +180,38 @@ void SnowEffect::setComponentInspectorSetting(bool value) {
     build();
 }
 
-std::shared_ptr<const engine::PictureAsset> SnowEffect::drawFlake(const Shape& shape, int d) const {
+std::shared_ptr<engine::Bitmap> SnowEffect::flakeBitmap(const Shape& shape, int d) const {
     double blur = blurRadius(d);
     double scale = sizeFactor(d) / 6;
     double w = shape.svg ? shape.svg->width : 2 * kFlakeRadius;
     double h = shape.svg ? shape.svg->height : 2 * kFlakeRadius;
     // Sized on the flake as drawn, not as designed: a far flake's picture is a few pixels, and
     // every transparent pixel around it would be blended on every frame.
-    double sw = w * scale, sh = h * scale;
-    auto bitmap = std::make_shared<engine::Bitmap>(1 + static_cast<int>(std::floor(2 * blur + sw)),
-                                                   1 + static_cast<int>(std::floor(2 * blur + sh)));
+    return std::make_shared<engine::Bitmap>(1 + static_cast<int>(std::floor(2 * blur + w * scale)),
+                                            1 + static_cast<int>(std::floor(2 * blur + h * scale)));
+}
+
+void SnowEffect::paintFlake(const Shape& shape, int d, engine::Bitmap& bitmap,
+                            std::string& problem) const {
+    double blur = blurRadius(d);
+    double scale = sizeFactor(d) / 6;
+    double w = shape.svg ? shape.svg->width : 2 * kFlakeRadius;
+    double h = shape.svg ? shape.svg->height : 2 * kFlakeRadius;
     if (shape.svg) {
         std::string error;
         const engine::PictureDecoder* decoder = platform().decoder;
         // Our pictures have their origin at the top-left: the flake is centred by its box.
         if (!decoder ||
-            !decoder->drawSvg(shape.svg->svg, w, h, {scale, scale, blur, blur}, *bitmap, error))
-            engine::report("SnowEffect: flake sample \"" + shape.svg->name +
-                           "\" cannot be drawn: " + (decoder ? error : "no picture decoder"));
+            !decoder->drawSvg(shape.svg->svg, w, h, {scale, scale, blur, blur}, bitmap, error))
+            problem = "SnowEffect: flake sample \"" + shape.svg->name +
+                      "\" cannot be drawn: " + (decoder ? error : "no picture decoder");
     } else {
-        engine::fillCircle(*bitmap, blur + sw / 2, blur + sh / 2, kFlakeRadius * scale, 0xffffff);
+        engine::fillCircle(bitmap, blur + w * scale / 2, blur + h * scale / 2,
+                           kFlakeRadius * scale, 0xffffff);
     }
     // Blur quality 2: two box passes, as wide as the blur, spread the flake by `blur` on each
     // side: the margin the picture was given.
-    engine::boxBlur(*bitmap, blur, blur, 2);
-    return engine::PictureAsset::fromBitmap(std::move(bitmap));
+    engine::boxBlur(bitmap, blur, blur, 2);
 }
 
 void SnowEffect::build() {
@@ -224,6 +236,35 @@ void SnowEffect::build() {
         }
     }
 
+    // Each layer's flakes are a few small documents drawn and blurred: some 0.3 ms each, 20 ms
+    // for the title's two samples in 32 layers, painted side by side. The bitmaps are made
+    // here, in order, and problems told in layer order, as one thread would.
+    const std::size_t kinds = shapes_.size();
+    std::vector<std::shared_ptr<engine::Bitmap>> bitmaps;
+    for (int d = 0; d < kLayers; ++d)
+        for (const Shape& shape : shapes_) bitmaps.push_back(flakeBitmap(shape, d));
+    std::vector<std::string> problems(bitmaps.size());
+    std::atomic<std::size_t> next{0};
+    auto paint = [&] {
+        for (std::size_t i; (i = next++) < bitmaps.size();)
+            paintFlake(shapes_[i % kinds], static_cast<int>(i / kinds), *bitmaps[i], problems[i]);
+    };
+    std::vector<std::thread> helpers;
+#ifndef __EMSCRIPTEN__
+    unsigned cores = std::thread::hardware_concurrency();
+    for (unsigned t = 1; t < std::clamp(cores, 1u, 4u); ++t) {
+        try {
+            helpers.emplace_back(paint);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: this one paints the rest
+        }
+    }
+#endif
+    paint();
+    for (std::thread& h : helpers) h.join();
+    for (const std::string& p : problems)
+        if (!p.empty()) engine::report(p);
+
     snow_ = engine::Clip::createGroup(stage(), "snow");
     snow_->setMouseEnabled(false);
     snow_->setMouseChildren(false);
@@ -235,7 +276,9 @@ void SnowEffect::build() {
         layer.group->setMouseChildren(false);
         snow_->addChild(layer.group);
         layer.pictures.clear();
-        for (const Shape& s : shapes_) layer.pictures.push_back(drawFlake(s, d));
+        for (std::size_t k = 0; k < kinds; ++k)
+            layer.pictures.push_back(engine::PictureAsset::fromBitmap(
+                std::move(bitmaps[static_cast<std::size_t>(d) * kinds + k])));
         layer.flakes.clear();
         layer.speeds.clear();
         for (int i = 0; i < perLayer_; ++i) {

@@ -125,7 +125,11 @@ private:
 
     void applyArtSettings();
     void build();
-    std::shared_ptr<const engine::PictureAsset> drawFlake(const Shape& shape, int layer) const;
+    // A layer's flake: its bitmap, sized with the margin its blur needs, then its paint (safe
+    // from several threads at once; what went wrong is left in `problem`).
+    std::shared_ptr<engine::Bitmap> flakeBitmap(const Shape& shape, int layer) const;
+    void paintFlake(const Shape& shape, int layer, engine::Bitmap& bitmap,
+                    std::string& problem) const;
     void update();
     void loadNext();
     void arrived(std::uint64_t serial, const engine::LoadedPicture& result,
