@@ -3,6 +3,7 @@
 // delivered at once, on the caller's thread, when a test or script drives them.
 #include "engine/platform.hpp"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -114,7 +115,7 @@ public:
                                    std::string& error) const override;
     bool drawSvg(const std::string& svg, double width, double height, const Transform& t,
                  Bitmap& into, std::string& error) const override;
-    mutable int drawn = 0;
+    mutable std::atomic<int> drawn{0};  // documents may be drawn on several threads at once
 };
 
 // One of every fake service, for a game that runs without a device.

@@ -98,7 +98,8 @@ public:
     virtual std::shared_ptr<Bitmap> decode(const std::string& bytes, int maxSide,
                                            std::string& error) const = 0;
     // Draws an SVG document of the given size over the bitmap, document units mapped to pixels
-    // by `t`. False, with `error`, when the document cannot be drawn.
+    // by `t`. False, with `error`, when the document cannot be drawn. Called from several
+    // threads at once (each with its own bitmap).
     virtual bool drawSvg(const std::string& svg, double width, double height, const Transform& t,
                          Bitmap& into, std::string& error) const = 0;
 };

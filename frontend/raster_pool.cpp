@@ -66,6 +66,20 @@ void measureInk(Raster& r) {
 
 RasterPool::RasterPool(unsigned threads) {
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+#ifndef __EMSCRIPTEN__
+    // The first document with text in the process reads the font configuration and loads the
+    // fonts: 10 ms and more, in whatever frame first shows one. A worker pays for it now, while
+    // the game starts; the thread that draws text then pays only for its own few milliseconds.
+    if (threads > 0) {
+        engine::PictureAsset text;
+        text.name = "font set-up";
+        text.svg =
+            "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><text x='0' y='8' "
+            "font-family='DejaVu Sans, sans-serif' font-weight='bold' font-size='8'>1</text></svg>";
+        text.width = text.height = 8;
+        submit(text, 8, 8, true, false);
+    }
+#endif
 }
 
 RasterPool::~RasterPool() {
