@@ -1,9 +1,11 @@
 #pragma once
-// The game on its own art, headless, with fake device services and a store in memory.
+// The game on its own art, headless, with fake device services and a store in memory; pictures
+// the game draws itself (the snow's flakes) are drawn as the headless runner draws them.
 #include "engine/automation.hpp"
 #include "engine/fakes.hpp"
 #include "engine/library.hpp"
 #include "engine/stage.hpp"
+#include "frontend/picture_decoder.hpp"
 #include "game/game.hpp"
 #include "game/state/my_var.hpp"
 
@@ -30,12 +32,14 @@ struct Game {
     engine::FakeBrowser browser;
     engine::FakeSound sound;
     engine::FakePictureLoader pictures;
+    frontend::SystemPictureDecoder decoder;
     std::unique_ptr<engine::Stage> stage;
 
     Game() {
         MyVar::reset_fun();
         MyVar::lastFrame = 0;
-        game::install(registry, fields, {&store, &network, &app, &browser, &sound, &pictures});
+        game::install(registry, fields,
+                      {&store, &network, &app, &browser, &sound, &pictures, &decoder});
         stage = std::make_unique<engine::Stage>(art(), registry, scheduler);
         stage->start();
     }
