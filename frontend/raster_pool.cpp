@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace frontend {
@@ -70,7 +71,9 @@ RasterPool::RasterPool(unsigned threads) {
     // The first document with text in the process reads the font configuration and loads the
     // fonts: 10 ms and more, in whatever frame first shows one. A worker pays for it now, while
     // the game starts; the thread that draws text then pays only for its own few milliseconds.
-    if (threads > 0) {
+    // Once a process: the configuration is the process's, and workers never draw text later.
+    static std::atomic<bool> fontsSetUp{false};
+    if (threads > 0 && !fontsSetUp.exchange(true)) {
         engine::PictureAsset text;
         text.name = "font set-up";
         text.svg =
