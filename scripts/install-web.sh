@@ -97,9 +97,19 @@ if [ ! -f "$PREFIX/include/nlohmann/json.hpp" ]; then
 fi
 if ! built puppeteer "$PUPPETEER_VERSION"; then
   mkdir -p "$DEPS/node"
-  # The browser is Debian's: puppeteer-core never downloads one.
-  npm install --silent --no-audit --no-fund --prefix "$DEPS/node" \
-    "puppeteer-core@$PUPPETEER_VERSION" >"$DEPS/puppeteer.log" 2>&1
+  # The browser is Debian's: puppeteer-core never downloads one. An install has been seen to
+  # stall for good on open registry connections (and to ignore SIGTERM) where a second try took
+  # seconds: each try gets five minutes, then a kill, and there are three.
+  tries=0
+  until timeout -k 10 300 npm install --silent --no-audit --no-fund --prefix "$DEPS/node" \
+    "puppeteer-core@$PUPPETEER_VERSION" >"$DEPS/puppeteer.log" 2>&1; do
+    tries=$((tries + 1))
+    if [ "$tries" -ge 3 ]; then
+      echo "cannot install puppeteer-core $PUPPETEER_VERSION; see $DEPS/puppeteer.log" >&2
+      exit 1
+    fi
+    echo "installing puppeteer-core stalled or failed; trying again" >&2
+  done
   echo "$PUPPETEER_VERSION" >"$DEPS/puppeteer.stamp"
   echo "installed puppeteer-core $PUPPETEER_VERSION"
 fi
