@@ -299,7 +299,18 @@ int checkTargets(const std::shared_ptr<engine::Library>& library, const std::str
     engine::FakeBrowser browser;
     engine::FakeSound sound;
     engine::FakePictureLoader pictures;
-    engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
+    frontend::SystemPictureDecoder decoder;
+    engine::Platform platform{.store = &store,
+                              .network = &network,
+                              .app = &app,
+                              .browser = &browser,
+                              .sound = &sound,
+                              .pictures = &pictures,
+                              .decoder = &decoder,
+                              .ads = nullptr,
+                              .videoAds = nullptr,
+                              .rating = nullptr,
+                              .playerSettings = nullptr};
     engine::Stage stage(library, registry, scheduler);
     if (!startGame(stage, registry, fields, platform)) return 1;
     engine::ScriptHost host;

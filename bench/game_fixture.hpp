@@ -22,24 +22,19 @@ inline std::shared_ptr<engine::Library> art() {
     return lib;
 }
 
-struct Game {
+struct Game : engine::FakeDevices {
     engine::Scheduler scheduler{30};
     engine::BehaviourRegistry registry;
     engine::FieldRegistry fields;
-    engine::MemoryStore store;
-    engine::FakeNetwork network;
-    engine::FakeApplication app;
-    engine::FakeBrowser browser;
-    engine::FakeSound sound;
-    engine::FakePictureLoader pictures;
-    frontend::SystemPictureDecoder decoder;
+    frontend::SystemPictureDecoder svg;  // the snow's flakes drawn as the game draws them
     std::unique_ptr<engine::Stage> stage;
 
     Game() {
         MyVar::reset_fun();
         MyVar::lastFrame = 0;
-        game::install(registry, fields,
-                      {&store, &network, &app, &browser, &sound, &pictures, &decoder});
+        engine::Platform platform = this->platform();
+        platform.decoder = &svg;
+        game::install(registry, fields, platform);
         stage = std::make_unique<engine::Stage>(art(), registry, scheduler);
         stage->start();
     }

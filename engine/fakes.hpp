@@ -115,7 +115,10 @@ public:
                                    std::string& error) const override;
     bool drawSvg(const std::string& svg, double width, double height, const Transform& t,
                  Bitmap& into, std::string& error) const override;
+    bool ready(const std::string&) const override { return documentsReady; }
     mutable std::atomic<int> drawn{0};  // documents may be drawn on several threads at once
+    // False: documents are still being read, as a page's browser reads them on its own time.
+    bool documentsReady = true;
 };
 
 // One of every fake service, for a game that runs without a device.
@@ -136,7 +139,11 @@ struct FakeDevices {
                 .browser = &browser,
                 .sound = &sound,
                 .pictures = &pictures,
-                .decoder = &decoder};
+                .decoder = &decoder,
+                .ads = nullptr,
+                .videoAds = nullptr,
+                .rating = nullptr,
+                .playerSettings = nullptr};
     }
 };
 

@@ -3,9 +3,9 @@
 // frontend/; scriptable fakes for tests and headless runs live in engine/fakes.hpp. Every
 // notice is delivered on the game's one thread: implementations that watch the system from a
 // worker hand their results to the main loop first.
+#include "engine/adverts.hpp"
 #include "engine/bitmap.hpp"
 #include "engine/geometry.hpp"
-#include "engine/adverts.hpp"
 #include "engine/value.hpp"
 
 #include <cstddef>
@@ -102,6 +102,13 @@ public:
     // threads at once (each with its own bitmap).
     virtual bool drawSvg(const std::string& svg, double width, double height, const Transform& t,
                          Bitmap& into, std::string& error) const = 0;
+    // Whether drawSvg can draw the document now. A decoder that reads documents on its own time
+    // (a web page's browser) starts reading it when first asked and says false until it has;
+    // a document it cannot read at all is ready too, for drawSvg to say why.
+    virtual bool ready(const std::string& svg) const {
+        (void)svg;
+        return true;
+    }
 };
 
 class PictureLoader {
@@ -115,20 +122,23 @@ public:
 
 // The services handed to the game. Pointers are never null while the game runs, except the
 // advert and rating clients: a device without one is a device where it is not supported.
+// Build it with every member named (`{.store = &store, ..., .rating = nullptr}`): the members
+// have no start values, so a service left out is a warning (an error in CI) instead of a mode
+// that quietly runs without it.
 struct Platform {
-    Store* store = nullptr;
-    Network* network = nullptr;
-    Application* app = nullptr;
-    Browser* browser = nullptr;
-    Sound* sound = nullptr;
-    PictureLoader* pictures = nullptr;
-    PictureDecoder* decoder = nullptr;
-    AdNetwork* ads = nullptr;
-    VideoAdNetwork* videoAds = nullptr;
-    RatingService* rating = nullptr;
+    Store* store;
+    Network* network;
+    Application* app;
+    Browser* browser;
+    Sound* sound;
+    PictureLoader* pictures;
+    PictureDecoder* decoder;
+    AdNetwork* ads;
+    VideoAdNetwork* videoAds;
+    RatingService* rating;
     // The player's settings (sound muted, ...): a record of their own beside the save record,
     // never inside it. May be null: the settings then last as long as the run.
-    Store* playerSettings = nullptr;
+    Store* playerSettings;
 };
 
 }  // namespace engine

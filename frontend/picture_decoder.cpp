@@ -1,5 +1,7 @@
 #include "frontend/picture_decoder.hpp"
 
+#include "frontend/picture_size.hpp"
+
 #include "engine/library.hpp"
 
 #include <cairo.h>
@@ -12,38 +14,6 @@
 
 namespace frontend {
 namespace {
-
-// SVG is text that starts with markup (after a byte-order mark and spaces, perhaps); the
-// raster formats all start with binary signatures.
-bool looksLikeMarkup(const std::string& bytes) {
-    std::size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (i < bytes.size() && std::strchr(" \t\r\n", bytes[i])) ++i;
-    return i < bytes.size() && bytes[i] == '<';
-}
-
-// A picture is held whole in memory, four bytes a pixel, before it is made smaller to fit:
-// a file of a few kilobytes can declare a size whose pixels fill no memory there is. A picture
-// larger than this is refused before anything is allocated for it.
-constexpr double kMaxSide = 16384;
-constexpr double kMaxPixels = 32.0 * 1024 * 1024;
-
-// What is wrong with decoding a picture of w x h pixels; empty when nothing.
-std::string sizeProblem(double w, double h) {
-    if (w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels) return {};
-    auto n = [](double v) { return v < 1e15 ? std::to_string(std::llround(v)) : "too many"; };
-    return n(w) + " x " + n(h) + " pixels, more than a picture may have (" +
-           std::to_string(std::llround(kMaxSide)) + " on a side, " +
-           std::to_string(std::llround(kMaxPixels)) + " in all)";
-}
-
-// The size a picture of w x h is decoded at: its own, or smaller to fit maxSide, keeping its
-// shape. Worked out in floating point: an SVG may give any size at all.
-void fitInside(double& w, double& h, int maxSide) {
-    if (maxSide <= 0 || (w <= maxSide && h <= maxSide)) return;
-    double k = maxSide / std::max(w, h);
-    w = std::max(1.0, std::round(w * k));
-    h = std::max(1.0, std::round(h * k));
-}
 
 bool renderSvg(const std::string& svg, double width, double height, const engine::Transform& t,
                engine::Bitmap& into, std::string& error) {

@@ -130,7 +130,17 @@ void playerSettings(const std::filesystem::path& folder, const std::string& byte
         values.clear();
     }
     engine::FakeSound sound;
-    game::setPlatform({.sound = &sound, .playerSettings = &settings});
+    game::setPlatform({.store = nullptr,
+                       .network = nullptr,
+                       .app = nullptr,
+                       .browser = nullptr,
+                       .sound = &sound,
+                       .pictures = nullptr,
+                       .decoder = nullptr,
+                       .ads = nullptr,
+                       .videoAds = nullptr,
+                       .rating = nullptr,
+                       .playerSettings = &settings});
     game::loadSoundSetting();
     auto muted = values.find(game::kMutedKey);
     bool mutedAsked = muted != values.end() && muted->second.isBool() && muted->second.asBool();

@@ -105,7 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::Scheduler scheduler(library->frameRate());
     engine::BehaviourRegistry registry;
     engine::FieldRegistry fields;
-    game::install(registry, fields, {.pictures = &loader, .decoder = &decoder});
+    game::install(registry, fields,
+                  {.store = nullptr,
+                   .network = nullptr,
+                   .app = nullptr,
+                   .browser = nullptr,
+                   .sound = nullptr,
+                   .pictures = &loader,
+                   .decoder = &decoder,
+                   .ads = nullptr,
+                   .videoAds = nullptr,
+                   .rating = nullptr,
+                   .playerSettings = nullptr});
     engine::Stage stage(library, registry, scheduler);
     stage.start();
     auto* snow = stage.root().clip("snow")->behaviourAs<game::SnowEffect>();

@@ -113,8 +113,19 @@ int main() {
     static web::PageApplication app;
     static web::PageBrowser browser;
     static frontend::NoSound sound;
-    static web::PagePictureLoader pictures(queue);
-    static engine::Platform platform{&store, &network, &app, &browser, &sound, &pictures};
+    static web::PagePictureDecoder decoder(queue);
+    static web::PagePictureLoader pictures(queue, decoder);
+    static engine::Platform platform{.store = &store,
+                                     .network = &network,
+                                     .app = &app,
+                                     .browser = &browser,
+                                     .sound = &sound,
+                                     .pictures = &pictures,
+                                     .decoder = &decoder,
+                                     .ads = nullptr,
+                                     .videoAds = nullptr,
+                                     .rating = nullptr,
+                                     .playerSettings = nullptr};
     static engine::Stage stage(library, registry, scheduler);
     game::install(registry, fields, platform);
     // Whether the page counts as in front (shown) or in the background (hidden).

@@ -79,6 +79,7 @@ void PagePictureLoader::load(const std::string& address,
                              std::function<void(const engine::LoadedPicture&)> done) {
     int id = next_++;
     waiting_[id] = std::move(done);
+    addresses_[id] = address;
     gLoader = this;
     bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
     if (web) {
@@ -99,13 +100,27 @@ void PagePictureLoader::load(const std::string& address,
 }
 
 void PagePictureLoader::fetched(int id, engine::LoadedPicture picture) {
-    // Results reach the game on the loop's turn, never inside load().
-    queue_.post([this, id, picture = std::move(picture)] {
+    // Results reach the game on the loop's turn, never inside load(): the decoder's answer
+    // always comes on a later one.
+    auto deliver = [this, id](engine::LoadedPicture p) {
         auto it = waiting_.find(id);
         if (it == waiting_.end()) return;
         auto done = std::move(it->second);
         waiting_.erase(it);
-        if (done) done(picture);
+        addresses_.erase(id);
+        if (done) done(p);
+    };
+    if (!picture.ok) {
+        queue_.post([deliver, picture = std::move(picture)] { deliver(picture); });
+        return;
+    }
+    auto shared = std::make_shared<engine::LoadedPicture>(std::move(picture));
+    decoder_.read(shared->bytes, [this, id, shared, deliver] {
+        std::string why;
+        shared->bitmap = decoder_.decode(shared->bytes, kMaxPictureSide, why);
+        if (!shared->bitmap) shared->error = addresses_[id] + " is " + why;
+        decoder_.forget(shared->bytes);
+        deliver(std::move(*shared));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "frontend/main_queue.hpp"
 #include "frontend/store_file.hpp"
 #include "frontend/window.hpp"
+#include "web/picture_decoder.hpp"
 
 #include <functional>
 #include <map>
@@ -58,10 +59,14 @@ public:
     void open(const std::string& url) override;
 };
 
-// Pictures fetched by the browser (an address) or read from the page's files (a path).
+// Pictures fetched by the browser (an address) or read from the page's files (a path), and
+// decoded by the browser before they are handed over, as large as the desktop's loader makes
+// them.
 class PagePictureLoader : public engine::PictureLoader {
 public:
-    explicit PagePictureLoader(frontend::MainQueue& queue) : queue_(queue) {}
+    static constexpr int kMaxPictureSide = 2048;
+    PagePictureLoader(frontend::MainQueue& queue, PagePictureDecoder& decoder)
+        : queue_(queue), decoder_(decoder) {}
     void load(const std::string& address,
               std::function<void(const engine::LoadedPicture&)> done) override;
     // The browser's answer to request `id`.
@@ -69,8 +74,10 @@ public:
 
 private:
     frontend::MainQueue& queue_;
+    PagePictureDecoder& decoder_;
     int next_ = 1;
     std::map<int, std::function<void(const engine::LoadedPicture&)>> waiting_;
+    std::map<int, std::string> addresses_;
 };
 
 }  // namespace web

@@ -206,8 +206,8 @@ void SnowEffect::paintFlake(const Shape& shape, int d, engine::Bitmap& bitmap,
             problem = "SnowEffect: flake sample \"" + shape.svg->name +
                       "\" cannot be drawn: " + (decoder ? error : "no picture decoder");
     } else {
-        engine::fillCircle(bitmap, blur + w * scale / 2, blur + h * scale / 2,
-                           kFlakeRadius * scale, 0xffffff);
+        engine::fillCircle(bitmap, blur + w * scale / 2, blur + h * scale / 2, kFlakeRadius * scale,
+                           0xffffff);
     }
     // Blur quality 2: two box passes, as wide as the blur, spread the flake by `blur` on each
     // side: the margin the picture was given.
@@ -236,6 +236,36 @@ void SnowEffect::build() {
         }
     }
 
+    snow_ = engine::Clip::createGroup(stage(), "snow");
+    snow_->setMouseEnabled(false);
+    snow_->setMouseChildren(false);
+    for (int d = 0; d < kLayers; ++d) {
+        Layer& layer = layers_[d];
+        layer.group = engine::Clip::createGroup(stage(), "layer" + std::to_string(d));
+        layer.group->setMouseEnabled(false);
+        layer.group->setMouseChildren(false);
+        snow_->addChild(layer.group);
+        layer.pictures.clear();
+        layer.flakes.clear();
+        layer.speeds.clear();
+    }
+    clip().addChild(snow_);
+    // A decoder that reads documents on its own time gets them from now on; the flakes fall
+    // from the first frame on which every sample can be drawn.
+    if (samplesReady()) makeFlakes();
+    everyFrame([this] { update(); });
+}
+
+bool SnowEffect::samplesReady() const {
+    const engine::PictureDecoder* decoder = platform().decoder;
+    bool ready = true;
+    for (const Shape& shape : shapes_)
+        if (decoder && shape.svg && !decoder->ready(shape.svg->svg)) ready = false;
+    return ready;
+}
+
+void SnowEffect::makeFlakes() {
+    flakesMade_ = true;
     // Each layer's flakes are a few small documents drawn and blurred: some 0.3 ms each, 20 ms
     // for the title's two samples in 32 layers, painted side by side. The bitmaps are made
     // here, in order, and problems told in layer order, as one thread would.
@@ -265,22 +295,12 @@ void SnowEffect::build() {
     for (const std::string& p : problems)
         if (!p.empty()) engine::report(p);
 
-    snow_ = engine::Clip::createGroup(stage(), "snow");
-    snow_->setMouseEnabled(false);
-    snow_->setMouseChildren(false);
     std::uniform_real_distribution<double> unit(0.0, 1.0), signedUnit(-1.0, 1.0);
     for (int d = 0; d < kLayers; ++d) {
         Layer& layer = layers_[d];
-        layer.group = engine::Clip::createGroup(stage(), "layer" + std::to_string(d));
-        layer.group->setMouseEnabled(false);
-        layer.group->setMouseChildren(false);
-        snow_->addChild(layer.group);
-        layer.pictures.clear();
         for (std::size_t k = 0; k < kinds; ++k)
             layer.pictures.push_back(engine::PictureAsset::fromBitmap(
                 std::move(bitmaps[static_cast<std::size_t>(d) * kinds + k])));
-        layer.flakes.clear();
-        layer.speeds.clear();
         for (int i = 0; i < perLayer_; ++i) {
             auto flake = std::make_shared<engine::Picture>(
                 stage(), "", layer.pictures[static_cast<std::size_t>(i) % layer.pictures.size()]);
@@ -290,11 +310,10 @@ void SnowEffect::build() {
             layer.group->addChild(std::move(flake));
         }
     }
-    clip().addChild(snow_);
-    everyFrame([this] { update(); });
 }
 
 void SnowEffect::update() {
+    if (!flakesMade_ && samplesReady()) makeFlakes();
     wind_.step();
     gravity_.step();
 
@@ -437,8 +456,9 @@ void SnowEffect::arrived(std::uint64_t serial, const engine::LoadedPicture& r,
         return;
     }
     snow_->setVisible(true);
-    auto picture =
-        std::make_shared<engine::Picture>(stage(), "", engine::PictureAsset::fromBitmap(r.bitmap));
+    // Named, so that a script can tell a slide on show (`snow.background.current.slide`).
+    auto picture = std::make_shared<engine::Picture>(stage(), "slide",
+                                                     engine::PictureAsset::fromBitmap(r.bitmap));
     double frames = frameRate() * transitionDuration;
     if (frames > 0) {
         picture->setAlpha(0);

@@ -125,6 +125,10 @@ private:
 
     void applyArtSettings();
     void build();
+    // Whether the decoder can draw every flake sample now.
+    bool samplesReady() const;
+    // Paints the flakes of every layer and scatters them over the snow.
+    void makeFlakes();
     // A layer's flake: its bitmap, sized with the margin its blur needs, then its paint (safe
     // from several threads at once; what went wrong is left in `problem`).
     std::shared_ptr<engine::Bitmap> flakeBitmap(const Shape& shape, int layer) const;
@@ -141,6 +145,7 @@ private:
     double wantWidth_, wantHeight_;
     Change wind_, gravity_;
     int perLayer_ = 0;
+    bool flakesMade_ = false;
     std::vector<Shape> shapes_;
     std::array<Layer, kLayers> layers_;
     std::shared_ptr<engine::Clip> background_, still_, current_, snow_;

@@ -38,7 +38,8 @@ struct Snow : engine::FakeDevices {
     engine::ReportSink previousSink;
     int ticks = 0;
 
-    explicit Snow(json settings = json::object()) {
+    explicit Snow(json settings = json::object(), bool documentsReady = true) {
+        decoder.documentsReady = documentsReady;
         previousSink =
             engine::setReportSink([this](const std::string& m) { reports.push_back(m); });
         json lib = {
@@ -187,6 +188,26 @@ TEST(Snow, SamplesGiveTheirShapesAndUnknownNamesTheRoundFlake) {
                   &snow.flakePicture(3, i % 2));
     ASSERT_EQ(samples.reports.size(), 1u);
     EXPECT_NE(samples.reports[0].find("no-such-picture"), std::string::npos);
+}
+
+// A page's browser reads the samples after the snow is built: the snow stands empty until it
+// has them, then falls in full, drawn once.
+TEST(Snow, SamplesStillBeingReadFallFromTheFrameTheyCanBeDrawn) {
+    Snow s(json{{"flakeSamples", {"star.svg"}}}, false);
+    SnowEffect& snow = s.snow();
+    ASSERT_TRUE(snow.built());
+    s.frame(3);
+    for (int d : {0, 31}) EXPECT_EQ(snow.layerGroup(d)->numChildren(), 0u);
+    EXPECT_EQ(s.decoder.drawn, 0);
+    s.decoder.documentsReady = true;
+    s.frame();
+    for (int d = 0; d < 32; ++d)
+        ASSERT_EQ(snow.layerGroup(d)->numChildren(),
+                  static_cast<std::size_t>(snow.flakesPerLayer()));
+    EXPECT_EQ(s.decoder.drawn, 32);
+    s.frame(5);
+    EXPECT_EQ(s.decoder.drawn, 32) << "painted once";
+    EXPECT_TRUE(s.reports.empty());
 }
 
 TEST(Snow, ThePointerGoesThroughTheSnow) {

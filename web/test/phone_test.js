@@ -83,6 +83,44 @@ class Phone {
     const p = await this.at(target);
     await this.page.touchscreen.tap(p.x, p.y);
   }
+  // The page as shown, in device pixels, read back in the page itself: counts of the pixels of
+  // a box of the stage (stage units) for which `test(r, g, b)` (the source of a function) holds,
+  // in each of two pictures taken `apartMs` apart, and of those where it holds in one only.
+  async pixels(box, test, apartMs = 0) {
+    const shots = [await this.page.screenshot({encoding: "base64"})];
+    if (apartMs) {
+      await sleep(apartMs);
+      shots.push(await this.page.screenshot({encoding: "base64"}));
+    }
+    const view = this.page.viewport();
+    const k = view.deviceScaleFactor;
+    const area = {x: Math.round(box.x * view.width / STAGE.width * k),
+                  y: Math.round(box.y * view.height / STAGE.height * k),
+                  w: Math.round(box.w * view.width / STAGE.width * k),
+                  h: Math.round(box.h * view.height / STAGE.height * k)};
+    return this.page.evaluate(async (shots, area, test) => {
+      const holds = new Function("r", "g", "b", "return (" + test + ")(r, g, b);");
+      const read = async (png) => {
+        const image = new Image();
+        image.src = "data:image/png;base64," + png;
+        await image.decode();
+        const c = document.createElement("canvas");
+        c.width = area.w, c.height = area.h;
+        const g = c.getContext("2d");
+        g.drawImage(image, -area.x, -area.y);
+        const d = g.getImageData(0, 0, area.w, area.h).data;
+        const out = new Uint8Array(area.w * area.h);
+        for (let i = 0; i < out.length; ++i) out[i] = holds(d[4 * i], d[4 * i + 1], d[4 * i + 2]) ? 1 : 0;
+        return out;
+      };
+      const maps = [];
+      for (const png of shots) maps.push(await read(png));
+      const count = (m) => m.reduce((a, b) => a + b, 0);
+      let changed = 0;
+      if (maps.length > 1) for (let i = 0; i < maps[0].length; ++i) changed += maps[0][i] !== maps[1][i];
+      return {first: count(maps[0]), second: maps[1] ? count(maps[1]) : 0, changed};
+    }, shots, area, test.toString());
+  }
   async shot(name) {
     const file = path.join(this.out, `${String(++shotCount).padStart(2, "0")}-${name}.png`);
     await this.page.screenshot({path: file});
@@ -90,11 +128,20 @@ class Phone {
   }
 }
 
+// Every error the page's console shows, from every page opened: the test fails on any.
+const consoleErrors = [];
+
 async function openPhone(context, url, out) {
   const page = await context.newPage();
-  page.on("pageerror", (e) => console.log("page error: " + e.message));
+  page.on("pageerror", (e) => {
+    consoleErrors.push("page error: " + e.message);
+    console.log("page error: " + e.message);
+  });
   page.on("console", (m) => {
-    if (m.type() === "error" && !/WebGL|GPU stall/.test(m.text())) console.log("page: " + m.text());
+    if (m.type() === "error" && !/WebGL|GPU stall/.test(m.text())) {
+      consoleErrors.push(m.text());
+      console.log("page: " + m.text());
+    }
   });
   await page.setUserAgent(PHONE_AGENT, PHONE_HINTS);
   await page.setViewport(VIEW);
@@ -198,6 +245,17 @@ async function main() {
     figures.push(`time to the title: ${Date.now() - phone.started} ms ` +
                  "(most of it the game's own 5000 ms wait and intro)");
     await phone.expect("expect loadbtn.visible false");
+
+    // The title's snow falls over its slide show. The sky above the house, left of the moon, is
+    // dark blue in the title's art and in the first slide but for a few still stars: white
+    // there that moves is snow.
+    await phone.waitFor("expect title.snow.background.current.slide.alpha 1", 10000);
+    check(true, "the first slide of the title's show is shown, faded in whole");
+    const sky = await phone.pixels({x: 0, y: 0, w: 280, h: 140},
+                                   (r, g, b) => r > 170 && g > 170 && b > 170, 300);
+    check(sky.first > 300 && sky.changed > 300,
+          `snow falls in the title's sky: ${JSON.stringify(sky)} white device pixels ` +
+          "(first picture, second, changed between them)");
     await phone.shot("title");
 
     // Turned upright and back, the stage follows the screen.
@@ -346,6 +404,9 @@ async function main() {
     await sleep(500);
     await phone.shot("end-screen");
     await fresh.close();
+    check(consoleErrors.length === 0,
+          `the page's console shows no error from the start to the end screen` +
+          (consoleErrors.length ? ":\n" + consoleErrors.join("\n") : ""));
   } finally {
     await browser.close();
     server.close();
