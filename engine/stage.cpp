@@ -16,6 +16,21 @@ Stage::~Stage() {
     root_.reset();
 }
 
+Rect Stage::placeOn(double w, double h) const {
+    if (scaleMode_ == ScaleMode::Stretch || !(width() > 0 && height() > 0) || !(w > 0 && h > 0))
+        return {0, 0, w, h};
+    double k = std::min(w / width(), h / height());
+    double sw = width() * k, sh = height() * k;
+    return {(w - sw) / 2, (h - sh) / 2, sw, sh};
+}
+
+Point Stage::toStage(double x, double y, double w, double h) const {
+    Rect box = placeOn(w, h);
+    if (!(box.w > 0 && box.h > 0)) return {0, 0};
+    return {std::clamp((x - box.x) / box.w, 0.0, 1.0) * width(),
+            std::clamp((y - box.y) / box.h, 0.0, 1.0) * height()};
+}
+
 void Stage::start() {
     const ClipClass* cls = library_->find(library_->rootClass());
     if (!cls) throw ArtError("library: unknown root class \"" + library_->rootClass() + "\"");

@@ -52,6 +52,19 @@ public:
     double width() const { return library_->stageWidth(); }
     double height() const { return library_->stageHeight(); }
 
+    // How the stage fills a screen of another shape: stretched over all of it (the start), or
+    // whole at its own shape, as large as fits, centred between black bars.
+    enum class ScaleMode { Stretch, KeepShape };
+    ScaleMode scaleMode() const { return scaleMode_; }
+    void setScaleMode(ScaleMode mode) {
+        if (mode != scaleMode_) touch();
+        scaleMode_ = mode;
+    }
+    // Where the stage shows on a screen of w x h (pixels, or any unit), in the screen's units.
+    Rect placeOn(double w, double h) const;
+    // The stage point under a point of that screen (outside the stage: its nearest edge).
+    Point toStage(double x, double y, double w, double h) const;
+
     // Pointer input in stage coordinates.
     void pointerDown(double x, double y);
     void pointerMove(double x, double y);
@@ -178,6 +191,7 @@ private:
     KeyListener keyListener_;
     int handlingKey_ = 0;  // depth of key handlers running
     std::uint64_t revision_ = 1;
+    ScaleMode scaleMode_ = ScaleMode::Stretch;
     Foreseen foreseen_;
     std::uint64_t foreseenSerial_ = 0;
     StageActivity activity_;

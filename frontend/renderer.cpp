@@ -207,8 +207,9 @@ struct Renderer::Impl {
     // software renderer draws into memory that stays), so a frame repaints the places where
     // its copies differ from the last frame's and leaves the rest as it is.
     bool keepsPixels = false;
-    bool redrawAll = true;  // the next draw repaints everything
-    IRect lastOutput;
+    bool redrawAll = true;     // the next draw repaints everything
+    IRect lastPlace;           // the stage's place on the output at the last draw
+    bool barsPainted = false;  // the last draw painted the bars beside the stage
     std::uint64_t textureSerial = 0;
     std::vector<Drawn> drawn, lastDrawn;
     std::vector<std::uint16_t> common;  // lengths of the longest common runs, a table
@@ -322,13 +323,30 @@ struct Renderer::Impl {
         ++serial;
         rasterisedThisFrame = 0;
         complete = true;
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(target, &ow, &oh);
+        int fullW = 0, fullH = 0;
+        SDL_GetRendererOutputSize(target, &fullW, &fullH);
+        // The stage's place on the output: all of it, or between bars. Everything below draws
+        // in the place's own pixels, the renderer's viewport.
+        engine::Rect box = stage.placeOn(fullW, fullH);
+        IRect place{edge(box.x), edge(box.y), edge(box.right()), edge(box.bottom())};
+        bool barred = place != IRect{0, 0, fullW, fullH};
+        SDL_RenderSetViewport(target, nullptr);
+        SDL_RenderSetClipRect(target, nullptr);
+        if (place != lastPlace || SDL_GetRenderTarget(target)) redrawAll = true;
+        lastPlace = place;
+        barsPainted = barred && (!keepsPixels || redrawAll);
+        if (barsPainted) {
+            SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
+            SDL_RenderClear(target);
+        }
+        if (barred) {
+            SDL_Rect v = place.sdl();
+            SDL_RenderSetViewport(target, &v);
+        }
+        int ow = place.x1 - place.x0, oh = place.y1 - place.y0;
         output = {0, 0, ow, oh};
         clip = output;
         SDL_RenderSetClipRect(target, nullptr);
-        if (output != lastOutput || SDL_GetRenderTarget(target)) redrawAll = true;
-        lastOutput = output;
         copies.clear();
         bool shown = stage.started() && ow > 0 && oh > 0 && stage.width() > 0 && stage.height() > 0;
         if (shown) {
@@ -352,8 +370,14 @@ struct Renderer::Impl {
         findDamage();
         for (const IRect& r : damage) paint(r);
         damageRects.clear();
-        for (const IRect& r : damage) damageRects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+        // Repainted places are told in the output's pixels; painted bars make it all.
+        if (barsPainted)
+            damageRects.push_back({0, 0, fullW, fullH});
+        else
+            for (const IRect& r : damage)
+                damageRects.push_back({r.x0 + place.x0, r.y0 + place.y0, r.x1 - r.x0, r.y1 - r.y0});
         SDL_RenderSetClipRect(target, nullptr);
+        if (barred) SDL_RenderSetViewport(target, nullptr);
         clip = output;
         std::swap(drawn, lastDrawn);
         stats.drawnLastFrame = lastDrawn.size();
@@ -407,8 +431,8 @@ struct Renderer::Impl {
             }
             // The root's other frames are the other screens: the game foresees the one it goes
             // to, and making them all would fill the cache with rooms not entered yet.
-            if (!clip || clip == &root || warmFrame > std::min(clip->clipClass().frames,
-                                                               kMostFramesOfAClip)) {
+            if (!clip || clip == &root ||
+                warmFrame > std::min(clip->clipClass().frames, kMostFramesOfAClip)) {
                 warmClips.pop_front();
                 warmFrame = 0;
                 continue;

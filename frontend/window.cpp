@@ -308,10 +308,18 @@ private:
         SDL_RenderPresent(sdl_);
     }
 
+    // Window points (the mouse's) and touch points (0 to 1 across the window) on the stage,
+    // through the stage's place in the window: stretched over it or between bars.
     engine::Point toStage(int x, int y) const {
         int w = 1, h = 1;
         SDL_GetWindowSize(window_, &w, &h);
-        return {x * stage_.width() / std::max(1, w), y * stage_.height() / std::max(1, h)};
+        return stage_.toStage(x, y, std::max(1, w), std::max(1, h));
+    }
+    engine::Point touchToStage(double x, double y) const {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(window_, &w, &h);
+        return stage_.toStage(x * std::max(1, w), y * std::max(1, h), std::max(1, w),
+                              std::max(1, h));
     }
 
     void handle(const SDL_Event& ev) {
@@ -415,8 +423,8 @@ private:
                 } else if (!finger_ || *finger_ != ev.tfinger.fingerId) {
                     break;
                 }
-                double x = std::clamp<double>(ev.tfinger.x, 0, 1) * stage_.width();
-                double y = std::clamp<double>(ev.tfinger.y, 0, 1) * stage_.height();
+                engine::Point at = touchToStage(ev.tfinger.x, ev.tfinger.y);
+                double x = at.x, y = at.y;
                 if (ev.type == SDL_FINGERDOWN) {
                     stage_.pointerDown(x, y);
                 } else if (ev.type == SDL_FINGERMOTION) {

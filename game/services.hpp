@@ -7,4 +7,10 @@ namespace game {
 const engine::Platform& platform();
 void setPlatform(const engine::Platform& p);
 
+// A yes-or-no setting of the player's settings record (the pause screen's switches): anything
+// but a plain true or false there (a hand-edited file, say), or no record, gives `otherwise`.
+bool playerFlag(const char* key, bool otherwise);
+// Stores the setting and writes the record at once; nothing happens without a record.
+void setPlayerFlag(const char* key, bool value);
+
 }  // namespace game

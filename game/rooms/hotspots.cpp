@@ -59,10 +59,7 @@ void show(engine::Stage& stage) {
 }  // namespace
 
 bool hotspotsEnabled() {
-    auto* settings = platform().playerSettings;
-    if (!settings) return true;
-    auto v = settings->read(kSettingKey);
-    return !(v && v->isBool() && !v->asBool());
+    return playerFlag(kSettingKey, true);
 }
 
 std::vector<HotspotMark> hotspotMarks(const engine::Stage& stage) {

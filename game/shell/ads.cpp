@@ -5,6 +5,7 @@
 #include "game/rooms/keyboard.hpp"
 #include "game/services.hpp"
 #include "game/services/exit_dialog.hpp"
+#include "game/shell/screen_shape.hpp"
 #include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 
@@ -36,6 +37,7 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         });
         installHotspotReveal(stage());
         installKeyboardPlay(stage());
+        loadShapeSetting(stage());
         // The network watch: the popup stays hidden until a game has been entered.
         if (auto* p = hud("popUp")) p->setVisible(false);
         isConnectionOn();

@@ -3,6 +3,7 @@
 #include "engine/stage.hpp"
 #include "game/graph/solver.hpp"
 #include "game/shell/ads.hpp"
+#include "game/shell/screen_shape.hpp"
 #include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 
@@ -83,14 +84,12 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
             });
         }
         // The sound's switch: frame 1 sound on, frame 2 muted.
-        if (auto* m = clip().clip("mute_btn")) {
-            m->gotoAndStop(soundMuted() ? 2 : 1);
-            m->setButtonMode(true);
-            m->addHandler(engine::PointerEvent::Click, "muteFun", [](const engine::PointerInfo& e) {
-                setSoundMuted(!soundMuted());
-                if (auto* self = e.currentTarget->asClip()) self->gotoAndStop(soundMuted() ? 2 : 1);
-            });
-        }
+        wireSwitch("mute_btn", "muteFun", soundMuted, setSoundMuted);
+        // The shape's switch: frame 1 the stage stretched over the screen, frame 2 kept.
+        engine::Stage* s = &clip().stage();
+        wireSwitch(
+            "shape_btn", "shapeFun", [s] { return keepShape(*s); },
+            [s](bool keep) { setKeepShape(*s, keep); });
         if (auto* b = clip().child("hint_btn")) {
             b->setButtonMode(true);
             b->addHandler(engine::PointerEvent::Click, "hintFun", [this](auto&) { nextHint(); });
@@ -109,6 +108,20 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
             self->nextHint();
         });
     });
+}
+
+void PauseOverlay::wireSwitch(const char* name, const char* handler, std::function<bool()> get,
+                              std::function<void(bool)> set) {
+    engine::Clip* button = clip().clip(name);
+    if (!button) return;
+    button->gotoAndStop(get() ? 2 : 1);
+    button->setButtonMode(true);
+    button->addHandler(engine::PointerEvent::Click, handler,
+                       [get, set](const engine::PointerInfo& e) {
+                           set(!get());
+                           if (auto* self = e.currentTarget->asClip())
+                               self->gotoAndStop(get() ? 2 : 1);
+                       });
 }
 
 void PauseOverlay::nextHint() {

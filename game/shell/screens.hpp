@@ -3,6 +3,7 @@
 #include "game/graph/hints.hpp"
 #include "game/graph/solver.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     void nextHint();
 
 private:
+    // A two-frame switch of the overlay: frame 1 off, frame 2 on; a click turns it over.
+    void wireSwitch(const char* name, const char* handler, std::function<bool()> get,
+                    std::function<void(bool)> set);
     graph::HintLevels levels_;
     std::optional<graph::Model> model_;  // the art does not change while the game runs
     graph::HintRoad roads_;

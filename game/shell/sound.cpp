@@ -42,19 +42,13 @@ bool soundMuted() {
 
 void setSoundMuted(bool muted) {
     if (auto* s = platform().sound) s->setMuted(muted);
-    if (auto* settings = platform().playerSettings) {
-        settings->set(kMutedKey, muted);
-        settings->flush();
-    }
+    setPlayerFlag(kMutedKey, muted);
 }
 
 void loadSoundSetting() {
     auto* s = platform().sound;
-    auto* settings = platform().playerSettings;
-    if (!s || !settings) return;
-    // Anything but a plain true (a hand-edited file, say) leaves the sound on.
-    auto v = settings->read(kMutedKey);
-    s->setMuted(v && v->isBool() && v->asBool());
+    if (!s || !platform().playerSettings) return;
+    s->setMuted(playerFlag(kMutedKey, false));
 }
 
 }  // namespace game

@@ -158,3 +158,78 @@ TEST(HitTest, BoundingRectanglesInStageSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stage on screens of other shapes: stretched over all of it, or whole between bars; a
+// point of the screen lands on the stage through either, and a point in a bar on its edge.
+TEST(StageOnAScreen, StretchedOrKeptBetweenBarsWithPointsMappedThroughEither) {
+    World w{library(R"("Root": {})")};
+    ASSERT_EQ(w.stage->width(), 800);
+    ASSERT_EQ(w.stage->height(), 480);
+    using Mode = engine::Stage::ScaleMode;
+    struct Case {
+        const char* what;
+        Mode mode;
+        double w, h;
+        engine::Rect place;
+        engine::Point screen, stage;
+    } cases[] = {
+        {"a wide phone, stretched",
+         Mode::Stretch,
+         2532,
+         1170,
+         {0, 0, 2532, 1170},
+         {1266, 585},
+         {400, 240}},
+        {"a wide phone, kept", Mode::KeepShape, 2532, 1170, {291, 0, 1950, 1170}, {291, 0}, {0, 0}},
+        {"kept, a point in the left bar",
+         Mode::KeepShape,
+         2532,
+         1170,
+         {291, 0, 1950, 1170},
+         {100, 585},
+         {0, 240}},
+        {"kept, the far corner",
+         Mode::KeepShape,
+         2532,
+         1170,
+         {291, 0, 1950, 1170},
+         {2241, 1170},
+         {800, 480}},
+        {"kept upright: bars above and below",
+         Mode::KeepShape,
+         390,
+         844,
+         {0, 305, 390, 234},
+         {195, 422},
+         {400, 240}},
+        {"kept on the stage's own shape",
+         Mode::KeepShape,
+         1600,
+         960,
+         {0, 0, 1600, 960},
+         {400, 480},
+         {200, 240}},
+        {"stretched upright", Mode::Stretch, 390, 844, {0, 0, 390, 844}, {39, 844}, {80, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.stage->setScaleMode(c.mode);
+        engine::Rect got = w.stage->placeOn(c.w, c.h);
+        EXPECT_NEAR(got.x, c.place.x, 1e-9);
+        EXPECT_NEAR(got.y, c.place.y, 1e-9);
+        EXPECT_NEAR(got.w, c.place.w, 1e-9);
+        EXPECT_NEAR(got.h, c.place.h, 1e-9);
+        engine::Point p = w.stage->toStage(c.screen.x, c.screen.y, c.w, c.h);
+        EXPECT_NEAR(p.x, c.stage.x, 1e-9);
+        EXPECT_NEAR(p.y, c.stage.y, 1e-9);
+    }
+    // A change of shape is a change of what is drawn.
+    ASSERT_EQ(w.stage->scaleMode(), Mode::Stretch);
+    auto before = w.stage->revision();
+    w.stage->setScaleMode(Mode::KeepShape);
+    EXPECT_NE(w.stage->revision(), before);
+}
+
+}  // namespace

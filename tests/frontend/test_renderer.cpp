@@ -697,6 +697,48 @@ TEST(RendererRepaint, EachChangeLooksAsAWholeRedrawWouldAndRepaintsOnlyNearIt) {
     EXPECT_TRUE(part.renderer()->repainted().empty());
 }
 
+// Kept at its shape on a wider output, the stage is drawn between black bars, and a change
+// repaints its places where they lie on the output; stretched again, no bar is left.
+TEST(RendererRepaint, AStageKeptAtItsShapeIsDrawnBetweenBars) {
+    Scene scene(json::array({{{"name", "a"}, {"picture", "red.svg"}, {"x", 5}, {"y", 5}}}));
+    frontend::RendererOptions whole;
+    whole.redrawChangesOnly = false;
+    frontend::OffscreenCanvas part(200, 100), full(200, 100, whole);
+    ASSERT_EQ(part.error(), "");
+    engine::Stage& stage = *scene.stage;
+    auto both = [&] {
+        stage.touch();
+        part.draw(stage);
+        full.draw(stage);
+        EXPECT_EQ(part.image().pixels, full.image().pixels);
+        return part.image();
+    };
+    frontend::Image img = both();
+    EXPECT_TRUE(near(img, 20, 20, kRed)) << "stretched: stage (10, 20)";
+    EXPECT_TRUE(near(img, 190, 80, kWhite));
+    stage.setScaleMode(engine::Stage::ScaleMode::KeepShape);
+    img = both();
+    struct Case {
+        int x, y;
+        Rgb want;
+    } cases[] = {{20, 20, {0, 0, 0}}, {49, 50, {0, 0, 0}},  {60, 20, kRed},
+                 {140, 80, kWhite},   {150, 50, {0, 0, 0}}, {190, 80, {0, 0, 0}}};
+    for (const Case& c : cases) EXPECT_TRUE(near(img, c.x, c.y, c.want));
+    stage.root().child("a")->setX(45);
+    img = both();
+    EXPECT_TRUE(near(img, 110, 20, kRed)) << "stage (60, 20)";
+    EXPECT_TRUE(near(img, 60, 20, kWhite));
+    ASSERT_FALSE(part.renderer()->repainted().empty());
+    for (const frontend::PixelRect& r : part.renderer()->repainted()) {
+        EXPECT_GE(r.x, 50) << "a place of the stage lies right of the bar";
+        EXPECT_LE(r.x + r.w, 150);
+    }
+    stage.setScaleMode(engine::Stage::ScaleMode::Stretch);
+    img = both();
+    EXPECT_TRUE(near(img, 10, 50, kWhite));
+    EXPECT_TRUE(near(img, 190, 80, kWhite));
+}
+
 // While a screen is shown, what its clips show in their other frames is made on the workers:
 // a drawer opened later draws at once, from pictures made at the size it shows them. The
 // root's other frames, other screens, are not made.

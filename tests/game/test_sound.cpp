@@ -1,5 +1,6 @@
 // What the game plays and the player's mute switch (the device is the silent fake: it records
 // what was asked for).
+#include "game/shell/screen_shape.hpp"
 #include "game/shell/sound.hpp"
 #include "harness.hpp"
 
@@ -141,6 +142,49 @@ TEST(Sound, AStartedGameTakesTheStoredSetting) {
         g.enter("main");
         g.press("pause_btn");
         EXPECT_EQ(g.clip("pauseBg.mute_btn")->currentFrame(), c.muted ? 2 : 1) << c.what;
+    }
+}
+
+// The shape's switch beside the sound's: the stage kept between bars or stretched, written to
+// the settings at once and taken by the next start.
+TEST(ScreenShape, ThePauseScreensSwitchKeepsTheShapeAndIsKeptInTheSettings) {
+    using Mode = engine::Stage::ScaleMode;
+    Game g;
+    EXPECT_EQ(g.stage->scaleMode(), Mode::Stretch);
+    g.enter("main");
+    g.press("pause_btn");
+    ASSERT_TRUE(g.at("pauseBg.shape_btn")->shown());
+    EXPECT_EQ(g.clip("pauseBg.shape_btn")->currentFrame(), 1);
+    g.click("pauseBg.shape_btn");
+    EXPECT_EQ(g.stage->scaleMode(), Mode::KeepShape);
+    EXPECT_EQ(g.clip("pauseBg.shape_btn")->currentFrame(), 2);
+    EXPECT_EQ(g.settings.flushed().at(game::kKeepShapeKey), engine::Value(true));
+    EXPECT_FALSE(g.store.read(game::kKeepShapeKey).has_value());
+    EXPECT_FALSE(g.sound.muted()) << "the sound's switch is another";
+    g.click("pauseBg.shape_btn");
+    EXPECT_EQ(g.stage->scaleMode(), Mode::Stretch);
+    EXPECT_EQ(g.settings.flushed().at(game::kKeepShapeKey), engine::Value(false));
+
+    struct Case {
+        const char* what;
+        std::map<std::string, engine::Value> settings;
+        Mode mode;
+    };
+    std::vector<Case> cases = {
+        {"nothing stored", {}, Mode::Stretch},
+        {"kept", {{game::kKeepShapeKey, engine::Value(true)}}, Mode::KeepShape},
+        {"not a yes or no", {{game::kKeepShapeKey, engine::Value(1.0)}}, Mode::Stretch},
+    };
+    for (const Case& c : cases) {
+        gametest::Device d;
+        d.settings = c.settings;
+        Game started(d);
+        EXPECT_EQ(started.stage->scaleMode(), c.mode) << c.what;
+        started.enter("main");
+        started.press("pause_btn");
+        EXPECT_EQ(started.clip("pauseBg.shape_btn")->currentFrame(),
+                  c.mode == Mode::KeepShape ? 2 : 1)
+            << c.what;
     }
 }
 
