@@ -343,13 +343,10 @@ private:
                         repaint();
                         break;
 #ifdef __EMSCRIPTEN__
-                    // A page is in the background when it is hidden; focus moves within a
-                    // visible page too (the address bar, another frame).
-                    case SDL_WINDOWEVENT_HIDDEN:
-                        app_.setActive(false);
-                        break;
+                    // The page tells the app when it goes to the background and back (hidden,
+                    // or held upright: web/page.js); focus moves within a visible page too (the
+                    // address bar, another frame), which is no change at all.
                     case SDL_WINDOWEVENT_SHOWN:
-                        app_.setActive(true);
                         repaint();
                         break;
 #else

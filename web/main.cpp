@@ -4,11 +4,11 @@
 #include "engine/library.hpp"
 #include "engine/stage.hpp"
 #include "frontend/main_queue.hpp"
-#include "frontend/sound.hpp"
 #include "frontend/window.hpp"
 #include "game/game.hpp"
 #include "game/services/settings.hpp"
 #include "web/page_services.hpp"
+#include "web/page_sound.hpp"
 #include "web/svg_raster.hpp"
 
 #include <emscripten.h>
@@ -109,10 +109,13 @@ int main() {
     static engine::FieldRegistry fields;
     static frontend::MainQueue queue;
     static web::PageStore store(kSaveDir);
+    // The player's settings (the pause screen's switches), beside the save record as in the
+    // window, never inside it.
+    static web::PageStore settings(kSaveDir, "settings");
     static web::PageNetwork network(queue);
     static web::PageApplication app;
     static web::PageBrowser browser;
-    static frontend::NoSound sound;
+    static web::PageSound sound(*library);
     static web::PagePictureDecoder decoder(queue);
     static web::PagePictureLoader pictures(queue, decoder);
     static engine::Platform platform{.store = &store,
@@ -125,7 +128,7 @@ int main() {
                                      .ads = nullptr,
                                      .videoAds = nullptr,
                                      .rating = nullptr,
-                                     .playerSettings = nullptr};
+                                     .playerSettings = &settings};
     static engine::Stage stage(library, registry, scheduler);
     game::install(registry, fields, platform);
     // Whether the page counts as in front (shown) or in the background (hidden).
@@ -145,5 +148,7 @@ int main() {
     static frontend::WindowOptions window;
     window.fields = &fields;
     window.driver = [] { return gPage.runScript(); };
+    // For the page's figures (bench/page_bench.js): when the first frame was on screen.
+    window.afterFirstFrame = [] { EM_ASM(performance.mark("sixrooms-first-frame");); };
     return frontend::runWindow(stage, scheduler, app, queue, window);
 }

@@ -60,13 +60,32 @@ function sixroomsMachine() {
   };
 })();
 
-// A hidden page is an app in the background. The notice is given at once (a hidden page gets
-// no animation frames, so the loop would hear of it only on coming back), then the record is
-// copied out whatever the game did with the notice.
-document.addEventListener("visibilitychange", function () {
-  if (Module.calledRun) Module._sixrooms_page_shown(document.hidden ? 0 : 1);
-  if (document.hidden && Module.calledRun) Module.sixroomsPersist();
-});
+// A hidden page is an app in the background, and so is an upright one: the stage is made for
+// landscape, and the page's card asks for the phone turned while the game is held. The notice
+// is given at once (a hidden page gets no animation frames, so the loop would hear of it only
+// on coming back); hidden, the record is copied out whatever the game did with the notice.
+(function () {
+  var upright = window.matchMedia ? window.matchMedia("(orientation: portrait)") : null;
+  var inFront = true;
+  Module.sixroomsInFront = function () { return !document.hidden && !(upright && upright.matches); };
+  var tell = function () {
+    var now = Module.sixroomsInFront();
+    if (now === inFront || !Module.calledRun) return;
+    inFront = now;
+    Module._sixrooms_page_shown(now ? 1 : 0);
+  };
+  // The game starts in front; one started upright is held from its first turn.
+  Module.postRun = Module.postRun || [];
+  Module.postRun.push(tell);
+  if (upright) {
+    if (upright.addEventListener) upright.addEventListener("change", tell);
+    else upright.addListener(tell);
+  }
+  document.addEventListener("visibilitychange", function () {
+    tell();
+    if (document.hidden && Module.calledRun) Module.sixroomsPersist();
+  });
+})();
 // A page the browser keeps to come back to (persisted) is only hidden; any other is closing.
 window.addEventListener("pagehide", function (e) {
   if (!Module.calledRun) return;
@@ -112,3 +131,61 @@ Module.sixroomsScript = function (text) {
     Module.ccall("sixrooms_run_script", null, ["string"], [text]);
   });
 };
+
+// The game's sounds (PageSound): the browser's audio, started on the first tap or key, as
+// browsers require; each of the art's sound files is decoded once then. `played` counts the
+// sounds started, for the page's test.
+Module.sixroomsAudio = (function () {
+  var audio = {context: null, files: {}, buffers: {}, playing: [], played: 0};
+  var Context = window.AudioContext || window.webkitAudioContext;
+  var start = function () {
+    if (!Context) return;
+    if (!audio.context) {
+      try {
+        audio.context = new Context();
+      } catch (e) {
+        console.warn("sixrooms: no sound on this page: " + e);
+        Context = null;
+        return;
+      }
+    }
+    if (audio.context.state === "suspended") audio.context.resume();
+    if (!Module.calledRun) return;
+    Object.keys(audio.files).forEach(function (name) {
+      if (name in audio.buffers) return;
+      audio.buffers[name] = null;
+      var path = audio.files[name];
+      var bytes;
+      try {
+        bytes = FS.readFile(path);
+      } catch (e) {
+        console.warn("sixrooms: sound " + name + ": cannot read " + path);
+        return;
+      }
+      audio.context.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length))
+          .then(function (buffer) { audio.buffers[name] = buffer; },
+                function () { console.warn("sixrooms: sound " + name + ": " + path + " is no sound the browser reads"); });
+    });
+  };
+  ["pointerdown", "touchend", "keydown", "mousedown"].forEach(function (kind) {
+    document.addEventListener(kind, start, {capture: true, passive: true});
+  });
+  audio.play = function (name) {
+    var buffer = audio.buffers[name];
+    if (!audio.context || audio.context.state !== "running" || !buffer) return;
+    var source = audio.context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.context.destination);
+    source.onended = function () {
+      var i = audio.playing.indexOf(source);
+      if (i >= 0) audio.playing.splice(i, 1);
+    };
+    audio.playing.push(source);
+    audio.played++;
+    source.start();
+  };
+  audio.stopAll = function () {
+    audio.playing.splice(0).forEach(function (s) { try { s.stop(); } catch (e) {} });
+  };
+  return audio;
+})();

@@ -74,10 +74,19 @@ class Phone {
     }
   }
   // Where an object of the stage shows on the page, in page pixels.
+  // The stage's place on the page: all of it, stretched, or whole at its shape between bars
+  // (the keep-the-shape switch), as the game places it.
+  place() {
+    if (!this.keepShape) return {x: 0, y: 0, w: VIEW.width, h: VIEW.height};
+    const k = Math.min(VIEW.width / STAGE.width, VIEW.height / STAGE.height);
+    const w = STAGE.width * k, h = STAGE.height * k;
+    return {x: (VIEW.width - w) / 2, y: (VIEW.height - h) / 2, w, h};
+  }
   async at(target) {
     const out = await this.expect("where " + target);
     const [, x, y] = out.trim().split(/\s+/).map(Number);
-    return {x: (x * VIEW.width) / STAGE.width, y: (y * VIEW.height) / STAGE.height};
+    const p = this.place();
+    return {x: p.x + (x * p.w) / STAGE.width, y: p.y + (y * p.h) / STAGE.height};
   }
   async tap(target) {
     const p = await this.at(target);
@@ -87,17 +96,21 @@ class Phone {
   // a box of the stage (stage units) for which `test(r, g, b)` (the source of a function) holds,
   // in each of two pictures taken `apartMs` apart, and of those where it holds in one only.
   async pixels(box, test, apartMs = 0) {
+    const p = this.place();
+    return this.pixelsOnPage({x: p.x + box.x * p.w / STAGE.width, y: p.y + box.y * p.h / STAGE.height,
+                              w: box.w * p.w / STAGE.width, h: box.h * p.h / STAGE.height},
+                             test, apartMs);
+  }
+  // The same for a box of the page, in page pixels; `total` is the number of pixels in it.
+  async pixelsOnPage(box, test, apartMs = 0) {
     const shots = [await this.page.screenshot({encoding: "base64"})];
     if (apartMs) {
       await sleep(apartMs);
       shots.push(await this.page.screenshot({encoding: "base64"}));
     }
-    const view = this.page.viewport();
-    const k = view.deviceScaleFactor;
-    const area = {x: Math.round(box.x * view.width / STAGE.width * k),
-                  y: Math.round(box.y * view.height / STAGE.height * k),
-                  w: Math.round(box.w * view.width / STAGE.width * k),
-                  h: Math.round(box.h * view.height / STAGE.height * k)};
+    const k = this.page.viewport().deviceScaleFactor;
+    const area = {x: Math.round(box.x * k), y: Math.round(box.y * k), w: Math.round(box.w * k),
+                  h: Math.round(box.h * k)};
     return this.page.evaluate(async (shots, area, test) => {
       const holds = new Function("r", "g", "b", "return (" + test + ")(r, g, b);");
       const read = async (png) => {
@@ -118,7 +131,8 @@ class Phone {
       const count = (m) => m.reduce((a, b) => a + b, 0);
       let changed = 0;
       if (maps.length > 1) for (let i = 0; i < maps[0].length; ++i) changed += maps[0][i] !== maps[1][i];
-      return {first: count(maps[0]), second: maps[1] ? count(maps[1]) : 0, changed};
+      return {first: count(maps[0]), second: maps[1] ? count(maps[1]) : 0, changed,
+              total: area.w * area.h};
     }, shots, area, test.toString());
   }
   async shot(name) {
@@ -269,10 +283,17 @@ async function main() {
     check(await canvasSize() === `${VIEW.width * 3}x${VIEW.height * 3}`,
           "the stage follows the phone turned upright and back");
 
-    // The road of one use, with touch.
+    // The road of one use, with touch. The page's audio waits for the first tap, as browsers
+    // require, and runs from it.
+    const audioState = () => page.evaluate(() => Module.sixroomsAudio.context &&
+                                                  Module.sixroomsAudio.context.state);
+    check(await audioState() !== "running", "before any tap the page makes no sound");
     await phone.tap("play_btn");
     await phone.waitFor('expect root.label "instrcutionpage"', 5000);
     check(true, "a tap on play opens the instructions");
+    await page.waitForFunction(() => Module.sixroomsAudio.context &&
+                                     Module.sixroomsAudio.context.state === "running", {timeout: 5000});
+    check(true, "the audio runs from the first tap");
     await phone.shot("instructions");
     await phone.tap("next_btns");
     await phone.waitFor('expect root.label "main"', 5000);
@@ -288,9 +309,12 @@ async function main() {
       await phone.waitFor('expect root.label "f1"', 5000);
     }, 1000));
     figures.push("pictures so far: " + await pictureCosts(phone));
+    const soundsPlayed = () => page.evaluate(() => Module.sixroomsAudio.played);
+    const before = await soundsPlayed();
     await phone.tap("dor2.dor.nor");
     await phone.waitFor("expect field Store.array [41]\nexpect field Ads.inputLocked false", 5000);
     check(true, "a tap on an item takes it into the bar, and it is saved");
+    check(await soundsPlayed() >= before + 2, `the pick-up is heard: ${await soundsPlayed() - before} sounds`);
 
     // The blade (handed over by the script, as the use test does) dragged by a finger from the
     // bar onto the chest of the study's close-up opens it.
@@ -381,6 +405,112 @@ async function main() {
     await sleep(300);
     await phone.shot("continued");
 
+    // The pause screen's sound switch silences the page.
+    const mute = async (frame) => {
+      await phone.tap("pause_btn");
+      await phone.waitFor("expect pauseBg.mute_btn.shown true", 5000);
+      await phone.tap("pauseBg.mute_btn");
+      await phone.waitFor(`expect pauseBg.mute_btn.frame ${frame}`, 5000);
+      await phone.tap("pauseBg.pause_btn");
+      await phone.waitFor("expect field Ads.gametimePause false\nexpect field Ads.inputLocked false", 5000);
+    };
+    const heard = async () => {
+      const from = await soundsPlayed();
+      await phone.expect("click pannals.content.md8");
+      await phone.waitFor("expect field Ads.inputLocked false", 5000);
+      await sleep(300);
+      return (await soundsPlayed()) - from;
+    };
+    await page.waitForFunction(() => Object.values(Module.sixroomsAudio.buffers).filter(Boolean).length ===
+                                     Object.keys(Module.sixroomsAudio.files).length, {timeout: 5000});
+    check(await heard() > 0, "a press on a bar item is heard");
+    await mute(2);
+    check(await heard() === 0, "muted, the same press is not");
+    await mute(1);
+    check(await heard() > 0, "unmuted, it is heard again");
+
+    // Upright, a card asks for the phone turned and the game is held: its clock stands still,
+    // as in the background. Turned back, the card goes and the clock goes on.
+    const turnCard = () => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
+    // The game's clock in seconds, as a failed expectation reports it.
+    const seconds = async () =>
+      Number((await phone.run("expect field Ads.timerunss -1")).errors.match(/found (-?[0-9.]+)/)[1]);
+    await phone.waitFor("expect field Ads.gametimeStart true\nexpect field Ads.gametimePause false", 5000);
+    await page.setViewport({...VIEW, width: VIEW.height, height: VIEW.width, isLandscape: false});
+    await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display === "flex",
+                               {timeout: 5000});
+    await phone.expect("expect field Page.foreground false\nexpect field Ads.timedeactive true");
+    const heldFrom = await seconds();
+    await sleep(2500);
+    check(await seconds() === heldFrom, `upright, the turn card shows and the clock is held at ${heldFrom} s`);
+    await phone.shot("turn-card");
+    await page.setViewport(VIEW);
+    await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display === "none",
+                               {timeout: 5000});
+    await phone.expect("expect field Page.foreground true\nexpect field Ads.timedeactive false");
+    await sleep(2500);
+    check(await seconds() > heldFrom && await turnCard() === "none",
+          "turned back, the card goes and the clock goes on");
+
+    // The keep-the-shape switch on the pause screen: the stage whole between bars, and a tap on
+    // the room's arrow, where the arrow shows now, still lands on it.
+    await phone.tap("pause_btn");
+    await phone.waitFor("expect pauseBg.shape_btn.shown true", 5000);
+    await phone.tap("pauseBg.shape_btn");
+    await phone.waitFor("expect pauseBg.shape_btn.frame 2", 5000);
+    phone.keepShape = true;
+    await phone.tap("pauseBg.pause_btn");
+    await phone.waitFor("expect field Ads.gametimePause false", 5000);
+    const bar = phone.place().x;
+    check(bar > 90, `kept at its shape, the stage leaves bars of ${bar.toFixed(0)} px each side`);
+    await sleep(300);
+    const dark = await phone.pixelsOnPage({x: 0, y: 0, w: bar - 1, h: VIEW.height},
+                                          (r, g, b) => r + g + b < 12);
+    const lit = await phone.pixelsOnPage({x: bar + 1, y: 0, w: 40, h: VIEW.height},
+                                         (r, g, b) => r + g + b < 12);
+    check(dark.first === dark.total && lit.first < lit.total / 2,
+          `the left bar is black (${dark.first} of ${dark.total} device pixels), the stage beside ` +
+          `it is not (${lit.first} of ${lit.total} black)`);
+    await phone.shot("room-letterboxed");
+    await phone.tap("dor2.Down_btn");
+    await phone.waitFor("expect dor2.dor.m3.frame 1\nexpect field Ads.inputLocked false", 5000);
+    await phone.tap("Right_btn");
+    await phone.waitFor('expect root.label "f2"\nexpect field Ads.inputLocked false', 5000);
+    check(true, "taps between the bars land where the close-up's back button and the arrow show");
+    const kept = await page.evaluate(() => Module.sixroomsSaved().then(() => new Promise((resolve) => {
+      const open = indexedDB.open("/save");
+      open.onsuccess = () => {
+        const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA")
+                        .get("/save/settings.json");
+        get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : "");
+      };
+    })));
+    check(/"keepShape"\s*:\s*true/.test(kept), "the switch is saved in the player's settings in IndexedDB");
+
+    // The page's files are kept by its service worker: with the network off, a reload reaches
+    // the title from them, and the saved game (and the kept shape) goes on.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 10000});
+    await phone.tap("pause_btn");
+    await phone.waitFor("expect field Ads.gametimePause true", 5000);
+    await visibility(true);
+    await visibility(false);
+    await page.setOfflineMode(true);
+    const fromWorker = {};
+    const seen = (r) => { fromWorker[new URL(r.url()).pathname.slice(1) || "/"] = r.fromServiceWorker(); };
+    page.on("response", seen);
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 30000});
+    await phone.waitFor('expect root.label "playpage"', 30000);
+    page.off("response", seen);
+    for (const f of ["sixrooms.html", "sixrooms.js", "sixrooms.wasm", "sixrooms.data"])
+      check(fromWorker[f] === true, `offline, ${f} comes from the service worker`);
+    await phone.expect("expect loadbtn.visible true");
+    await phone.tap("loadbtn");
+    await phone.waitFor('expect root.label "f2"', 5000);
+    check(true, "offline, the reloaded page continues the saved game, still kept at its shape");
+    await phone.shot("offline-continued");
+
     // The popup's quit ends the game; a page cannot close itself, so it says how to go on.
     await page.setOfflineMode(true);
     await phone.waitFor("expect popUp.visible true", 5000);
@@ -404,6 +534,70 @@ async function main() {
     await sleep(500);
     await phone.shot("end-screen");
     await fresh.close();
+
+    // From the first paint a bar fills with the bytes downloaded: over a slow link (150 ms,
+    // 1.6 Mbit/s) it is seen moving well before the game runs.
+    const slow = await browser.createBrowserContext();
+    const loading = await slow.newPage();
+    await loading.setViewport(VIEW);
+    const link = await loading.createCDPSession();
+    await link.send("Network.enable");
+    await link.send("Network.emulateNetworkConditions", {offline: false, latency: 150,
+        downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8});
+    await loading.goto(url, {waitUntil: "domcontentloaded"});
+    await loading.waitForFunction(() => /Loading… [0-9.]+ of [0-9.]+ MB/.test(
+        document.querySelector("#loading .bytes").textContent), {timeout: 5000});
+    await loading.waitForFunction(() => parseFloat(document.querySelector("#loading .fill").style.width) > 5,
+                                  {timeout: 30000});
+    const bytes = await loading.evaluate(() => [document.querySelector("#loading .bytes").textContent,
+                                                 document.querySelector("#loading .fill").style.width,
+                                                 !!(window.Module && Module.calledRun)]);
+    check(!bytes[2] && /Loading… [0-9.]+ of [0-9.]+ MB/.test(bytes[0]),
+          `over a slow link the loading bar shows the bytes so far: "${bytes[0]}", ${bytes[1]}`);
+    const file = path.join(out, `${String(++shotCount).padStart(2, "0")}-loading-bar.png`);
+    await loading.screenshot({path: file});
+    console.log("screenshot: " + file);
+    await slow.close();
+
+    // What stops the game from starting is told on the page with a retry, never a black page:
+    // a failed download (then retried with the network back), no WebAssembly, no memory.
+    const failures = [
+      {what: "the program's download fails", blocked: /sixrooms\.wasm$/, told: /could not be downloaded/},
+      {what: "the art's download fails", blocked: /sixrooms\.data$/, told: /could not be downloaded/},
+      {what: "a browser without WebAssembly", before: () => { delete window.WebAssembly; },
+       told: /no WebAssembly/},
+      {what: "no memory to start in", before: () => {
+         WebAssembly.instantiate = () => Promise.reject(new RangeError(
+             "WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance"));
+       }, told: /not enough memory/},
+    ];
+    for (const f of failures) {
+      const context = await browser.createBrowserContext();
+      const p = await context.newPage();
+      await p.setViewport(VIEW);
+      let blocking = true;
+      if (f.blocked) {
+        await p.setRequestInterception(true);
+        p.on("request", (r) => (blocking && f.blocked.test(r.url()) ? r.abort() : r.continue()));
+      }
+      if (f.before) await p.evaluateOnNewDocument(f.before);
+      await p.goto(url);
+      await p.waitForFunction(() => document.body.classList.contains("failed"), {timeout: 15000});
+      const told = await p.evaluate(() => [document.querySelector("#failed .why").textContent,
+                                           getComputedStyle(document.getElementById("retry")).display]);
+      check(f.told.test(told[0]) && told[1] !== "none", `${f.what}: the page says "${told[0]}", with a retry`);
+      if (f.blocked) {
+        blocking = false;
+        const retry = await p.$("#retry");
+        const box = await retry.boundingBox();
+        await p.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+        await p.waitForFunction(() => window.Module && Module.calledRun, {timeout: 30000});
+        check(true, `${f.what}: the retry starts the game once the network is back`);
+      }
+      if (f.what === "no memory to start in") await p.screenshot({path: path.join(out, "failed-memory.png")});
+      await context.close();
+    }
+
     check(consoleErrors.length === 0,
           `the page's console shows no error from the start to the end screen` +
           (consoleErrors.length ? ":\n" + consoleErrors.join("\n") : ""));
