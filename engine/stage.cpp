@@ -292,7 +292,7 @@ void Stage::stopDrag() {
 void Stage::followDrag() {
     auto d = dragged_.lock();
     if (!d) return;
-    Point p = pointer_;
+    Point p{pointer_.x, pointer_.y - lift_};
     if (Clip* parent = d->parent()) p = parent->stageToLocal(p);
     d->setPosition(p.x, p.y);
 }

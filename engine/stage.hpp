@@ -114,8 +114,18 @@ public:
     using KeyListener = std::function<void(bool down, const std::string& key)>;
     void setKeyListener(KeyListener listener) { keyListener_ = std::move(listener); }
 
-    // The object's registration point follows the pointer until stopDrag().
+    // The object's registration point follows the pointer until stopDrag(), `lift` stage units
+    // above it (see setDragLift).
     void startDrag(DisplayObject& obj);
+    // With a finger as the pointer, a dragged object is drawn a fingertip above it, so that
+    // the finger hides neither it nor what it is dragged onto; the drop test takes the object
+    // where it is drawn. 0 (a mouse): on the pointer itself.
+    void setDragLift(double lift) {
+        if (lift == lift_) return;
+        lift_ = lift;
+        followDrag();
+    }
+    double dragLift() const { return lift_; }
     void stopDrag();
     DisplayObject* dragged() const { return dragged_.lock().get(); }
 
@@ -184,6 +194,7 @@ private:
     bool pointerDown_ = false;
     std::weak_ptr<DisplayObject> pressed_;
     std::weak_ptr<DisplayObject> dragged_;
+    double lift_ = 0;
     bool pointerHidden_ = false;
     HitShapes shapes_;
     InputListener inputListener_;

@@ -213,6 +213,16 @@ public:
         }
         queue_.drain();
         engine::TimeMs target = clock();
+#ifdef __EMSCRIPTEN__
+        // A page gets no turns while it is hidden or frozen: back, it goes on from where it
+        // stopped rather than running every frame tick it missed in one burst.
+        constexpr engine::TimeMs kMostCaughtUp = 250;
+        if (target > scheduler_.now() + kMostCaughtUp) {
+            clockBase_ = scheduler_.now() + kMostCaughtUp;
+            startTicks_ = SDL_GetTicks64();
+            target = clockBase_;
+        }
+#endif
         if (target > scheduler_.now()) scheduler_.advanceTo(target);
         if (options_.driver && options_.driver()) {
             // It moved the game's clock on by itself: the real clock goes on from there.
@@ -315,6 +325,15 @@ private:
         SDL_GetWindowSize(window_, &w, &h);
         return stage_.toStage(x, y, std::max(1, w), std::max(1, h));
     }
+    // A fingertip, some 44 of the window's points (a page's CSS pixels), in stage units over
+    // the stage's height as it shows.
+    double fingertipOnStage() const {
+        constexpr double kFingertip = 44;
+        int w = 1, h = 1;
+        SDL_GetWindowSize(window_, &w, &h);
+        engine::Rect place = stage_.placeOn(std::max(1, w), std::max(1, h));
+        return place.h > 0 ? kFingertip * stage_.height() / place.h : 0;
+    }
     engine::Point touchToStage(double x, double y) const {
         int w = 1, h = 1;
         SDL_GetWindowSize(window_, &w, &h);
@@ -396,6 +415,7 @@ private:
                 if (mouseAsTouch_) break;  // the same press comes again as a touch
                 {
                     engine::Point p = toStage(ev.button.x, ev.button.y);
+                    if (ev.type == SDL_MOUSEBUTTONDOWN) stage_.setDragLift(0);
                     if (ev.type == SDL_MOUSEBUTTONDOWN)
                         stage_.pointerDown(p.x, p.y);
                     else
@@ -422,6 +442,7 @@ private:
                 }
                 engine::Point at = touchToStage(ev.tfinger.x, ev.tfinger.y);
                 double x = at.x, y = at.y;
+                if (ev.type == SDL_FINGERDOWN) stage_.setDragLift(fingertipOnStage());
                 if (ev.type == SDL_FINGERDOWN) {
                     stage_.pointerDown(x, y);
                 } else if (ev.type == SDL_FINGERMOTION) {

@@ -6,7 +6,9 @@
 #include "frontend/main_queue.hpp"
 #include "frontend/window.hpp"
 #include "game/game.hpp"
+#include "game/graph/solver.hpp"
 #include "game/services/settings.hpp"
+#include "game/shell/screens.hpp"
 #include "web/page_services.hpp"
 #include "web/page_sound.hpp"
 #include "web/svg_raster.hpp"
@@ -39,6 +41,23 @@ struct Page {
     web::PageNetwork* network = nullptr;
     web::PageApplication* app = nullptr;
     std::optional<std::string> script;  // handed over by the page, run on the next turn
+    // The map of roads for hints: the whole search of the game, far more than a frame, and the
+    // page has no thread to make it on. It is made a slice at a time after each turn's work,
+    // from the first frame on (while the title waits), then handed to the game.
+    std::optional<game::graph::RoadMap::Builder> roads;
+
+    void makeRoads() {
+        if (!roads) return;
+        constexpr double kSliceMs = 4;
+        const double until = emscripten_get_now() + kSliceMs;
+        do {
+            if (roads->advance(64)) {
+                game::offerRoadMap(roads->map());
+                roads.reset();
+                return;
+            }
+        } while (emscripten_get_now() < until);
+    }
 
     // Runs a waiting script on the virtual clock, as the headless runner does, in one turn.
     bool runScript() {
@@ -147,8 +166,15 @@ int main() {
 
     static frontend::WindowOptions window;
     window.fields = &fields;
-    window.driver = [] { return gPage.runScript(); };
-    // For the page's figures (bench/page_bench.js): when the first frame was on screen.
-    window.afterFirstFrame = [] { EM_ASM(performance.mark("sixrooms-first-frame");); };
+    window.driver = [] {
+        bool ran = gPage.runScript();
+        gPage.makeRoads();
+        return ran;
+    };
+    window.afterFirstFrame = [] {
+        // For the page's figures (bench/page_bench.js): when the first frame was on screen.
+        EM_ASM(performance.mark("sixrooms-first-frame"););
+        gPage.roads.emplace(game::graph::Model(gPage.stage->library()));
+    };
     return frontend::runWindow(stage, scheduler, app, queue, window);
 }

@@ -45,8 +45,6 @@ std::size_t PackedHash::operator()(const Packed& p) const {
     return static_cast<std::size_t>(h);
 }
 
-namespace {
-
 // Packed, for a search of every state holds tens of thousands of them.
 struct Node {
     Packed packed;
@@ -54,6 +52,8 @@ struct Node {
     int rule;  // of the use that led here (its step and the free ones after it are recomputed)
     State state() const { return unpack(packed); }
 };
+
+namespace {
 
 // The road from `from` (the state the search began in) to node `n`: each use followed by the
 // free steps it lets happen.
@@ -85,39 +85,64 @@ std::vector<Step> steps(const std::vector<std::pair<Step, State>>& r) {
     return out;
 }
 
+}  // namespace
+
 struct Search {
     std::vector<Node> nodes;
     std::vector<std::pair<int, int>> edges;
     int goal = -1;
 };
 
-// Breadth first over the uses from `from`; with `stopAtEnd`, only until a finished state is met,
-// which is then the nearest one.
-Search search(const Model& m, const State& from, bool stopAtEnd) {
-    Search r;
-    std::unordered_map<Packed, int, PackedHash> index;
-    auto add = [&](const State& s, int parent, int rule) {
-        const Packed p = pack(s);
-        auto [it, fresh] = index.emplace(p, static_cast<int>(r.nodes.size()));
-        if (fresh) r.nodes.push_back({p, parent, rule});
-        return it->second;
-    };
-    add(m.settle(from), -1, 0);
-    std::vector<std::pair<Step, State>> next;
-    for (std::size_t k = 0; k < r.nodes.size(); ++k) {
-        const State s = r.nodes[k].state();
-        if (Model::finished(s)) {
-            if (r.goal < 0) r.goal = static_cast<int>(k);
-            if (stopAtEnd) break;
-            continue;
-        }
-        next.clear();
-        m.uses(s, next);
-        for (auto& [step, after] : next)
-            r.edges.emplace_back(static_cast<int>(k),
-                                 add(m.settle(after), static_cast<int>(k), step.rule));
+namespace {
+
+// Breadth first over the uses from `from`, a given number of states at a time; with
+// `stopAtEnd`, only until a finished state is met, which is then the nearest one.
+class SearchRun {
+public:
+    SearchRun(const Model& m, const State& from, bool stopAtEnd) : m_(m), stopAtEnd_(stopAtEnd) {
+        add(m.settle(from), -1, 0);
     }
-    return r;
+    // Looks at up to `count` more states; true once the search is over.
+    bool advance(std::size_t count) {
+        for (; k_ < r_.nodes.size() && count > 0; ++k_, --count) {
+            const State s = r_.nodes[k_].state();
+            if (Model::finished(s)) {
+                if (r_.goal < 0) r_.goal = static_cast<int>(k_);
+                if (stopAtEnd_) {
+                    k_ = r_.nodes.size();
+                    break;
+                }
+                continue;
+            }
+            next_.clear();
+            m_.uses(s, next_);
+            for (auto& [step, after] : next_)
+                r_.edges.emplace_back(static_cast<int>(k_),
+                                      add(m_.settle(after), static_cast<int>(k_), step.rule));
+        }
+        return k_ >= r_.nodes.size();
+    }
+    Search& found() { return r_; }
+
+private:
+    int add(const State& s, int parent, int rule) {
+        const Packed p = pack(s);
+        auto [it, fresh] = index_.emplace(p, static_cast<int>(r_.nodes.size()));
+        if (fresh) r_.nodes.push_back({p, parent, rule});
+        return it->second;
+    }
+    const Model& m_;
+    bool stopAtEnd_;
+    Search r_;
+    std::unordered_map<Packed, int, PackedHash> index_;
+    std::vector<std::pair<Step, State>> next_;
+    std::size_t k_ = 0;
+};
+
+Search search(const Model& m, const State& from, bool stopAtEnd) {
+    SearchRun run(m, from, stopAtEnd);
+    run.advance(SIZE_MAX);
+    return std::move(run.found());
 }
 
 // How many uses each node lies from the nearest finished one (-1: none), backwards over the
@@ -180,13 +205,36 @@ SolveResult solve(const Model& m, std::size_t roadsKept) {
 }
 
 RoadMap::RoadMap(Model model) : model_(std::move(model)) {
-    const Search found = search(model_, model_.start(), false);
+    fill(search(model_, model_.start(), false));
+}
+
+void RoadMap::fill(const Search& found) {
     const std::vector<int> distance = distancesToEnd(found);
     distance_.reserve(found.nodes.size());
     for (std::size_t k = 0; k < found.nodes.size(); ++k)
         distance_.emplace_back(key(found.nodes[k].state()),
                                distance[k] < 0 ? kNoRoad : static_cast<std::uint16_t>(distance[k]));
     std::sort(distance_.begin(), distance_.end());
+}
+
+struct RoadMap::Builder::Run {
+    explicit Run(Model m)
+        : map(new RoadMap(std::move(m), Unfilled{})),
+          search(map->model_, map->model_.start(), false) {}
+    std::shared_ptr<RoadMap> map;
+    SearchRun search;
+};
+
+RoadMap::Builder::Builder(Model model) : run_(std::make_unique<Run>(std::move(model))) {}
+RoadMap::Builder::~Builder() = default;
+
+bool RoadMap::Builder::advance(std::size_t states) {
+    if (!run_) return true;
+    if (!run_->search.advance(states)) return false;
+    run_->map->fill(run_->search.found());
+    made_ = std::move(run_->map);
+    run_.reset();
+    return true;
 }
 
 Packed RoadMap::key(const State& s) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,9 +44,29 @@ struct PackedHash {
 // Every state the game can reach from the start of play, with how many uses each still lies
 // from the end screen. Finding them is the whole search (well over a frame); after that the
 // road from any of them is a walk down the distances, a fraction of a millisecond a step.
+struct Search;
+
 class RoadMap {
 public:
     explicit RoadMap(Model model);
+
+    // The same map made a slice at a time, for a loop that must not stop for the whole search
+    // (the page's, which has no thread to make it on): each advance() looks at a given number
+    // of states, and the one that ends the search also fills the map, which map() then holds.
+    class Builder {
+    public:
+        explicit Builder(Model model);
+        ~Builder();
+        // True once the map is made.
+        bool advance(std::size_t states);
+        std::shared_ptr<const RoadMap> map() const { return made_; }
+
+    private:
+        struct Run;
+        std::unique_ptr<Run> run_;
+        std::shared_ptr<const RoadMap> made_;
+    };
+
     const Model& model() const { return model_; }
     std::size_t states() const { return distance_.size(); }
 
@@ -54,6 +75,9 @@ public:
     std::optional<std::vector<Step>> roadFrom(const State& from) const;
 
 private:
+    struct Unfilled {};
+    RoadMap(Model model, Unfilled) : model_(std::move(model)) {}
+    void fill(const Search& found);
     // What the search never reads (the screens' own flags, the open close-up) is left out of
     // the table, so that a hint asked in a close-up or with a dialog up finds its state.
     static Packed key(const State& s);

@@ -233,3 +233,29 @@ TEST(StageOnAScreen, StretchedOrKeptBetweenBarsWithPointsMappedThroughEither) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a finger, the dragged object rides a fingertip above the pointer, and the drop test
+// takes it there; with a mouse it is on the pointer.
+TEST(Drag, AFingersDragLiftsTheObjectAboveThePointer) {
+    World w{library(
+        R"("Root": {"items": [{"name": "piece", "clip": "Btn"}, {"name": "goal", "clip": "Btn", "x": 100, "y": 40}]},
+                       "Btn": {"items": [{"picture": "sq"}]})")};
+    w.stage->start();
+    auto* piece = w.at("piece");
+    auto* goal = w.at("goal");
+    w.stage->setDragLift(50);
+    w.stage->pointerDown(0, 0);
+    w.stage->startDrag(*piece);
+    w.stage->pointerMove(100, 90);
+    EXPECT_EQ(piece->x(), 100);
+    EXPECT_EQ(piece->y(), 40) << "a fingertip above the finger";
+    EXPECT_TRUE(engine::hitTestObject(*piece, *goal)) << "dropped where it shows";
+    w.stage->setDragLift(0);
+    EXPECT_EQ(piece->y(), 90) << "a mouse's drag is on the pointer";
+    EXPECT_FALSE(engine::hitTestObject(*piece, *goal));
+    w.stage->stopDrag();
+}
+
+}  // namespace

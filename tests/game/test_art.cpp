@@ -148,7 +148,7 @@ TEST(ArtCheck, CatchesArtThatTheCodeCannotReach) {
         {"clips/shell.json",
          R"("name": "walk_btn",
                   "clip": "WalkBtn",
-                  "x": 536)",
+                  "x": 524)",
          R"("name": "walk_btn",
                   "clip": "WalkBtn",
                   "x": 680)",

@@ -166,6 +166,29 @@ TEST(Hints, TheRoadFromAStateOnTheWayIsAsShortAsTheRestAndTheMapGivesTheSameRoad
     EXPECT_FALSE(map.roadFrom(madeUp));
 }
 
+// Made a slice at a time (as the page makes it, between frames), the map is the whole one:
+// the same states, the same road from each state along the solution.
+TEST(Hints, AMapMadeInSlicesIsTheMapMadeAtOnce) {
+    const Road& r = road();
+    const game::graph::RoadMap whole(r.model);
+    game::graph::RoadMap::Builder builder(r.model);
+    int slices = 1;
+    while (!builder.advance(500)) {
+        EXPECT_FALSE(builder.map()) << "no map before the search is over";
+        ++slices;
+    }
+    EXPECT_GT(slices, 10) << "the search was cut into slices";
+    EXPECT_TRUE(builder.advance(500)) << "once made, it stays made";
+    const auto sliced = builder.map();
+    ASSERT_TRUE(sliced);
+    EXPECT_EQ(sliced->states(), whole.states());
+    for (std::size_t k = 0; k < r.states.size(); ++k) {
+        const auto a = sliced->roadFrom(r.states[k]), b = whole.roadFrom(r.states[k]);
+        ASSERT_TRUE(a && b) << "from step " << k;
+        EXPECT_EQ(described(*a), described(*b)) << "from step " << k;
+    }
+}
+
 TEST(Hints, LevelsDeepenToTheThirdAndStartAgainOnANewStep) {
     game::graph::Hint a{"a", {"a1", "a2", "a3"}}, b{"b", {"b1", "b2", "b3"}};
     game::graph::HintLevels levels;

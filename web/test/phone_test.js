@@ -323,16 +323,25 @@ async function main() {
     await phone.tap("dor2.dor.m3");
     await phone.waitFor("expect dor2.dor.m3.frame 2\nexpect field Ads.inputLocked false", 5000);
     await phone.shot("chest-with-blade-in-bar");
+    // The dragged copy rides a fingertip (44 page pixels) above the finger, where both it and
+    // the chest stay in sight; it is dropped where it shows, so the finger stops below the
+    // chest.
+    const FINGERTIP = 44;
     const from = await phone.at("pannals.content.md20");
-    const to = await phone.at("dor2.dor.m3.box.hit");
+    const chest = await phone.at("dor2.dor.m3.box.hit");
+    const to = {x: chest.x, y: chest.y + FINGERTIP};
     const touch = page.touchscreen;
     await touch.touchStart(from.x, from.y);
     for (let i = 1; i <= 10; ++i)
       await touch.touchMove(from.x + ((to.x - from.x) * i) / 10, from.y + ((to.y - from.y) * i) / 10);
+    const copy = await phone.at("called");
+    check(Math.abs(copy.x - to.x) < 4 && Math.abs(to.y - copy.y - FINGERTIP) < 4,
+          `the dragged copy shows a fingertip above the finger: copy at ${copy.x.toFixed(0)}, ` +
+          `${copy.y.toFixed(0)}, finger at ${to.x.toFixed(0)}, ${to.y.toFixed(0)}`);
     await phone.shot("blade-dragged");
     await touch.touchEnd();
     await phone.expect("expect field MyVar.blade_hit true\nexpect field Ads.array [41]");
-    check(true, "a blade dragged by touch onto the chest is used there");
+    check(true, "a blade dragged by touch onto the chest is used there, where its copy showed");
     await phone.waitFor('expect dor2.dor.m3.box.label "a3"\nexpect field Ads.inputLocked false', 10000);
     await phone.shot("chest-open");
     await phone.tap("dor2.dor.m3.box.tool2");
@@ -452,10 +461,23 @@ async function main() {
     check(await seconds() > heldFrom && await turnCard() === "none",
           "turned back, the card goes and the clock goes on");
 
+    // A page that got no turn for a long time (hidden, frozen or stalled: here the page's
+    // thread held for 4 s) goes on from where it stopped: no burst of the frame ticks it
+    // missed, so the game's clock has not jumped.
+    const beforeStall = await seconds();
+    await page.evaluate(() => { const t = performance.now(); while (performance.now() - t < 4000); });
+    await sleep(300);
+    const afterStall = await seconds();
+    check(afterStall - beforeStall <= 2,
+          `after 4 s without a turn the game goes on without a burst: its clock went ${beforeStall} -> ${afterStall} s`);
+
     // The keep-the-shape switch on the pause screen: the stage whole between bars, and a tap on
-    // the room's arrow, where the arrow shows now, still lands on it.
-    await phone.tap("pause_btn");
+    // the room's arrow, where the arrow shows now, still lands on it. The pause button takes a
+    // fingertip's tap off its drawn circle too: 24 px below its centre (its circle is 18).
+    const pauseAt = await phone.at("pause_btn");
+    await page.touchscreen.tap(pauseAt.x, pauseAt.y + 24);
     await phone.waitFor("expect pauseBg.shape_btn.shown true", 5000);
+    check(true, "a tap 24 px below the pause button's centre pauses the game");
     await phone.tap("pauseBg.shape_btn");
     await phone.waitFor("expect pauseBg.shape_btn.frame 2", 5000);
     phone.keepShape = true;

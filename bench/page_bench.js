@@ -1,0 +1,117 @@
+// The web page's figures in headless Chromium on a phone's screen: the bytes transferred, the
+// time from navigation to the first frame and to the title's first interactive frame (the
+// title shown and the input free), and the first hint's frame; on loopback or over a
+// fast-3G-like link, with the CPU as it is or slowed.
+//
+//   node bench/page_bench.js --page build-web/page [--runs 3] [--cpu 4] [--link fast3g]
+//                            [--plain 1] [--hint 1]
+//
+// --plain 1 serves every file as it is (no brotli or gzip), as a server without the page's
+// compressed copies would. Needs puppeteer-core (scripts/install-web.sh puts it in
+// build-web/deps/node: NODE_PATH=build-web/deps/node/node_modules) and Chromium.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const {serve} = require("../web/serve.js");
+const puppeteer = require("puppeteer-core");
+
+const args = {runs: "3", cpu: "1", link: "loopback", plain: "0", hint: "0"};
+for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+const VIEW = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+              isLandscape: true};
+// 150 ms each way and 1.6 Mbit/s down, 750 kbit/s up.
+const LINKS = {loopback: null,
+               fast3g: {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
+                        uploadThroughput: 0.75e6 / 8}};
+
+async function once(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(VIEW);
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  await cdp.send("Network.setCacheDisabled", {cacheDisabled: true});
+  if (LINKS[args.link]) await cdp.send("Network.emulateNetworkConditions", LINKS[args.link]);
+  if (Number(args.cpu) > 1) await cdp.send("Emulation.setCPUThrottlingRate", {rate: Number(args.cpu)});
+  let transferred = 0;
+  cdp.on("Network.loadingFinished", (e) => { transferred += e.encodedDataLength; });
+  await page.goto(url, {waitUntil: "domcontentloaded"});
+  // The first frame: the page loop's first turn, which draws it.
+  const first = await page.waitForFunction(() => {
+    if (window.Module && !Module.benchHooked) {
+      Module.benchHooked = true;
+      Module.postMainLoop = () => { if (!Module.benchFirst) Module.benchFirst = performance.now(); };
+    }
+    return window.Module && Module.benchFirst;
+  }, {polling: "raf", timeout: 120000});
+  const firstMs = await first.jsonValue();
+  // The title's first interactive frame, asked of the game between its turns.
+  const titleMs = await page.evaluate(() => new Promise((resolve) => {
+    const ask = () => Module.sixroomsScript('expect root.label "playpage"\nexpect field Ads.inputLocked false')
+                          .then((r) => (r.status === 0 ? resolve(performance.now()) : setTimeout(ask, 10)));
+    ask();
+  }));
+  const row = {transferred, firstMs, titleMs};
+  if (args.hint === "1") {
+    // The first hint: the game entered, then the pause screen's hint, its frame timed.
+    const r = await page.evaluate(async () => {
+      const run = (t) => Module.sixroomsScript(t);
+      await run('click play_btn\nwaitfor root.label "instrcutionpage" 5000\nclick next_btns\n' +
+                'waitfor root.label "main" 5000\nwaitfor field Ads.inputLocked false 5000\npress pause_btn\nwait 200');
+      const turns = [];
+      let t = 0;
+      Module.preMainLoop = () => { t = performance.now(); };
+      Module.postMainLoop = () => { turns.push(performance.now() - t); };
+      await run("key H");
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      Module.preMainLoop = Module.postMainLoop = null;
+      return Math.max(...turns);
+    });
+    row.hintMs = r;
+  }
+  await context.close();
+  return row;
+}
+
+async function main() {
+  const dir = path.resolve(args.page || "build-web/page");
+  const server = await serve(dir, 0, "127.0.0.1", {compressed: args.plain !== "1"});
+  const url = `http://127.0.0.1:${server.address().port}/sixrooms.html`;
+  const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--enable-unsafe-swiftshader"];
+  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "sixrooms-bench-"));
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: flags,
+                                          userDataDir: profile});
+  const rows = [];
+  try {
+    for (let i = 0; i < Number(args.runs); ++i) {
+      const r = await once(browser, url);
+      rows.push(r);
+      console.log(`run ${i + 1}: ${(r.transferred / 1e6).toFixed(3)} MB transferred, first frame ` +
+                  `${r.firstMs.toFixed(0)} ms, title interactive ${r.titleMs.toFixed(0)} ms` +
+                  (r.hintMs !== undefined ? `, first hint's longest turn ${r.hintMs.toFixed(1)} ms` : ""));
+    }
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+  const median = (k) => {
+    const v = rows.map((r) => r[k]).sort((a, b) => a - b);
+    return v[v.length >> 1];
+  };
+  console.log(`median of ${rows.length} (${args.link}, CPU slowed ${args.cpu}x, ` +
+              `${args.plain === "1" ? "uncompressed" : "brotli/gzip"}): ` +
+              `${(median("transferred") / 1e6).toFixed(3)} MB, first frame ${median("firstMs").toFixed(0)} ms, ` +
+              `title interactive ${median("titleMs").toFixed(0)} ms` +
+              (args.hint === "1" ? `, first hint ${median("hintMs").toFixed(1)} ms` : ""));
+}
+
+main().catch((e) => {
+  console.error(e.stack || String(e));
+  process.exit(1);
+});
