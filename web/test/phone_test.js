@@ -1,8 +1,13 @@
 // The web page on a phone: headless Chromium with a 390 x 844 screen held in landscape and touch
-// on. Plays a new game with real touch events, checks the stage fills the screen and the page
-// neither scrolls nor zooms, saves into IndexedDB, reloads and continues, and plays the rooms
-// script through the page's script entry point. Screenshots go to --out; the figures (download
-// size, time to the title, frame times) are printed.
+// on. Checks the server's compressed copies; the title's snow and slide show; plays a new game
+// with real touch events (the sound from the first tap, the dragged copy above the finger),
+// checks the stage fills the screen and the page neither scrolls nor zooms, saves into
+// IndexedDB, reloads and continues; the turn card over a held game, a stall without a burst,
+// the sound switch, the keep-the-shape switch with taps through the bars; a reload with the
+// network off from the service worker's files; the whole game through the page's script entry
+// point with no console error; the loading bar over a slow link and the messages of a start
+// that fails. Screenshots go to --out; the figures (download size, time to the title, frame
+// times) are printed.
 //
 //   node phone_test.js --page DIR --out DIR --scripts DIR
 //
@@ -10,6 +15,8 @@
 // or puppeteer-core is not installed (scripts/install-web.sh installs both).
 "use strict";
 const fs = require("fs");
+const http = require("http");
+const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
 const {serve} = require("../serve.js");
@@ -232,10 +239,33 @@ async function main() {
   fs.mkdirSync(out, {recursive: true});
   const server = await serve(dir, 0, "127.0.0.1");
   const url = `http://127.0.0.1:${server.address().port}/sixrooms.html`;
-  // Chromium's sandbox refuses to start as root; anyone else keeps it.
-  const flags = ["--enable-unsafe-swiftshader"];
+  // The server sends the compressed copy a browser takes, named in Content-Encoding.
+  const get = (name, accept) => new Promise((resolve, reject) => {
+    http.get(`http://127.0.0.1:${server.address().port}/${name}`,
+             {headers: accept ? {"Accept-Encoding": accept} : {}}, (res) => {
+      let length = 0;
+      res.on("data", (d) => { length += d.length; });
+      res.on("end", () => resolve({encoding: res.headers["content-encoding"], type: res.headers["content-type"],
+                                   vary: res.headers["vary"], length}));
+    }).on("error", reject);
+  });
+  const size = (f) => fs.statSync(path.join(dir, f)).size;
+  for (const [accept, encoding, suffix] of [["gzip, deflate, br", "br", ".br"], ["gzip", "gzip", ".gz"],
+                                            ["br;q=0, gzip", "gzip", ".gz"], ["", undefined, ""]]) {
+    const r = await get("sixrooms.wasm", accept);
+    check(r.encoding === encoding && r.length === size("sixrooms.wasm" + suffix) &&
+          r.type === "application/wasm" && r.vary === "Accept-Encoding",
+          `asked with "${accept}", the program comes ${encoding || "as it is"}: ${r.length} bytes`);
+  }
+  // Chromium's sandbox refuses to start as root; anyone else keeps it. A profile of its own,
+  // and nothing that reaches out to the network by itself.
+  const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--enable-unsafe-swiftshader"];
   if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: flags});
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "sixrooms-phone-"));
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: flags,
+                                          userDataDir: profile});
   const figures = ["download size:\n" + sizes(dir)];
   try {
     const context = await browser.createBrowserContext();
@@ -626,6 +656,7 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
+    fs.rmSync(profile, {recursive: true, force: true});
     console.log(figures.join("\n"));
   }
 }
