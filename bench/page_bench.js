@@ -54,6 +54,7 @@ async function once(browser, url) {
     ask();
   }));
   const row = {transferred, firstMs, titleMs};
+  row.roads = await page.evaluate(() => [Module.sixroomsRoadSlices, Module.sixroomsRoadsMade]);
   if (args.hint === "1") {
     // The first hint: the game entered, then the pause screen's hint, its frame timed.
     const r = await page.evaluate(async () => {
@@ -93,7 +94,8 @@ async function main() {
       rows.push(r);
       console.log(`run ${i + 1}: ${(r.transferred / 1e6).toFixed(3)} MB transferred, first frame ` +
                   `${r.firstMs.toFixed(0)} ms, title interactive ${r.titleMs.toFixed(0)} ms` +
-                  (r.hintMs !== undefined ? `, first hint's longest turn ${r.hintMs.toFixed(1)} ms` : ""));
+                  (r.hintMs !== undefined ? `, first hint's longest turn ${r.hintMs.toFixed(1)} ms` : "") +
+                  ` (road map: ${JSON.stringify(r.roads)})`);
     }
   } finally {
     await browser.close();

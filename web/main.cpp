@@ -41,24 +41,6 @@ struct Page {
     web::PageNetwork* network = nullptr;
     web::PageApplication* app = nullptr;
     std::optional<std::string> script;  // handed over by the page, run on the next turn
-    // The map of roads for hints: the whole search of the game, far more than a frame, and the
-    // page has no thread to make it on. It is made a slice at a time after each turn's work,
-    // from the first frame on (while the title waits), then handed to the game.
-    std::optional<game::graph::RoadMap::Builder> roads;
-
-    void makeRoads() {
-        if (!roads) return;
-        constexpr double kSliceMs = 4;
-        const double until = emscripten_get_now() + kSliceMs;
-        do {
-            if (roads->advance(64)) {
-                game::offerRoadMap(roads->map());
-                roads.reset();
-                return;
-            }
-        } while (emscripten_get_now() < until);
-    }
-
     // Runs a waiting script on the virtual clock, as the headless runner does, in one turn.
     bool runScript() {
         if (!script) return false;
@@ -78,6 +60,22 @@ struct Page {
 };
 
 Page gPage;
+
+// The map of roads for hints is the whole search of the game, far more than a frame, and the
+// page has no thread to make it on: it is made in slices of a few milliseconds, each a task of
+// its own between the browser's frames, from the first frame on (while the title waits).
+void makeRoads(void*) {
+    constexpr double kSliceMs = 8;
+    const double until = emscripten_get_now() + kSliceMs;
+    EM_ASM(Module.sixroomsRoadSlices = (Module.sixroomsRoadSlices || 0) + 1;);
+    do {
+        if (game::advanceRoadMap(64)) {
+            EM_ASM(Module.sixroomsRoadsMade = performance.now(););
+            return;
+        }
+    } while (emscripten_get_now() < until);
+    emscripten_async_call(makeRoads, nullptr, 0);
+}
 
 }  // namespace
 
@@ -166,15 +164,12 @@ int main() {
 
     static frontend::WindowOptions window;
     window.fields = &fields;
-    window.driver = [] {
-        bool ran = gPage.runScript();
-        gPage.makeRoads();
-        return ran;
-    };
+    window.driver = [] { return gPage.runScript(); };
     window.afterFirstFrame = [] {
         // For the page's figures (bench/page_bench.js): when the first frame was on screen.
         EM_ASM(performance.mark("sixrooms-first-frame"););
-        gPage.roads.emplace(game::graph::Model(gPage.stage->library()));
+        game::startRoadMap(game::graph::Model(gPage.stage->library()));
+        emscripten_async_call(makeRoads, nullptr, 0);
     };
     return frontend::runWindow(stage, scheduler, app, queue, window);
 }

@@ -228,6 +228,10 @@ struct RoadMap::Builder::Run {
 RoadMap::Builder::Builder(Model model) : run_(std::make_unique<Run>(std::move(model))) {}
 RoadMap::Builder::~Builder() = default;
 
+const Model& RoadMap::Builder::model() const {
+    return run_ ? run_->map->model() : made_->model();
+}
+
 bool RoadMap::Builder::advance(std::size_t states) {
     if (!run_) return true;
     if (!run_->search.advance(states)) return false;

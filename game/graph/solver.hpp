@@ -59,6 +59,8 @@ public:
         ~Builder();
         // True once the map is made.
         bool advance(std::size_t states);
+        // The model the map is made of.
+        const Model& model() const;
         std::shared_ptr<const RoadMap> map() const { return made_; }
 
     private:

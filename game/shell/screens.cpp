@@ -8,6 +8,8 @@
 #include "game/state/my_var.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 namespace game {
 
@@ -18,8 +20,17 @@ std::shared_ptr<const graph::RoadMap>& offered() {
     return map;
 }
 
+std::optional<graph::RoadMap::Builder>& inSlices() {
+    static std::optional<graph::RoadMap::Builder> builder;
+    return builder;
+}
+
 const graph::RoadMap& roadMapFor(const graph::Model& model) {
     auto& map = offered();
+    // A map being made in slices is finished now rather than made again from the start.
+    if (auto& b = inSlices();
+        (!map || !map->model().sameAs(model)) && b && b->model().sameAs(model))
+        advanceRoadMap(SIZE_MAX);
     if (!map || !map->model().sameAs(model)) map = std::make_shared<const graph::RoadMap>(model);
     return *map;
 }
@@ -28,6 +39,19 @@ const graph::RoadMap& roadMapFor(const graph::Model& model) {
 
 void offerRoadMap(std::shared_ptr<const graph::RoadMap> map) {
     offered() = std::move(map);
+}
+
+void startRoadMap(graph::Model model) {
+    inSlices().emplace(std::move(model));
+}
+
+bool advanceRoadMap(std::size_t states) {
+    auto& b = inSlices();
+    if (!b) return true;
+    if (!b->advance(states)) return false;
+    offerRoadMap(b->map());
+    b.reset();
+    return true;
 }
 
 graph::State playerState() {

@@ -31,6 +31,12 @@ private:
 // the first hint makes it at once: a headless run gets the same texts, and later hints are
 // quick there too. Null drops it.
 void offerRoadMap(std::shared_ptr<const graph::RoadMap> map);
+// The map made a slice at a time, where the loop has no thread to make it on (the page): the
+// loop starts it, then goes on with it between frames; each advance looks at `states` more
+// states, and the last offers the map. A hint asked before then finishes it at once.
+void startRoadMap(graph::Model model);
+// True once no map is being made.
+bool advanceRoadMap(std::size_t states);
 
 // Where the player stands: the flags and counters, and what the bar holds.
 graph::State playerState();

@@ -232,11 +232,20 @@ void askInTheGame(const game::graph::RoadMap& map) {
 TEST(Hints, ThePauseScreenAndTheHKeyTellTheNextStepInTheGame) {
     // Headless the first hint makes the map of every road; in the window a worker has made it
     // by then. The same texts either way.
+    // On the page, a map still being made in slices is finished by the first hint.
     const auto map = std::make_shared<const game::graph::RoadMap>(road().model);
     for (bool made : {false, true}) {
         SCOPED_TRACE(made ? "a map made before" : "the map made by the first hint");
         game::offerRoadMap(made ? map : nullptr);
         askInTheGame(*map);
+    }
+    {
+        SCOPED_TRACE("a map half made in slices");
+        game::offerRoadMap(nullptr);
+        game::startRoadMap(road().model);
+        EXPECT_FALSE(game::advanceRoadMap(500));
+        askInTheGame(*map);
+        EXPECT_TRUE(game::advanceRoadMap(1)) << "the first hint finished it";
     }
     game::offerRoadMap(nullptr);
 }
