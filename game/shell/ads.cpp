@@ -111,6 +111,18 @@ engine::Clip* Ads::hud(const std::string& name) const {
 
 void Ads::playNow1() {
     if (MyVar::so) MyVar::so->clear();
+    // Continue may have been clicked in the 200 ms before its room shows: what it restored and
+    // started is undone, so that this game starts from the start values like any new one.
+    if (gametimeStart) {
+        scheduler().cancel(tInt);
+        tInt = 0;
+        destroyAd();
+        gametimeStart = false;
+    }
+    MyVar::reset_fun();
+    MyVar::lastFrame = 0;
+    resetvaribl();
+    timeCnt = 0;
     clip().gotoAndStop("instrcutionpage");
 }
 

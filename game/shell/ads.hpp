@@ -10,6 +10,7 @@
 #include "engine/behaviour.hpp"
 #include "engine/platform.hpp"
 #include "engine/scheduler.hpp"
+#include "game/state/save_record.hpp"
 
 #include <memory>
 #include <optional>
@@ -179,6 +180,11 @@ public:
     void handleDeactivate();
     void nExitFun();
     void okBtnFun();
+    // Every write of the record goes through here (the full save, every pick-up): the game as
+    // it would stand between two player actions (settledGame), flushed; for a game that is won,
+    // the record is removed instead. False when nothing could be written.
+    bool writeRecordNow();
+    SavedGame settledGame() const;
     void saveFun();
     void loadFun();
     // The title's continue control: shown, and wired, only for a record with a room in it.

@@ -1,6 +1,7 @@
 // Saving and continuing, the app's trips to the background and back, quitting, and the watch
 // on the network that freezes a game without a connection.
 #include "engine/stage.hpp"
+#include "game/graph/consistency.hpp"
 #include "game/services.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
@@ -25,10 +26,19 @@ constexpr int kLastHeldFrame = 88;
 
 // ---- the record
 
-void Ads::saveFun() {
-    // Nothing before a room has been entered in this game, and nothing once it is over: the end
-    // screen has cleared the record, and a finished game must not come back.
-    if (!once || gameStatus || !MyVar::so) return;
+namespace {
+
+// The record as the title and the continue read it: key by key, then the keys against each
+// other.
+RecordRead readMended(const engine::Store& store) {
+    RecordRead read = readRecord(store);
+    if (read.continuable()) read.mended = graph::mendRecord(read.game);
+    return read;
+}
+
+}  // namespace
+
+SavedGame Ads::settledGame() const {
     SavedGame g;
     g.timeCnt = timeCnt;
     g.lastFrame = MyVar::lastFrame;
@@ -38,14 +48,34 @@ void Ads::saveFun() {
     g.score = score;
     g.array = array;
     g.state = MyVar::state;
-    writeRecord(*MyVar::so, g);
-    MyVar::so->flush();
+    // The game between two player actions: a piece being dragged is back in the hand, an
+    // outcome decided is done (the item used up is out of the bar, the holder whose third piece
+    // went in is complete), a close-up still fading in is not open yet.
+    graph::mendRecord(g);
+    return g;
+}
+
+bool Ads::writeRecordNow() {
+    if (!once || !MyVar::so) return false;
+    // A won game is over: from the moment the exit opens nothing is kept, so that a game left
+    // while the door swings does not come back with an older record.
+    if (gameStatus || MyVar::key_hit) {
+        if (MyVar::so->size() != 0) MyVar::so->clear();
+        return true;
+    }
+    writeRecord(*MyVar::so, settledGame());
+    return MyVar::so->flush();
+}
+
+void Ads::saveFun() {
+    writeRecordNow();
 }
 
 void Ads::loadFun() {
     if (MyVar::so) {
-        // The title has already named what it could not use; a restore says nothing more.
-        const SavedGame g = readRecord(*MyVar::so).game;
+        // The title has already named what it could not use and what it mended; a restore
+        // says nothing more.
+        const SavedGame g = readMended(*MyVar::so).game;
         timeCnt = g.timeCnt;
         MyVar::lastFrame = g.lastFrame;
         min = g.min;
@@ -64,7 +94,7 @@ void Ads::offerContinue() {
     if (!load) return;
     load->setVisible(false);
     if (!MyVar::so || MyVar::so->size() == 0) return;
-    const RecordRead read = readRecord(*MyVar::so);
+    const RecordRead read = readMended(*MyVar::so);
     if (std::string line = problemLine(read); !line.empty())
         std::fprintf(stderr, "%s\n", line.c_str());
     if (!read.continuable()) return;

@@ -53,6 +53,15 @@ bool digitsOnly(const std::string& s, std::size_t most) {
     return true;
 }
 
+// A value as a message shows it: short, and without control bytes that would reach a terminal.
+std::string shown(const Value& v) {
+    std::string s = v.toString();
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return s;
+}
+
 Row number(const char* name, int SavedGame::*field, int lo, int hi, const char* meaning = "") {
     return {{name, RecordKind::Number},
             [field](const SavedGame& g) { return Value(g.*field); },
@@ -115,22 +124,28 @@ std::vector<Row> buildRows() {
     rows.push_back(text("sec", &SavedGame::sec, 2, 60));
     rows.push_back(number("timerunss", &SavedGame::timerunss, 0, kMaxCount));
     rows.push_back(number("score", &SavedGame::score, 0, kMaxCount));
+    // A bad element costs that element: the rest of the bar is still the player's.
     rows.push_back(
         {{"array", RecordKind::IdList},
          [](const SavedGame& g) { return Value(Value::List(g.array.begin(), g.array.end())); },
          [](const Value& v, SavedGame& g) -> std::string {
-             const std::string want =
-                 "not a list of distinct item ids 1 to " + std::to_string(kItemCount);
-             if (!v.isList()) return want;
+             if (!v.isList()) return "not a list of item ids 1 to " + std::to_string(kItemCount);
              std::vector<int> ids;
              std::set<int> seen;
+             std::string dropped;
              for (double d : v.asList()) {
                  auto id = whole(Value(d), 1, kItemCount);
-                 if (!id || !seen.insert(*id).second) return want;
-                 ids.push_back(*id);
+                 if (id && seen.insert(*id).second) {
+                     ids.push_back(*id);
+                     continue;
+                 }
+                 dropped += (dropped.empty() ? "" : ", ") + shown(Value(d));
+                 dropped += id ? " (twice)" : "";
              }
              g.array = std::move(ids);
-             return {};
+             if (dropped.empty()) return {};
+             return "not all distinct item ids 1 to " + std::to_string(kItemCount) +
+                    ": the rest is kept without " + dropped;
          }});
     // Read after lastFrame, so the saved room is known: the spot must be one of its spots.
     rows.push_back({{"TopCount", RecordKind::Number},
@@ -158,15 +173,6 @@ std::vector<Row> buildRows() {
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = buildRows();
     return table;
-}
-
-// A value as a message shows it: short, and without control bytes that would reach a terminal.
-std::string shown(const Value& v) {
-    std::string s = v.toString();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return s;
 }
 
 }  // namespace
@@ -197,13 +203,22 @@ RecordRead readRecord(const engine::Store& store) {
 }
 
 std::string problemLine(const RecordRead& read) {
-    if (read.problems.empty()) return {};
-    std::string line =
-        "sixrooms: the save record holds values the game cannot use; they keep "
-        "their start values:";
-    for (std::size_t i = 0; i < read.problems.size(); ++i)
-        line += (i ? "; " : " ") + read.problems[i];
-    if (!read.continuable()) line += "; without a room to return to, there is no game to continue";
+    std::string line;
+    if (!read.problems.empty()) {
+        line =
+            "sixrooms: the save record holds values the game cannot use; they keep "
+            "their start values:";
+        for (std::size_t i = 0; i < read.problems.size(); ++i)
+            line += (i ? "; " : " ") + read.problems[i];
+        if (!read.continuable())
+            line += "; without a room to return to, there is no game to continue";
+    }
+    if (!read.mended.empty() && read.continuable()) {
+        line += line.empty() ? "sixrooms: " : "; and ";
+        line += "the save record contradicts itself; mended:";
+        for (std::size_t i = 0; i < read.mended.size(); ++i)
+            line += (i ? "; " : " ") + read.mended[i];
+    }
     return line;
 }
 
