@@ -35,22 +35,42 @@ bool acquired(const GameState& g, int id) {
     return row && row->hasFlag() && g[row->taken];
 }
 
-// The item has left the bar for good: its use made, its last use made, or the pick-up or the
-// lock that takes it out done. The round piece leaves when none is left in the hand.
+// What takes an item out of the bar for good, read once off the tables: its use (a consuming
+// rule's flag), its last use (every flag of an item that serves several targets), or the pick-up
+// or the lock that takes it out (a reward's taken flag, the lock's flag).
+struct Fate {
+    std::vector<Flag> anyOf;
+    std::vector<Flag> allOf;
+};
+
+const std::array<Fate, 64>& fates() {
+    static const std::array<Fate, 64> table = [] {
+        std::array<Fate, 64> t{};
+        auto at = [&t](int id) -> Fate& { return t[static_cast<std::size_t>(id)]; };
+        for (const UseRule& r : useRules())
+            if (r.kind == UseKind::Consume) at(r.item).anyOf.push_back(r.sets);
+        for (const ItemRow& row : catalogue())
+            if (const MultiUseItem* m = multiUseItem(row.id)) at(row.id).allOf.assign(m->uses);
+        for (const RevealRow& r : revealRows())
+            if (r.onPickup)
+                for (const Reward& rw : r.rewards)
+                    if (const ItemRow* row = itemById(rw.id); row && row->hasFlag())
+                        at(takeOutItem(r.onPickup)).anyOf.push_back(row->taken);
+        for (const LockRow& l : lockRows())
+            if (l.onSolve) at(takeOutItem(l.onSolve)).anyOf.push_back(l.done);
+        return t;
+    }();
+    return table;
+}
+
+// The item has left the bar for good. The round piece leaves when none is left in the hand.
 bool usedUp(const GameState& g, int id) {
     if (id == kRoundPiece) return g[Counter::RoundCount] <= 0 || placed(g) == 3;
-    for (const UseRule& r : useRules())
-        if (r.item == id && r.kind == UseKind::Consume && g[r.sets]) return true;
-    if (const MultiUseItem* m = multiUseItem(id); m && g.all(m->uses)) return true;
-    for (const RevealRow& r : revealRows()) {
-        if (!r.onPickup || takeOutItem(r.onPickup) != id) continue;
-        for (const Reward& rw : r.rewards)
-            if (const ItemRow* row = itemById(rw.id); row && row->hasFlag() && g[row->taken])
-                return true;
-    }
-    for (const LockRow& l : lockRows())
-        if (l.onSolve && takeOutItem(l.onSolve) == id && g[l.done]) return true;
-    return false;
+    const Fate& f = fates()[static_cast<std::size_t>(id)];
+    for (Flag x : f.anyOf)
+        if (g[x]) return true;
+    return !f.allOf.empty() &&
+           std::all_of(f.allOf.begin(), f.allOf.end(), [&](Flag x) { return g[x]; });
 }
 
 std::string itemText(int id) {
