@@ -106,6 +106,11 @@ void HeadlessGame::restart() {
     if (!start()) throw std::runtime_error("the game did not start again");
 }
 
+void HeadlessGame::relaunch() {
+    session_.reset();
+    if (!start()) throw std::runtime_error("the game did not start again");
+}
+
 engine::ScriptHost HeadlessGame::host(std::ostream* out) {
     engine::ScriptHost host;
     host.stage = &stage();
@@ -117,11 +122,18 @@ engine::ScriptHost HeadlessGame::host(std::ostream* out) {
     host.screenshot = [this](const std::string& file) {
         return frontend::saveScreenshot(stage(), file);
     };
-    host.restart = [this](engine::ScriptHost& h) {
-        restart();
+    auto reopened = [this](engine::ScriptHost& h) {
         h.stage = &stage();
         h.network = &network();
         h.app = &app();
+    };
+    host.restart = [this, reopened](engine::ScriptHost& h) {
+        restart();
+        reopened(h);
+    };
+    host.relaunch = [this, reopened](engine::ScriptHost& h) {
+        relaunch();
+        reopened(h);
     };
     return host;
 }

@@ -42,6 +42,9 @@ public:
     bool start();
     // The app is told it is ending, the program closes, and a new one starts on the same data.
     void restart();
+    // The program ends without a word (killed, or after it quit) and a new one starts on what
+    // the data folder holds.
+    void relaunch();
     // A script host on this game; it follows restarts.
     engine::ScriptHost host(std::ostream* out);
 

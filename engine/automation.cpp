@@ -502,7 +502,15 @@ std::string ScriptRunner::runLine(const std::string& raw) {
     if (cmd == "restart") {
         if (auto e = args(0, "restart"); !e.empty()) return e;
         if (!host_.restart) return "the program cannot be restarted in this run";
+        closed_ = false;
         host_.restart(host_);
+        return {};
+    }
+    if (cmd == "relaunch") {
+        if (auto e = args(0, "relaunch"); !e.empty()) return e;
+        if (!host_.relaunch) return "the program cannot be relaunched in this run";
+        closed_ = false;
+        host_.relaunch(host_);
         return {};
     }
     if (cmd == "print") {
@@ -533,7 +541,8 @@ int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fi
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string problem;
         std::string command = trim(line.substr(0, line.find('#')));
-        if (!ended.empty() && command == "restart" && host_.restart) {
+        if (!ended.empty() && ((command == "restart" && host_.restart) ||
+                               (command == "relaunch" && host_.relaunch))) {
             // The player opens the program again: the run goes on in the new one.
             ended.clear();
         }
@@ -548,6 +557,7 @@ int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fi
                 problem = std::string("the game failed: ") + e.what();
             }
             if (problem.empty()) {
+                if (host_.afterCommand) host_.afterCommand();
                 ended = endReason();
                 endedAt = number;
                 if (!ended.empty() && host_.out)

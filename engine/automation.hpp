@@ -20,6 +20,8 @@
 //   where PATH                   prints "PATH X Y": the centre of the object's visible bounds
 //   print TEXT                   prints TEXT on standard output
 //   restart                      the program closes and starts again on the same data
+//   relaunch                     the program ends without a word (killed, or after it quit) and
+//                                starts again on what its data folder holds
 //   and the game's own commands (FieldRegistry::addCommand), such as `give ID`
 //
 // When the game quits (or the window is closed) the run ends there, as the program would: a
@@ -87,6 +89,11 @@ struct ScriptHost {
     // Closes the program and starts it again on the same data; sets the host's stage and
     // services to the new ones. Null when the run cannot restart.
     std::function<void(ScriptHost&)> restart;
+    // The same without the notice: the program was killed (or had quit) and is opened again
+    // on what its data folder holds. Null when the run cannot relaunch.
+    std::function<void(ScriptHost&)> relaunch;
+    // Called after each command that ran, for a run that watches the game between commands.
+    std::function<void()> afterCommand;
 };
 
 class ScriptRunner {

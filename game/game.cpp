@@ -103,6 +103,12 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     fields.add("Store.size", []() -> engine::Value {
         return MyVar::so ? engine::Value(static_cast<double>(MyVar::so->size())) : engine::Value();
     });
+    // Whether the game in play can still be finished (the solver asked from where it stands).
+    fields.add("Game.endReachable", []() -> engine::Value {
+        Ads* a = Ads::current();
+        if (!a) return {};
+        return engine::Value(endReachable(a->clip().stage().library(), playerState()));
+    });
     Ads::registerFields(fields);
     registerKeyboardFields(fields);
 }
