@@ -19,6 +19,7 @@
 #include "frontend/window.hpp"
 #include "game/check/art_check.hpp"
 #include "game/game.hpp"
+#include "game/graph/consistency.hpp"
 #include "game/graph/coverage.hpp"
 #include "game/graph/solver.hpp"
 #include "game/graph/targets.hpp"
@@ -27,6 +28,7 @@
 #include "game/services/settings.hpp"
 #include "game/shell/screens.hpp"
 
+#include "app/check_saves.hpp"
 #include "app/headless.hpp"
 #include "app/monkey.hpp"
 
@@ -60,6 +62,10 @@ const char* kUsage =
     "       sixrooms --check-art DIR              load and check a clip library\n"
     "       sixrooms --solve [--script FILE] [--art DIR]  search every state of the game: the\n"
     "                                             shortest solution (as a script) and dead ends\n"
+    "       sixrooms --solve --record FILE        the road to the end from a saved record\n"
+    "       sixrooms --check-saves [--script FILE]  leave the game at every moment of a script\n"
+    "                                             (the solver's road) in every way, continue,\n"
+    "                                             check the end can still be reached\n"
     "       sixrooms --coverage DIR [--art DIR]   items against targets, content reached (DIR/\n"
     "                                             coverage.md and coverage.html)\n"
     "       sixrooms --check-targets [--known FILE] [--art DIR]  touch targets too small or\n"
@@ -89,6 +95,7 @@ struct Options {
     std::string known;
     std::string frameTimes;
     bool checkInvariants = false;
+    bool checkSaves = false;
     std::optional<std::uint64_t> monkeySeed;
     double monkeyMinutes = 20;
     std::set<app::MonkeyAction> monkeyWithout;
@@ -129,6 +136,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.firstFrameExit = true;
         else if (a[i] == "--check-invariants")
             o.checkInvariants = true;
+        else if (a[i] == "--check-saves")
+            o.checkSaves = true;
         else if (a[i] == "--monkey") {
             std::string seed;
             if (!value(seed)) return false;
@@ -193,6 +202,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
+    if (o.solve && !o.record.empty() && !o.script.empty()) {
+        error = "--solve --record FILE solves from a saved record; it writes no script";
+        return false;
+    }
     if (o.headless && !o.record.empty()) {
         error = "--record records a game played in the window, not a headless run";
         return false;
@@ -246,6 +259,48 @@ int solveGame(const engine::Library& art, const std::string& scriptFile) {
         }
     }
     return result.finishable && result.deadEndCount == 0 ? 0 : 1;
+}
+
+// `--solve --record FILE`: the road to the end from a saved game, as the continue would read it
+// (mended where it contradicts itself); exits 1 when the end cannot be reached from there.
+int solveRecord(const engine::Library& art, const std::string& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        std::cerr << "sixrooms: cannot read the record " << file << ": not a regular file\n";
+        return 1;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    frontend::FileStore::Values values;
+    if (std::string why = frontend::FileStore::parseRecord(text, values); !why.empty()) {
+        std::cerr << "sixrooms: " << file << ": " << why << "\n";
+        return 1;
+    }
+    engine::MemoryStore store;
+    for (const auto& [k, v] : values) store.set(k, v);
+    game::RecordRead read = game::readRecord(store);
+    if (read.continuable()) read.mended = game::graph::mendRecord(read.game);
+    if (std::string line = game::problemLine(read); !line.empty()) std::cerr << line << "\n";
+    if (!read.continuable()) {
+        std::cout << "the record names no room to continue in: a new game starts\n";
+        return 0;
+    }
+    game::graph::Model model(art);
+    const auto from = game::graph::stateOf(read.game.state, read.game.array);
+    if (game::graph::Model::finished(from)) {
+        std::cout << "the game of this record is won\n";
+        return 0;
+    }
+    const auto road = game::graph::roadFrom(model, from);
+    if (road.empty()) {
+        std::cout << "the end cannot be reached from this record\n";
+        return 1;
+    }
+    std::size_t uses = 0;
+    for (const auto& step : road) uses += step.kind == game::graph::StepKind::Use ? 1 : 0;
+    std::cout << "the end is " << road.size() << " steps (" << uses << " uses) away:\n";
+    for (const auto& step : road) std::cout << "  " << step.describe() << "\n";
+    return 0;
 }
 
 // `--coverage DIR`: what the game holds against what the solver's road and the test scripts
@@ -422,7 +477,13 @@ int main(int argc, char** argv) {
         return app::runMonkey(library, monkey, std::cout);
     }
 
+    if (opt.solve && !opt.record.empty()) return solveRecord(*library, opt.record);
     if (opt.solve) return solveGame(*library, opt.script);
+    if (opt.checkSaves) {
+        app::CheckSavesOptions check;
+        check.script = opt.script;
+        return app::checkSaves(library, check, std::cout);
+    }
     if (!opt.coverage.empty()) return writeCoverage(*library, opt.coverage);
     if (opt.checkTargets)
         return checkTargets(library, !opt.known.empty()

@@ -382,7 +382,10 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         }
         stage.pointerMove(c.x, c.y);
         stage.pointerDown(c.x, c.y);
-        if (cmd == "click") stage.pointerUp(c.x, c.y);
+        if (cmd == "click") {
+            midGesture("down", c);
+            stage.pointerUp(c.x, c.y);
+        }
         return {};
     }
     if (cmd == "drag") {
@@ -393,11 +396,13 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         if (auto e = unpressable(*a, t[1], from); !e.empty()) return e;
         stage.pointerMove(from.x, from.y);
         stage.pointerDown(from.x, from.y);
+        midGesture("down", from);
         // The target is looked up after the press: the press may change what is shown.
         DisplayObject* b = resolve(stage, t[2]);
         if (!b) return "no object at " + t[2];
         if (auto e = unpressable(*b, t[2], to); !e.empty()) return e;
         stage.pointerMove(to.x, to.y);
+        midGesture("move", to);
         stage.pointerUp(to.x, to.y);
         return {};
     }
@@ -522,6 +527,11 @@ std::string ScriptRunner::runLine(const std::string& raw) {
         if (const auto* game = host_.fields->command(cmd))
             return (*game)(std::vector<std::string>(t.begin() + 1, t.end()));
     return "unknown command \"" + cmd + "\"";
+}
+
+void ScriptRunner::midGesture(const char* event, Point at) const {
+    if (host_.midGesture)
+        host_.midGesture(std::string(event) + " " + formatNumber(at.x) + " " + formatNumber(at.y));
 }
 
 std::string ScriptRunner::endReason() const {

@@ -92,8 +92,11 @@ struct ScriptHost {
     // The same without the notice: the program was killed (or had quit) and is opened again
     // on what its data folder holds. Null when the run cannot relaunch.
     std::function<void(ScriptHost&)> relaunch;
-    // Called after each command that ran, for a run that watches the game between commands.
+    // Called after each command that ran, for a run that watches the game between commands,
+    // and inside a gesture after each pointer event but its last, with that event as a raw
+    // script line ("down 120 340"), so that a watcher sees the game mid-drag too.
     std::function<void()> afterCommand;
+    std::function<void(const std::string& raw)> midGesture;
 };
 
 class ScriptRunner {
@@ -111,6 +114,7 @@ private:
                                              std::string& found);
     // Why the program has ended, or empty while it runs.
     std::string endReason() const;
+    void midGesture(const char* event, Point at) const;
     ScriptHost host_;
     bool closed_ = false;
 };
