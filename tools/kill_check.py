@@ -32,12 +32,19 @@ def record_of(data):
     return os.path.join(data, "sixrooms", "sixrooms", "quorblind.json")
 
 
-def one(binary, script, delay, data):
+def one(binary, script, delay, data, rng):
     env = dict(os.environ, XDG_DATA_HOME=data)
-    run = subprocess.Popen([binary, "--headless", "--script", script], env=env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(delay)
-    if run.poll() is not None:
+    # A kill that would come after the game ended is drawn again inside the time it took.
+    for _ in range(8):
+        shutil.rmtree(data, ignore_errors=True)
+        began = time.monotonic()
+        run = subprocess.Popen([binary, "--headless", "--script", script], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(delay)
+        if run.poll() is None:
+            break
+        delay = rng.uniform(0, (time.monotonic() - began) * 0.95)
+    else:
         return "finished", ""
     run.send_signal(signal.SIGKILL)
     run.wait()
@@ -94,7 +101,8 @@ def main():
         futures = {}
         for k, d in enumerate(delays):
             data = os.path.join(scratch, str(k))
-            futures[pool.submit(one, a.binary, a.script, d, data)] = (k, d, data)
+            futures[pool.submit(one, a.binary, a.script, d, data,
+                                random.Random(rng.random()))] = (k, d, data)
         for fut in concurrent.futures.as_completed(futures):
             k, d, data = futures[fut]
             verdict, why = fut.result()

@@ -52,12 +52,12 @@ const std::array<Fate, 64>& fates() {
         for (const ItemRow& row : catalogue())
             if (const MultiUseItem* m = multiUseItem(row.id)) at(row.id).allOf.assign(m->uses);
         for (const RevealRow& r : revealRows())
-            if (r.onPickup)
+            if (r.takesOutOnPickup)
                 for (const Reward& rw : r.rewards)
                     if (const ItemRow* row = itemById(rw.id); row && row->hasFlag())
-                        at(takeOutItem(r.onPickup)).anyOf.push_back(row->taken);
+                        at(r.takesOutOnPickup).anyOf.push_back(row->taken);
         for (const LockRow& l : lockRows())
-            if (l.onSolve) at(takeOutItem(l.onSolve)).anyOf.push_back(l.done);
+            if (l.takesOut) at(l.takesOut).anyOf.push_back(l.done);
         return t;
     }();
     return table;

@@ -102,21 +102,9 @@ public:
     void allhidefun();
     void showobjects();
     void boolabcdstru();
-    void knifefun();
-    void firefun();
-    void hammerfun();
-    void spoonfun();
-    void obj34TakeFun();
-    void obj27TakeFun();
-    void obj45TakeFun();
-    void obj33TakeFun();
-    void dollfun();
-    void axefun();
-    void hammerfun1();
-    void magnetfun();
-    void spannerfun();
-    void stickfun();
-    void eggfun();
+    // The use check of an item that serves several targets, at the end of a use's animation:
+    // used up once every one of its use flags is set, back to the bar until then.
+    void useCheck(int item);
     void RoundTakeFun();
     void Round_Fun();
     // The round-piece counter: one piece taken into the hand / given back.
