@@ -99,7 +99,64 @@ struct Options {
     std::optional<std::uint64_t> monkeySeed;
     double monkeyMinutes = 20;
     std::set<app::MonkeyAction> monkeyWithout;
+    std::vector<std::string> given;  // every option on the command line, in order
 };
+
+// The modes, each one function below; one at a time.
+enum class Mode { Window, Headless, CheckArt, Solve, Coverage, CheckTargets, CheckSaves, Monkey };
+
+const char* modeFlag(Mode m) {
+    switch (m) {
+        case Mode::Window:
+            return "the window";
+        case Mode::Headless:
+            return "--headless";
+        case Mode::CheckArt:
+            return "--check-art";
+        case Mode::Solve:
+            return "--solve";
+        case Mode::Coverage:
+            return "--coverage";
+        case Mode::CheckTargets:
+            return "--check-targets";
+        case Mode::CheckSaves:
+            return "--check-saves";
+        case Mode::Monkey:
+            return "--monkey";
+    }
+    return "";
+}
+
+// Which modes each option means something in; given to another, it is refused rather than
+// silently doing nothing.
+bool optionFits(const std::string& option, Mode m) {
+    using M = Mode;
+    struct Fit {
+        const char* option;
+        std::initializer_list<Mode> modes;
+    };
+    static const Fit fits[] = {
+        {"--art",
+         {M::Window, M::Headless, M::Solve, M::Coverage, M::CheckTargets, M::CheckSaves,
+          M::Monkey}},
+        {"--script", {M::Window, M::Headless, M::Solve, M::CheckSaves}},
+        {"--record", {M::Window, M::Solve}},
+        {"--no-adverts", {M::Window, M::Headless}},
+        {"--offline", {M::Headless}},
+        {"--arch", {M::Headless}},
+        {"--check-invariants", {M::Headless}},
+        {"--frame-times", {M::Window}},
+        {"--redraw-all", {M::Window}},
+        {"--first-frame-exit", {M::Window}},
+        {"--minutes", {M::Monkey}},
+        {"--without", {M::Monkey}},
+        {"--known", {M::CheckTargets}},
+    };
+    for (const Fit& f : fits)
+        if (option == f.option)
+            return std::find(f.modes.begin(), f.modes.end(), m) != f.modes.end();
+    return true;  // the mode flags themselves
+}
 
 // A whole number from 0 (the monkey's seed); nothing for anything else.
 std::optional<std::uint64_t> seedNumber(const std::string& text) {
@@ -112,6 +169,7 @@ std::optional<std::uint64_t> seedNumber(const std::string& text) {
 bool parse(int argc, char** argv, Options& o, std::string& error) {
     std::vector<std::string> a(argv + 1, argv + argc);
     for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].rfind("--", 0) == 0) o.given.push_back(a[i]);
         auto value = [&](std::string& out) {
             if (i + 1 >= a.size()) {
                 error = a[i] + " needs a value";
@@ -202,19 +260,36 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (o.solve && !o.record.empty() && !o.script.empty()) {
+    return true;
+}
+
+// The one mode the options ask for; false (with the reason) when they ask for two, or give an
+// option the mode does nothing with.
+bool pickMode(const Options& o, Mode& mode, std::string& error) {
+    std::vector<Mode> asked;
+    if (o.headless) asked.push_back(Mode::Headless);
+    if (!o.checkArt.empty()) asked.push_back(Mode::CheckArt);
+    if (o.solve) asked.push_back(Mode::Solve);
+    if (!o.coverage.empty()) asked.push_back(Mode::Coverage);
+    if (o.checkTargets) asked.push_back(Mode::CheckTargets);
+    if (o.checkSaves) asked.push_back(Mode::CheckSaves);
+    if (o.monkeySeed) asked.push_back(Mode::Monkey);
+    if (asked.size() > 1) {
+        error = std::string(modeFlag(asked[0])) + " and " + modeFlag(asked[1]) +
+                " are two different runs; give one of them";
+        return false;
+    }
+    mode = asked.empty() ? Mode::Window : asked.front();
+    for (const std::string& option : o.given)
+        if (!optionFits(option, mode)) {
+            error = option + " does nothing with " + modeFlag(mode);
+            return false;
+        }
+    if (mode == Mode::Solve && !o.record.empty() && !o.script.empty()) {
         error = "--solve --record FILE solves from a saved record; it writes no script";
         return false;
     }
-    if (o.headless && !o.record.empty()) {
-        error = "--record records a game played in the window, not a headless run";
-        return false;
-    }
-    if (o.headless && !o.frameTimes.empty()) {
-        error = "--frame-times times the window's frames; it does not go with --headless";
-        return false;
-    }
-    if (o.headless && o.script.empty()) {
+    if (mode == Mode::Headless && o.script.empty()) {
         error = "--headless needs --script FILE";
         return false;
     }
@@ -401,116 +476,65 @@ int checkTargets(const std::shared_ptr<engine::Library>& library, const std::str
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Options opt;
-    std::string error;
-    if (!parse(argc, argv, opt, error)) {
-        if (!error.empty()) std::cerr << "sixrooms: " << error << "\n";
-        std::cerr << kUsage;
-        return error.empty() ? 0 : 2;
-    }
+namespace {
 
-    if (!opt.script.empty()) {
-        // A folder opens as a stream that reads nothing: the run would pass having run nothing.
-        std::error_code ec;
-        if (std::filesystem::is_directory(opt.script, ec)) {
-            std::cerr << "sixrooms: cannot read script " << opt.script
-                      << ": it is a folder, not a script file\n";
-            return 1;
+// `--check-art DIR`: every picture drawn once, and the game's own art played through every
+// set-up the code runs.
+int checkArtMode(const std::shared_ptr<engine::Library>& library, const std::string& dir) {
+    // Loading reads only what the art format needs of a picture (its size); a picture
+    // whose body is broken would fail only when drawn, so the check draws each one.
+    int broken = 0;
+    for (const auto& [name, picture] : library->pictures()) {
+        std::string problem = frontend::svgProblem(picture->svg);
+        if (problem.empty()) continue;
+        std::cerr << "sixrooms: bad art: "
+                  << (picture->file.empty() ? "picture " + name : picture->file.string()) << ": "
+                  << problem << "\n";
+        ++broken;
+    }
+    if (broken) return 1;
+    // The game's own art is also played through every set-up the code runs.
+    int faults = 0;
+    if (library->rootClass() == game::kMainClipClass) {
+        std::set<std::string> knownSeen;  // a known fault is told once, not per set-up
+        for (const auto& f : game::checkGameArt(library, frontend::inkMask)) {
+            if (f.known && !knownSeen.insert(f.path + " " + f.what).second) continue;
+            std::cerr << "sixrooms: " << dir << ": " << game::describe(f) << "\n";
+            faults += f.known ? 0 : 1;
         }
     }
-
-    std::shared_ptr<engine::Library> library;
-    const std::string artDir = !opt.checkArt.empty() ? opt.checkArt
-                               : !opt.art.empty()    ? opt.art
-                                                     : defaultArt(argv[0]);
-    try {
-        library = engine::Library::loadDirectory(artDir);
-        // The game's art carries the game's settings beside it; a designer's library of other
-        // clips needs none.
-        if (library->rootClass() == "Ads")
-            game::setSettings(game::loadSettings(std::filesystem::path(artDir) / "settings.json"));
-    } catch (const engine::ArtError& e) {
-        std::cerr << "sixrooms: bad art: " << e.what() << "\n";
-        return 1;
-    } catch (const game::SettingsError& e) {
-        std::cerr << "sixrooms: bad settings: " << e.what() << "\n";
+    if (faults) {
+        std::cerr << "sixrooms: bad art: " << faults << " fault(s)\n";
         return 1;
     }
-    if (!opt.checkArt.empty()) {
-        // Loading reads only what the art format needs of a picture (its size); a picture
-        // whose body is broken would fail only when drawn, so the check draws each one.
-        int broken = 0;
-        for (const auto& [name, picture] : library->pictures()) {
-            std::string problem = frontend::svgProblem(picture->svg);
-            if (problem.empty()) continue;
-            std::cerr << "sixrooms: bad art: "
-                      << (picture->file.empty() ? "picture " + name : picture->file.string())
-                      << ": " << problem << "\n";
-            ++broken;
-        }
-        if (broken) return 1;
-        // The game's own art is also played through every set-up the code runs.
-        int faults = 0;
-        if (library->rootClass() == game::kMainClipClass) {
-            std::set<std::string> knownSeen;  // a known fault is told once, not per set-up
-            for (const auto& f : game::checkGameArt(library, frontend::inkMask)) {
-                if (f.known && !knownSeen.insert(f.path + " " + f.what).second) continue;
-                std::cerr << "sixrooms: " << opt.checkArt << ": " << game::describe(f) << "\n";
-                faults += f.known ? 0 : 1;
-            }
-        }
-        if (faults) {
-            std::cerr << "sixrooms: bad art: " << faults << " fault(s)\n";
-            return 1;
-        }
-        std::cout << "art ok: " << library->classes().size() << " clip classes, "
-                  << library->pictures().size() << " pictures\n";
-        return 0;
-    }
+    std::cout << "art ok: " << library->classes().size() << " clip classes, "
+              << library->pictures().size() << " pictures\n";
+    return 0;
+}
 
-    if (opt.monkeySeed) {
-        app::MonkeyOptions monkey;
-        monkey.seed = *opt.monkeySeed;
-        monkey.minutes = opt.monkeyMinutes;
-        monkey.without = opt.monkeyWithout;
-        return app::runMonkey(library, monkey, std::cout);
+// `--headless --script FILE`: the game on the virtual clock, driven by the script.
+int headlessMode(const std::shared_ptr<engine::Library>& library, const Options& opt) {
+    std::ifstream script(opt.script);
+    if (!script) {
+        std::cerr << "sixrooms: cannot read script " << opt.script << "\n";
+        return 1;
     }
+    // The same store in the same place as the window's, so a script can continue a game that
+    // an earlier run saved.
+    app::HeadlessOptions headless;
+    headless.online = !opt.offline;
+    headless.arch = opt.arch;
+    headless.noAdverts = opt.noAdverts;
+    headless.checkInvariants = opt.checkInvariants;
+    app::HeadlessGame game(library, headless);
+    if (!game.start()) return 1;
+    engine::ScriptRunner runner(game.host(&std::cout));
+    return runner.run(script, std::cerr, opt.script);
+}
 
-    if (opt.solve && !opt.record.empty()) return solveRecord(*library, opt.record);
-    if (opt.solve) return solveGame(*library, opt.script);
-    if (opt.checkSaves) {
-        app::CheckSavesOptions check;
-        check.script = opt.script;
-        return app::checkSaves(library, check, std::cout);
-    }
-    if (!opt.coverage.empty()) return writeCoverage(*library, opt.coverage);
-    if (opt.checkTargets)
-        return checkTargets(library, !opt.known.empty()
-                                         ? opt.known
-                                         : (std::filesystem::path(SIXROOMS_ART_DIR).parent_path() /
-                                            "tests" / "fixtures" / "targets-known.txt")
-                                               .string());
-
-    if (opt.headless) {
-        std::ifstream script(opt.script);
-        if (!script) {
-            std::cerr << "sixrooms: cannot read script " << opt.script << "\n";
-            return 1;
-        }
-        // The same store in the same place as the window's, so a script can continue a game
-        // that an earlier run saved.
-        app::HeadlessOptions headless;
-        headless.online = !opt.offline;
-        headless.arch = opt.arch;
-        headless.noAdverts = opt.noAdverts;
-        headless.checkInvariants = opt.checkInvariants;
-        app::HeadlessGame game(library, headless);
-        if (!game.start()) return 1;
-        engine::ScriptRunner runner(game.host(&std::cout));
-        return runner.run(script, std::cerr, opt.script);
-    }
-
+// The game in a window: the desktop services, the house adverts, the hints' map made on a
+// worker, and a script or a recording if asked.
+int windowMode(const std::shared_ptr<engine::Library>& library, const Options& opt) {
     engine::Scheduler scheduler(library->frameRate());
     engine::BehaviourRegistry registry;
     engine::FieldRegistry fields;
@@ -591,4 +615,79 @@ int main(int argc, char** argv) {
     // The game quit by itself (no exiting notice): the record ends here.
     if (recorder) recorder->finish();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::string error;
+    Mode mode = Mode::Window;
+    if (!parse(argc, argv, opt, error) || !pickMode(opt, mode, error)) {
+        if (!error.empty()) std::cerr << "sixrooms: " << error << "\n";
+        std::cerr << kUsage;
+        return error.empty() ? 0 : 2;
+    }
+
+    if (!opt.script.empty()) {
+        // A folder opens as a stream that reads nothing: the run would pass having run nothing.
+        std::error_code ec;
+        if (std::filesystem::is_directory(opt.script, ec)) {
+            std::cerr << "sixrooms: cannot read script " << opt.script
+                      << ": it is a folder, not a script file\n";
+            return 1;
+        }
+    }
+
+    std::shared_ptr<engine::Library> library;
+    const std::string artDir = !opt.checkArt.empty() ? opt.checkArt
+                               : !opt.art.empty()    ? opt.art
+                                                     : defaultArt(argv[0]);
+    try {
+        library = engine::Library::loadDirectory(artDir);
+        // The game's art carries the game's settings beside it; a designer's library of other
+        // clips needs none.
+        if (library->rootClass() == "Ads")
+            game::setSettings(game::loadSettings(std::filesystem::path(artDir) / "settings.json"));
+    } catch (const engine::ArtError& e) {
+        std::cerr << "sixrooms: bad art: " << e.what() << "\n";
+        return 1;
+    } catch (const game::SettingsError& e) {
+        std::cerr << "sixrooms: bad settings: " << e.what() << "\n";
+        return 1;
+    }
+
+    switch (mode) {
+        case Mode::CheckArt:
+            return checkArtMode(library, opt.checkArt);
+        case Mode::Monkey: {
+            app::MonkeyOptions monkey;
+            monkey.seed = *opt.monkeySeed;
+            monkey.minutes = opt.monkeyMinutes;
+            monkey.without = opt.monkeyWithout;
+            return app::runMonkey(library, monkey, std::cout);
+        }
+        case Mode::Solve:
+            return opt.record.empty() ? solveGame(*library, opt.script)
+                                      : solveRecord(*library, opt.record);
+        case Mode::CheckSaves: {
+            app::CheckSavesOptions check;
+            check.script = opt.script;
+            return app::checkSaves(library, check, std::cout);
+        }
+        case Mode::Coverage:
+            return writeCoverage(*library, opt.coverage);
+        case Mode::CheckTargets:
+            return checkTargets(
+                library, !opt.known.empty()
+                             ? opt.known
+                             : (std::filesystem::path(SIXROOMS_ART_DIR).parent_path() / "tests" /
+                                "fixtures" / "targets-known.txt")
+                                   .string());
+        case Mode::Headless:
+            return headlessMode(library, opt);
+        case Mode::Window:
+            break;
+    }
+    return windowMode(library, opt);
 }
