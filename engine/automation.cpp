@@ -35,10 +35,16 @@ std::vector<std::string> FieldRegistry::names() const {
     return out;
 }
 
+bool FieldRegistry::inState(const std::string& name) const {
+    for (const std::string& p : statePrefixes_)
+        if (name.rfind(p, 0) == 0) return true;
+    return false;
+}
+
 std::vector<std::string> namedState(const FieldRegistry& fields) {
     std::vector<std::string> lines;
     for (const std::string& name : fields.names()) {
-        if (name.rfind("MyVar.", 0) != 0 && name.rfind("Ads.", 0) != 0) continue;
+        if (!fields.inState(name)) continue;
         auto v = fields.get(name);
         lines.push_back(name + " " + (v ? v->toString() : "none"));
     }

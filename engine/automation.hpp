@@ -61,6 +61,12 @@ public:
     std::optional<Value> get(const std::string& name) const;
     bool set(const std::string& name, const Value& v) const;
     bool has(const std::string& name) const { return fields_.count(name) != 0; }
+    // The fields whose names start with one of these make up the state a recorded game is
+    // compared by (namedState); the game says which, the rest (fakes, the record) stay out.
+    void setStatePrefixes(std::vector<std::string> prefixes) {
+        statePrefixes_ = std::move(prefixes);
+    }
+    bool inState(const std::string& name) const;
     std::vector<std::string> names() const;
 
 private:
@@ -70,6 +76,7 @@ private:
     };
     std::map<std::string, Field> fields_;
     std::map<std::string, Command> commands_;
+    std::vector<std::string> statePrefixes_;
 };
 
 struct ScriptHost {
@@ -119,8 +126,8 @@ private:
     bool closed_ = false;
 };
 
-// The game's named state, `MyVar.` and `Ads.` fields, as "NAME VALUE" lines in name order, and
-// its hash (64-bit FNV-1a of those lines, as 16 hex digits): what `expect hash` compares, so
+// The game's named state (the fields of its state prefixes) as "NAME VALUE" lines in name order,
+// and its hash (64-bit FNV-1a of those lines, as 16 hex digits): what `expect hash` compares, so
 // that a replayed game can be checked against the one recorded. Fields of the fakes and of the
 // save record are left out: they differ between a window and a headless run of the same game.
 std::vector<std::string> namedState(const FieldRegistry& fields);

@@ -29,6 +29,9 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
              const engine::Platform& p) {
     setPlatform(p);
     loadSoundSetting();
+    // A game is compared by its flags and counters and the main clip's fields: what a recorded
+    // game's `expect hash` holds.
+    fields.setStatePrefixes({"MyVar.", "Ads."});
     registry.bind<Ads>("Ads");
     registry.bind<Intro>("Intro");
     registry.bind<PauseOverlay>("PauseOverlay");
