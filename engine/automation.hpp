@@ -115,7 +115,35 @@ public:
     // Runs one line; returns an error message, empty on success.
     std::string runLine(const std::string& line);
 
+    // The language's own commands, in the order the README lists them; the game adds its own
+    // through FieldRegistry::addCommand.
+    struct Command {
+        const char* name;
+        const char* usage;
+        std::string (ScriptRunner::*run)(const std::vector<std::string>& words,
+                                         const std::string& line);
+    };
+    static const std::vector<Command>& commands();
+
 private:
+    std::string doWait(const std::vector<std::string>& t, const std::string& line);
+    std::string doWaitForEither(const std::vector<std::string>& t, const std::string& line);
+    std::string doWaitFor(const std::vector<std::string>& t, const std::string& line);
+    std::string doWaitForField(const std::vector<std::string>& t, const std::string& line);
+    std::string doPointerAt(const std::vector<std::string>& t, const std::string& line);
+    std::string doDrag(const std::vector<std::string>& t, const std::string& line);
+    std::string doRaw(const std::vector<std::string>& t, const std::string& line);
+    std::string doExpect(const std::vector<std::string>& t, const std::string& line);
+    std::string doSet(const std::vector<std::string>& t, const std::string& line);
+    std::string doNetwork(const std::vector<std::string>& t, const std::string& line);
+    std::string doActivation(const std::vector<std::string>& t, const std::string& line);
+    std::string doClose(const std::vector<std::string>& t, const std::string& line);
+    std::string doKey(const std::vector<std::string>& t, const std::string& line);
+    std::string doKeyUp(const std::vector<std::string>& t, const std::string& line);
+    std::string doScreenshot(const std::vector<std::string>& t, const std::string& line);
+    std::string doRestart(const std::vector<std::string>& t, const std::string& line);
+    std::string doRelaunch(const std::vector<std::string>& t, const std::string& line);
+    std::string doPrint(const std::vector<std::string>& t, const std::string& line);
     std::string expectProperty(const std::string& target, const std::string& valueText);
     std::optional<std::string> checkProperty(const std::string& target, const Value& want,
                                              std::string& found);
