@@ -85,7 +85,8 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         char* end = nullptr;
         const long id = std::strtol(args[0].c_str(), &end, 10);
         const ItemRow* row = end && *end == '\0' ? itemById(static_cast<int>(id)) : nullptr;
-        if (!row || id < 1 || id > 51) return "not an item id (1 to 51): " + args[0];
+        if (!row || id < 1 || id > kItemCount)
+            return "not an item id (1 to " + std::to_string(kItemCount) + "): " + args[0];
         Ads* a = Ads::current();
         if (!a) return "no game is running";
         if (std::find(a->array.begin(), a->array.end(), row->id) != a->array.end())

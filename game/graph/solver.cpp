@@ -241,7 +241,7 @@ void report(const SolveResult& r, std::ostream& out) {
     out << "dead ends: " << r.deadEndCount << "\n";
     for (const auto& d : r.deadEnds) {
         out << "  a dead end after " << d.road.size() << " steps; items held:";
-        for (int id = 1; id <= 51; ++id)
+        for (int id = 1; id <= kItemCount; ++id)
             if (d.state.has(id)) out << " " << id;
         out << "\n";
         for (std::size_t k = 0; k < d.road.size(); ++k)
@@ -334,9 +334,9 @@ public:
     }
     // The bar after a step: what left it goes, what came in goes first.
     void bar(const State& before, const State& after) {
-        for (int id = 1; id <= 51; ++id)
+        for (int id = 1; id <= kItemCount; ++id)
             if (before.has(id) && !after.has(id)) std::erase(bar_, id);
-        for (int id = 1; id <= 51; ++id)
+        for (int id = 1; id <= kItemCount; ++id)
             if (!before.has(id) && after.has(id)) bar_.insert(bar_.begin(), id);
     }
 

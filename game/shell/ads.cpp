@@ -32,7 +32,7 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         // Escape (on a keyboard, or `key escape` in a script) shows or hides the exit dialog.
         stage().addKeyHandler("exitKey", [](const std::string& key) {
-            if (key == "Escape" || key == "escape") exitKey();
+            if (isEscape(key)) exitKey();
         });
         installHotspotReveal(stage());
         installKeyboardPlay(stage());
@@ -171,7 +171,7 @@ void Ads::resetvaribl() {
     once = false;
     abcdefgh = false;
     ans = 0;
-    total = 51;
+    total = kItemCount;
     min = "0";
     sec = "0";
 }

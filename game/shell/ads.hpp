@@ -40,7 +40,7 @@ public:
     std::string sec = "0";
     int score = 0;
     std::vector<int> array;
-    int total = 51;
+    int total = kItemCount;
     bool coomonboo = false;
     bool abcdefgh = false;
     bool DragClip = false;

@@ -16,7 +16,6 @@ using engine::Value;
 // Far above any real game (over thirty years of play), and far enough below the largest int
 // that a continued game can count for as long again without overflowing.
 constexpr int kMaxCount = 1'000'000'000;
-constexpr int kItemCount = 51;
 
 struct Row {
     RecordKey key;
