@@ -4,6 +4,7 @@
 #include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
 #include "game/objects/reveal_clips.hpp"
+#include "game/rooms/room_table.hpp"
 
 #include <algorithm>
 #include <array>
@@ -73,6 +74,15 @@ bool usedUp(const GameState& g, int id) {
            std::all_of(f.allOf.begin(), f.allOf.end(), [&](Flag x) { return g[x]; });
 }
 
+// The number of spots of the room on a main-clip frame; 0 for a frame that is no room.
+int spotsOfRoom(int frame) {
+    const RoomRow* room = roomByFrame(frame);
+    if (!room) return 0;
+    for (const RoomSpec& spec : roomSpecs())
+        if (std::string(spec.label) == room->label) return static_cast<int>(spec.spots.size());
+    return 0;
+}
+
 std::string itemText(int id) {
     const ItemRow* row = itemById(id);
     std::string s = "item " + std::to_string(id);
@@ -100,6 +110,13 @@ State stateOf(const GameState& g, const std::vector<int>& bar) {
 std::vector<std::string> mendRecord(SavedGame& game) {
     std::vector<std::string> mended;
     GameState& g = game.state;
+    // The open close-up is one of the saved room's spots.
+    if (const int spots = spotsOfRoom(game.lastFrame); g[Counter::TopCount] > spots) {
+        mended.push_back("\"TopCount\" " + std::to_string(g[Counter::TopCount]) +
+                         " is no spot of the saved room (it has " + std::to_string(spots) +
+                         "): no close-up is open");
+        g[Counter::TopCount] = 0;
+    }
     auto inBar = [&](int id) {
         return std::find(game.array.begin(), game.array.end(), id) != game.array.end();
     };

@@ -1,7 +1,5 @@
 #include "game/state/save_record.hpp"
 
-#include "game/rooms/room_table.hpp"
-
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -16,6 +14,8 @@ using engine::Value;
 // Far above any real game (over thirty years of play), and far enough below the largest int
 // that a continued game can count for as long again without overflowing.
 constexpr int kMaxCount = 1'000'000'000;
+// More spots than any room could hold on a stage of 800 x 480.
+constexpr int kMostSpots = 99;
 
 struct Row {
     RecordKey key;
@@ -34,15 +34,6 @@ std::optional<int> whole(const Value& v, int lo, int hi) {
 
 std::string range(int lo, int hi) {
     return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-}
-
-// The number of spots of the room on a main-clip frame; 0 for a frame that is no room.
-int spotsOfRoom(int frame) {
-    const RoomRow* room = roomByFrame(frame);
-    if (!room) return 0;
-    for (const RoomSpec& spec : roomSpecs())
-        if (std::string(spec.label) == room->label) return static_cast<int>(spec.spots.size());
-    return 0;
 }
 
 bool digitsOnly(const std::string& s, std::size_t most) {
@@ -146,14 +137,13 @@ std::vector<Row> buildRows() {
              return "not all distinct item ids 1 to " + std::to_string(kItemCount) +
                     ": the rest is kept without " + dropped;
          }});
-    // Read after lastFrame, so the saved room is known: the spot must be one of its spots.
+    // A spot number; whether the saved room has that spot is a question of two keys, which the
+    // mending asks (game/graph/consistency.cpp).
     rows.push_back({{"TopCount", RecordKind::Number},
                     [](const SavedGame& g) { return Value(g.state[Counter::TopCount]); },
                     [](const Value& v, SavedGame& g) -> std::string {
-                        int spots = spotsOfRoom(g.lastFrame);
-                        auto n = whole(v, 0, spots);
-                        if (!n)
-                            return "not 0 or a spot of the saved room (" + range(0, spots) + ")";
+                        auto n = whole(v, 0, kMostSpots);
+                        if (!n) return "not 0 or a spot number (" + range(0, kMostSpots) + ")";
                         g.state[Counter::TopCount] = *n;
                         return {};
                     }});
