@@ -76,8 +76,11 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         gametimeStart = false;
         gameStatus = true;
         // A finished game is not offered again: it would return to its last room with the exit
-        // used and no way to finish. Nothing is saved from here on (saveFun).
-        if (MyVar::so) MyVar::so->clear();
+        // used and no way to finish. Nothing is saved from here on (writeRecordNow).
+        if (once)
+            writeRecordNow();
+        else if (MyVar::so)
+            MyVar::so->clear();
         stage().setSystemPointerHidden(false);
         destroyAd();
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
@@ -170,6 +173,7 @@ void Ads::resetvaribl() {
     score = 0;
     once = false;
     abcdefgh = false;
+    endSeen = false;
     ans = 0;
     total = kItemCount;
     min = "0";

@@ -52,6 +52,10 @@ public:
     engine::Scheduler::Handle tInt = 0;
     bool hasWifi = false;
     bool adStatus = false;
+    // The app is in the background (on devices that tell it): an end screen reached meanwhile
+    // is not seen yet.
+    bool away = false;
+    bool endSeen = false;  // the player has seen this game's end screen
 
     // ---- screens (shell/ads.cpp)
     void playNow1();
@@ -169,8 +173,8 @@ public:
     void nExitFun();
     void okBtnFun();
     // Every write of the record goes through here (the full save, every pick-up): the game as
-    // it would stand between two player actions (settledGame), flushed; for a game that is won,
-    // the record is removed instead. False when nothing could be written.
+    // it would stand between two player actions (settledGame), flushed; once the end screen has
+    // shown, the record is removed instead. False when nothing could be written.
     bool writeRecordNow();
     SavedGame settledGame() const;
     void saveFun();

@@ -17,6 +17,7 @@ namespace {
 
 constexpr engine::TimeMs kPopupDelay = 2000;
 constexpr engine::TimeMs kContinueDelay = 200;
+constexpr const char* kEndScreen = "finalpages";
 // The ad break's animation can be held only on these frames; before and after them it is
 // starting or ending by itself.
 constexpr int kFirstHeldFrame = 2;
@@ -57,9 +58,11 @@ SavedGame Ads::settledGame() const {
 
 bool Ads::writeRecordNow() {
     if (!once || !MyVar::so) return false;
-    // A won game is over: from the moment the exit opens nothing is kept, so that a game left
-    // while the door swings does not come back with an older record.
-    if (gameStatus || MyVar::key_hit) {
+    // Once the player has seen the end screen, the game is over and nothing is kept. Left
+    // before that (the door still swinging, or the end screen reached while the app was away),
+    // the game is written won: its continue shows the end screen.
+    if (clip().currentLabel() == kEndScreen && !away) endSeen = true;
+    if (endSeen) {
         if (MyVar::so->size() != 0) MyVar::so->clear();
         return true;
     }
@@ -111,6 +114,12 @@ void Ads::loadbtn_fun() {
     after(kContinueDelay, [this] {
         // The play control may have been pressed meanwhile: that game is a new one.
         if (clip().currentLabel() != "playpage") return;
+        // A game left while the exit door opened was won: its end screen, with its score.
+        if (MyVar::key_hit) {
+            allremovedfuns();
+            clip().gotoAndStop(kEndScreen);
+            return;
+        }
         clip().gotoAndStop(MyVar::lastFrame);
     });
 }
@@ -169,6 +178,9 @@ void Ads::installLifecycle() {
 }
 
 void Ads::onResume() {
+    away = false;
+    // The end screen reached in the background is seen now.
+    if (clip().currentLabel() == kEndScreen && !endSeen) writeRecordNow();
     if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv" && adStatus) {
         adStatus = false;
         if (auto* ins = adBreak->clip("ins")) ins->play();
@@ -182,6 +194,7 @@ void Ads::handleActivate() {
 }
 
 void Ads::handleDeactivate() {
+    away = true;
     if (platform().sound) platform().sound->stopAll();
     if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv") {
         auto* ins = adBreak->clip("ins");

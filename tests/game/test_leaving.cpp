@@ -171,7 +171,7 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
     }
 }
 
-TEST(Leaving, AGameLeftWhileTheExitOpensIsOverAndNotOfferedAgain) {
+TEST(Leaving, AGameLeftWhileTheExitOpensContinuesOnItsEndScreen) {
     for (const Way& way : ways()) {
         SCOPED_TRACE(way.what);
         engine::MemoryStore disk;
@@ -181,29 +181,64 @@ TEST(Leaving, AGameLeftWhileTheExitOpensIsOverAndNotOfferedAgain) {
             Game g(d);
             MyVar::key_taken = true;
             g.ads().array = {19};
+            g.ads().score = 4242;
             MyVar::TopCount = 2;
             g.enter("main");
             g.ads().saveFun();
             ASSERT_NE(disk.flushed().size(), 0u);
             g.drop(19, "dor1.dor.m2.box.hit");
             ASSERT_TRUE(MyVar::key_hit);
-            g.wait(100);
+            g.wait(1000);
+            ASSERT_EQ(g.root().currentLabel(), "main") << "the door still opens";
             way.leave(g);
         }
         Game g;
-        keepOnlyTheDisk(disk, g.store);
-        g.root().gotoAndStop("playpage");
+        continueFrom(g, disk);
         if (std::string(way.what) == "killed") {
             // Killed before anything more was written: the game with the key in hand, which
             // still ends by that key.
-            ASSERT_TRUE(g.at("loadbtn")->visible());
-            g.click("loadbtn");
-            g.wait(200);
             EXPECT_TRUE(held(g, 19));
             EXPECT_TRUE(endReachable(g));
-        } else {
-            EXPECT_FALSE(g.at("loadbtn")->visible()) << "a won game is not continued";
+            continue;
         }
+        EXPECT_EQ(g.root().currentLabel(), "finalpages") << "the game was won";
+        EXPECT_EQ(g.text("total_txt"), "4242");
+        EXPECT_EQ(g.store.size(), 0u) << "and is over";
+        g.root().gotoAndStop("playpage");
+        EXPECT_FALSE(g.at("loadbtn")->visible());
+    }
+}
+
+// The door finishes opening while the app is away: the end screen is not seen until the app
+// comes back, and a game ended there is still won.
+TEST(Leaving, AnEndScreenReachedInTheBackgroundIsKeptUntilSeen) {
+    for (const bool comesBack : {false, true}) {
+        SCOPED_TRACE(comesBack ? "comes back" : "ended in the background");
+        engine::MemoryStore disk;
+        {
+            gametest::Device d;
+            d.store = &disk;
+            Game g(d);
+            MyVar::key_taken = true;
+            g.ads().array = {19};
+            g.ads().score = 77;
+            MyVar::TopCount = 2;
+            g.enter("main");
+            g.drop(19, "dor1.dor.m2.box.hit");
+            g.app.deactivate();
+            g.wait(3000);
+            ASSERT_EQ(g.root().currentLabel(), "finalpages");
+            ASSERT_NE(disk.size(), 0u) << "not seen yet";
+            if (comesBack) {
+                g.app.activate();
+                EXPECT_EQ(disk.size(), 0u) << "seen now: the game is over";
+                continue;
+            }
+        }
+        Game g;
+        continueFrom(g, disk);
+        EXPECT_EQ(g.root().currentLabel(), "finalpages");
+        EXPECT_EQ(g.text("total_txt"), "77");
     }
 }
 
