@@ -56,8 +56,9 @@ const char* kUsage =
     "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME] "
     "[--no-adverts]\n"
     "                [--check-invariants]\n"
-    "       sixrooms --monkey SEED [--minutes N] [--without ACTIONS] [--art DIR]\n"
-    "                random play for N simulated minutes (20), every step checked\n"
+    "       sixrooms --monkey SEED [--minutes N] [--without ACTIONS] [--road] [--seeds N]\n"
+    "                [--write-run FILE]  random play for N simulated minutes (20), every step\n"
+    "                checked; --road: the solver's road to the end screen with detours\n"
     "       sixrooms --frame-times FILE [...]     the window, writing each frame's times to FILE\n"
     "                [--redraw-all]               (every frame drawn whole, to compare)\n"
     "       sixrooms --check-art DIR              load and check a clip library\n"
@@ -98,8 +99,11 @@ struct Options {
     bool checkInvariants = false;
     bool checkSaves = false;
     std::optional<std::uint64_t> monkeySeed;
-    double monkeyMinutes = 20;
+    std::optional<double> monkeyMinutes;
     std::set<app::MonkeyAction> monkeyWithout;
+    bool monkeyRoad = false;
+    std::uint64_t monkeySeeds = 1;
+    std::string monkeyRun;
     std::vector<std::string> given;  // every option on the command line, in order
 };
 
@@ -150,6 +154,9 @@ bool optionFits(const std::string& option, Mode m) {
         {"--redraw-all", {M::Window}},
         {"--first-frame-exit", {M::Window}},
         {"--minutes", {M::Monkey}},
+        {"--road", {M::Monkey}},
+        {"--seeds", {M::Monkey}},
+        {"--write-run", {M::Monkey}},
         {"--without", {M::Monkey}},
         {"--known", {M::CheckTargets}},
     };
@@ -197,7 +204,20 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.checkInvariants = true;
         else if (a[i] == "--check-saves")
             o.checkSaves = true;
-        else if (a[i] == "--monkey") {
+        else if (a[i] == "--road")
+            o.monkeyRoad = true;
+        else if (a[i] == "--write-run") {
+            if (!value(o.monkeyRun)) return false;
+        } else if (a[i] == "--seeds") {
+            std::string n;
+            if (!value(n)) return false;
+            auto v = seedNumber(n);
+            if (!v || *v < 1 || *v > 100000) {
+                error = "--seeds needs a count of seeds from 1 to 100000, not " + n;
+                return false;
+            }
+            o.monkeySeeds = *v;
+        } else if (a[i] == "--monkey") {
             std::string seed;
             if (!value(seed)) return false;
             o.monkeySeed = seedNumber(seed);
@@ -226,12 +246,13 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
                 for (auto act :
                      {app::MonkeyAction::Drag, app::MonkeyAction::Stray, app::MonkeyAction::Network,
                       app::MonkeyAction::Background, app::MonkeyAction::Restart,
-                      app::MonkeyAction::Rest, app::MonkeyAction::Keys})
+                      app::MonkeyAction::Kill, app::MonkeyAction::Rest, app::MonkeyAction::Keys})
                     if (name == app::monkeyActionName(act))
                         o.monkeyWithout.insert(act), known = true;
                 if (!known) {
                     error =
-                        "--without takes drag, stray, network, background, restart, rest, keys; "
+                        "--without takes drag, stray, network, background, restart, kill, rest, "
+                        "keys; "
                         "not " +
                         name;
                     return false;
@@ -664,8 +685,11 @@ int main(int argc, char** argv) {
         case Mode::Monkey: {
             app::MonkeyOptions monkey;
             monkey.seed = *opt.monkeySeed;
-            monkey.minutes = opt.monkeyMinutes;
+            monkey.minutes = opt.monkeyMinutes.value_or(opt.monkeyRoad ? 120 : 20);
             monkey.without = opt.monkeyWithout;
+            monkey.road = opt.monkeyRoad;
+            monkey.seeds = opt.monkeySeeds;
+            monkey.writeRun = opt.monkeyRun;
             return app::runMonkey(library, monkey, std::cout);
         }
         case Mode::Solve:
