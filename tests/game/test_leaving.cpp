@@ -171,6 +171,19 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
     }
 }
 
+// The last key used on the exit door of a game saved with it in hand: the door starts to open.
+void openTheExit(Game& g, int score) {
+    MyVar::key_taken = true;
+    g.ads().array = {19};
+    g.ads().score = score;
+    MyVar::TopCount = 2;
+    g.enter("main");
+    g.ads().saveFun();
+    ASSERT_NE(MyVar::so->size(), 0u) << "the game with the key in hand is on disk";
+    g.drop(19, "dor1.dor.m2.box.hit");
+    ASSERT_TRUE(MyVar::key_hit);
+}
+
 TEST(Leaving, AGameLeftWhileTheExitOpensContinuesOnItsEndScreen) {
     for (const Way& way : ways()) {
         SCOPED_TRACE(way.what);
@@ -179,15 +192,7 @@ TEST(Leaving, AGameLeftWhileTheExitOpensContinuesOnItsEndScreen) {
             gametest::Device d;
             d.store = &disk;
             Game g(d);
-            MyVar::key_taken = true;
-            g.ads().array = {19};
-            g.ads().score = 4242;
-            MyVar::TopCount = 2;
-            g.enter("main");
-            g.ads().saveFun();
-            ASSERT_NE(disk.flushed().size(), 0u);
-            g.drop(19, "dor1.dor.m2.box.hit");
-            ASSERT_TRUE(MyVar::key_hit);
+            openTheExit(g, 4242);
             g.wait(1000);
             ASSERT_EQ(g.root().currentLabel(), "main") << "the door still opens";
             way.leave(g);
@@ -219,12 +224,7 @@ TEST(Leaving, AnEndScreenReachedInTheBackgroundIsKeptUntilSeen) {
             gametest::Device d;
             d.store = &disk;
             Game g(d);
-            MyVar::key_taken = true;
-            g.ads().array = {19};
-            g.ads().score = 77;
-            MyVar::TopCount = 2;
-            g.enter("main");
-            g.drop(19, "dor1.dor.m2.box.hit");
+            openTheExit(g, 77);
             g.app.deactivate();
             g.wait(3000);
             ASSERT_EQ(g.root().currentLabel(), "finalpages");
