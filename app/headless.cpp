@@ -19,8 +19,8 @@ constexpr const char* kSettingsName = "settings";
 struct HeadlessGame::Session {
     engine::Scheduler scheduler;
     engine::BehaviourRegistry registry;
-    frontend::FileStore store;
-    frontend::FileStore settings;
+    std::unique_ptr<engine::Store> store;
+    std::unique_ptr<engine::Store> settings;
     engine::FakeNetwork network;
     engine::FakeApplication app;
     engine::FakeBrowser browser;
@@ -33,19 +33,27 @@ struct HeadlessGame::Session {
     frontend::SvgShapes shapes;
     std::unique_ptr<engine::Stage> stage;
 
-    Session(const std::shared_ptr<engine::Library>& library, const HeadlessOptions& o)
-        : scheduler(library->frameRate()),
-          store(o.dataFolder.empty() ? frontend::FileStore() : frontend::FileStore(o.dataFolder)),
-          settings(store.folder(), kSettingsName),
-          network(o.online),
-          app(o.arch),
-          pictures(scheduler) {
+    Session(const std::shared_ptr<engine::Library>& library, const HeadlessOptions& o,
+            const std::map<std::string, engine::Value>& disk)
+        : scheduler(library->frameRate()), network(o.online), app(o.arch), pictures(scheduler) {
+        if (o.inMemory) {
+            auto memory = std::make_unique<engine::MemoryStore>();
+            for (const auto& [k, v] : disk) memory->set(k, v);
+            if (!disk.empty()) memory->flush();
+            store = std::move(memory);
+            settings = std::make_unique<engine::MemoryStore>();
+        } else {
+            auto file = o.dataFolder.empty() ? std::make_unique<frontend::FileStore>()
+                                             : std::make_unique<frontend::FileStore>(o.dataFolder);
+            settings = std::make_unique<frontend::FileStore>(file->folder(), kSettingsName);
+            store = std::move(file);
+        }
         ads.available = videoAds.available = rating.available = !o.noAdverts;
         stage = std::make_unique<engine::Stage>(library, registry, scheduler);
         stage->setShapeSource(&shapes);
     }
     engine::Platform platform() {
-        return {.store = &store,
+        return {.store = store.get(),
                 .network = &network,
                 .app = &app,
                 .browser = &browser,
@@ -55,7 +63,7 @@ struct HeadlessGame::Session {
                 .ads = &ads,
                 .videoAds = &videoAds,
                 .rating = &rating,
-                .playerSettings = &settings};
+                .playerSettings = settings.get()};
     }
     ~Session() {
         // The game's clips go before the services they hold on to.
@@ -64,7 +72,7 @@ struct HeadlessGame::Session {
 };
 
 HeadlessGame::HeadlessGame(std::shared_ptr<engine::Library> library, HeadlessOptions options)
-    : library_(std::move(library)), options_(std::move(options)) {}
+    : library_(std::move(library)), options_(std::move(options)), carried_(options_.record) {}
 
 HeadlessGame::~HeadlessGame() = default;
 
@@ -80,12 +88,20 @@ engine::FakeNetwork& HeadlessGame::network() {
 engine::FakeApplication& HeadlessGame::app() {
     return session_->app;
 }
+engine::Store& HeadlessGame::store() {
+    return *session_->store;
+}
+std::map<std::string, engine::Value> HeadlessGame::disk() const {
+    if (auto* memory = dynamic_cast<engine::MemoryStore*>(session_->store.get()))
+        return memory->flushed();
+    return {};
+}
 
 bool HeadlessGame::start() {
     // A program starts with the game's state as a fresh process has it.
     MyVar::reset_fun();
     MyVar::lastFrame = 0;
-    session_ = std::make_unique<Session>(library_, options_);
+    session_ = std::make_unique<Session>(library_, options_, carried_);
     auto& s = *session_;
     engine::scriptAdvertFakes(fields_, s.ads, s.videoAds, s.rating, s.browser);
     game::install(s.registry, fields_, s.platform());
@@ -102,6 +118,13 @@ bool HeadlessGame::start() {
 
 void HeadlessGame::restart() {
     session_->app.exiting();
+    carried_ = disk();
+    session_.reset();
+    if (!start()) throw std::runtime_error("the game did not start again");
+}
+
+void HeadlessGame::relaunch() {
+    carried_ = disk();
     session_.reset();
     if (!start()) throw std::runtime_error("the game did not start again");
 }
@@ -117,11 +140,18 @@ engine::ScriptHost HeadlessGame::host(std::ostream* out) {
     host.screenshot = [this](const std::string& file) {
         return frontend::saveScreenshot(stage(), file);
     };
-    host.restart = [this](engine::ScriptHost& h) {
-        restart();
+    auto reopened = [this](engine::ScriptHost& h) {
         h.stage = &stage();
         h.network = &network();
         h.app = &app();
+    };
+    host.restart = [this, reopened](engine::ScriptHost& h) {
+        restart();
+        reopened(h);
+    };
+    host.relaunch = [this, reopened](engine::ScriptHost& h) {
+        relaunch();
+        reopened(h);
     };
     return host;
 }
@@ -139,7 +169,7 @@ void HeadlessGame::deliver() {
 void HeadlessGame::advance(engine::TimeMs ms) {
     auto& s = *session_;
     const engine::TimeMs end = s.scheduler.now() + ms;
-    if (!options_.checkInvariants) {
+    if (!options_.checkInvariants && !options_.onEvent) {
         s.scheduler.advanceTo(end);
         deliver();
         return;
@@ -150,7 +180,8 @@ void HeadlessGame::advance(engine::TimeMs ms) {
         s.scheduler.advanceTo(next);
         deliver();
         ++events_;
-        check();
+        if (options_.checkInvariants) check();
+        if (options_.onEvent) options_.onEvent();
     }
 }
 

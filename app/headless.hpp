@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,14 @@ struct HeadlessOptions {
     // Check the game's invariants after every event of the clock; a break is thrown as an
     // InvariantBroken from the advance.
     bool checkInvariants = false;
+    // The record and the settings kept in memory, not in a folder: a relaunch or a restart
+    // carries over what the last flush wrote, as a disk would. For runs that must leave no
+    // trace and can be forked.
+    bool inMemory = false;
+    // Called after every event of the clock (the run then steps event by event).
+    std::function<void()> onEvent;
+    // In memory: what the disk holds at the first start.
+    std::map<std::string, engine::Value> record;
 };
 
 class InvariantBroken : public std::runtime_error {
@@ -42,6 +51,9 @@ public:
     bool start();
     // The app is told it is ending, the program closes, and a new one starts on the same data.
     void restart();
+    // The program ends without a word (killed, or after it quit) and a new one starts on what
+    // the data folder holds.
+    void relaunch();
     // A script host on this game; it follows restarts.
     engine::ScriptHost host(std::ostream* out);
 
@@ -49,6 +61,9 @@ public:
     engine::Scheduler& scheduler();
     engine::FakeNetwork& network();
     engine::FakeApplication& app();
+    engine::Store& store();
+    // In memory: what the last flush wrote, the record a killed program leaves.
+    std::map<std::string, engine::Value> disk() const;
     // Clock steps checked since the first start, over every restart.
     std::uint64_t events() const { return events_; }
 
@@ -64,6 +79,7 @@ private:
     std::unique_ptr<Session> session_;
     game::Invariants invariants_;
     std::uint64_t events_ = 0;
+    std::map<std::string, engine::Value> carried_;  // in memory: the disk across a relaunch
 };
 
 }  // namespace app

@@ -19,7 +19,9 @@
 #include "frontend/window.hpp"
 #include "game/check/art_check.hpp"
 #include "game/game.hpp"
+#include "game/graph/consistency.hpp"
 #include "game/graph/coverage.hpp"
+#include "game/graph/solution_script.hpp"
 #include "game/graph/solver.hpp"
 #include "game/graph/targets.hpp"
 #include "game/services/exit_dialog.hpp"
@@ -27,6 +29,7 @@
 #include "game/services/settings.hpp"
 #include "game/shell/screens.hpp"
 
+#include "app/check_saves.hpp"
 #include "app/headless.hpp"
 #include "app/monkey.hpp"
 
@@ -53,13 +56,18 @@ const char* kUsage =
     "       sixrooms --headless --script FILE [--art DIR] [--offline] [--arch NAME] "
     "[--no-adverts]\n"
     "                [--check-invariants]\n"
-    "       sixrooms --monkey SEED [--minutes N] [--without ACTIONS] [--art DIR]\n"
-    "                random play for N simulated minutes (20), every step checked\n"
+    "       sixrooms --monkey SEED [--minutes N] [--without ACTIONS] [--road] [--seeds N]\n"
+    "                [--write-run FILE]  random play for N simulated minutes (20), every step\n"
+    "                checked; --road: the solver's road to the end screen with detours\n"
     "       sixrooms --frame-times FILE [...]     the window, writing each frame's times to FILE\n"
     "                [--redraw-all]               (every frame drawn whole, to compare)\n"
     "       sixrooms --check-art DIR              load and check a clip library\n"
     "       sixrooms --solve [--script FILE] [--art DIR]  search every state of the game: the\n"
     "                                             shortest solution (as a script) and dead ends\n"
+    "       sixrooms --solve --record FILE        the road to the end from a saved record\n"
+    "       sixrooms --check-saves [--script FILE]  leave the game at every moment of a script\n"
+    "                                             (the solver's road) in every way, continue,\n"
+    "                                             check the end can still be reached\n"
     "       sixrooms --coverage DIR [--art DIR]   items against targets, content reached (DIR/\n"
     "                                             coverage.md and coverage.html)\n"
     "       sixrooms --check-targets [--known FILE] [--art DIR]  touch targets too small or\n"
@@ -89,10 +97,74 @@ struct Options {
     std::string known;
     std::string frameTimes;
     bool checkInvariants = false;
+    bool checkSaves = false;
     std::optional<std::uint64_t> monkeySeed;
-    double monkeyMinutes = 20;
+    std::optional<double> monkeyMinutes;
     std::set<app::MonkeyAction> monkeyWithout;
+    bool monkeyRoad = false;
+    std::uint64_t monkeySeeds = 1;
+    std::string monkeyRun;
+    std::vector<std::string> given;  // every option on the command line, in order
 };
+
+// The modes, each one function below; one at a time.
+enum class Mode { Window, Headless, CheckArt, Solve, Coverage, CheckTargets, CheckSaves, Monkey };
+
+const char* modeFlag(Mode m) {
+    switch (m) {
+        case Mode::Window:
+            return "the window";
+        case Mode::Headless:
+            return "--headless";
+        case Mode::CheckArt:
+            return "--check-art";
+        case Mode::Solve:
+            return "--solve";
+        case Mode::Coverage:
+            return "--coverage";
+        case Mode::CheckTargets:
+            return "--check-targets";
+        case Mode::CheckSaves:
+            return "--check-saves";
+        case Mode::Monkey:
+            return "--monkey";
+    }
+    return "";
+}
+
+// Which modes each option means something in; given to another, it is refused rather than
+// silently doing nothing.
+bool optionFits(const std::string& option, Mode m) {
+    using M = Mode;
+    struct Fit {
+        const char* option;
+        std::initializer_list<Mode> modes;
+    };
+    static const Fit fits[] = {
+        {"--art",
+         {M::Window, M::Headless, M::Solve, M::Coverage, M::CheckTargets, M::CheckSaves,
+          M::Monkey}},
+        {"--script", {M::Window, M::Headless, M::Solve, M::CheckSaves}},
+        {"--record", {M::Window, M::Solve}},
+        {"--no-adverts", {M::Window, M::Headless}},
+        {"--offline", {M::Headless}},
+        {"--arch", {M::Headless}},
+        {"--check-invariants", {M::Headless}},
+        {"--frame-times", {M::Window}},
+        {"--redraw-all", {M::Window}},
+        {"--first-frame-exit", {M::Window}},
+        {"--minutes", {M::Monkey}},
+        {"--road", {M::Monkey}},
+        {"--seeds", {M::Monkey}},
+        {"--write-run", {M::Monkey}},
+        {"--without", {M::Monkey}},
+        {"--known", {M::CheckTargets}},
+    };
+    for (const Fit& f : fits)
+        if (option == f.option)
+            return std::find(f.modes.begin(), f.modes.end(), m) != f.modes.end();
+    return true;  // the mode flags themselves
+}
 
 // A whole number from 0 (the monkey's seed); nothing for anything else.
 std::optional<std::uint64_t> seedNumber(const std::string& text) {
@@ -105,6 +177,7 @@ std::optional<std::uint64_t> seedNumber(const std::string& text) {
 bool parse(int argc, char** argv, Options& o, std::string& error) {
     std::vector<std::string> a(argv + 1, argv + argc);
     for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].rfind("--", 0) == 0) o.given.push_back(a[i]);
         auto value = [&](std::string& out) {
             if (i + 1 >= a.size()) {
                 error = a[i] + " needs a value";
@@ -129,7 +202,22 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.firstFrameExit = true;
         else if (a[i] == "--check-invariants")
             o.checkInvariants = true;
-        else if (a[i] == "--monkey") {
+        else if (a[i] == "--check-saves")
+            o.checkSaves = true;
+        else if (a[i] == "--road")
+            o.monkeyRoad = true;
+        else if (a[i] == "--write-run") {
+            if (!value(o.monkeyRun)) return false;
+        } else if (a[i] == "--seeds") {
+            std::string n;
+            if (!value(n)) return false;
+            auto v = seedNumber(n);
+            if (!v || *v < 1 || *v > 100000) {
+                error = "--seeds needs a count of seeds from 1 to 100000, not " + n;
+                return false;
+            }
+            o.monkeySeeds = *v;
+        } else if (a[i] == "--monkey") {
             std::string seed;
             if (!value(seed)) return false;
             o.monkeySeed = seedNumber(seed);
@@ -158,12 +246,13 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
                 for (auto act :
                      {app::MonkeyAction::Drag, app::MonkeyAction::Stray, app::MonkeyAction::Network,
                       app::MonkeyAction::Background, app::MonkeyAction::Restart,
-                      app::MonkeyAction::Rest, app::MonkeyAction::Keys})
+                      app::MonkeyAction::Kill, app::MonkeyAction::Rest, app::MonkeyAction::Keys})
                     if (name == app::monkeyActionName(act))
                         o.monkeyWithout.insert(act), known = true;
                 if (!known) {
                     error =
-                        "--without takes drag, stray, network, background, restart, rest, keys; "
+                        "--without takes drag, stray, network, background, restart, kill, rest, "
+                        "keys; "
                         "not " +
                         name;
                     return false;
@@ -193,15 +282,36 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (o.headless && !o.record.empty()) {
-        error = "--record records a game played in the window, not a headless run";
+    return true;
+}
+
+// The one mode the options ask for; false (with the reason) when they ask for two, or give an
+// option the mode does nothing with.
+bool pickMode(const Options& o, Mode& mode, std::string& error) {
+    std::vector<Mode> asked;
+    if (o.headless) asked.push_back(Mode::Headless);
+    if (!o.checkArt.empty()) asked.push_back(Mode::CheckArt);
+    if (o.solve) asked.push_back(Mode::Solve);
+    if (!o.coverage.empty()) asked.push_back(Mode::Coverage);
+    if (o.checkTargets) asked.push_back(Mode::CheckTargets);
+    if (o.checkSaves) asked.push_back(Mode::CheckSaves);
+    if (o.monkeySeed) asked.push_back(Mode::Monkey);
+    if (asked.size() > 1) {
+        error = std::string(modeFlag(asked[0])) + " and " + modeFlag(asked[1]) +
+                " are two different runs; give one of them";
         return false;
     }
-    if (o.headless && !o.frameTimes.empty()) {
-        error = "--frame-times times the window's frames; it does not go with --headless";
+    mode = asked.empty() ? Mode::Window : asked.front();
+    for (const std::string& option : o.given)
+        if (!optionFits(option, mode)) {
+            error = option + " does nothing with " + modeFlag(mode);
+            return false;
+        }
+    if (mode == Mode::Solve && !o.record.empty() && !o.script.empty()) {
+        error = "--solve --record FILE solves from a saved record; it writes no script";
         return false;
     }
-    if (o.headless && o.script.empty()) {
+    if (mode == Mode::Headless && o.script.empty()) {
         error = "--headless needs --script FILE";
         return false;
     }
@@ -246,6 +356,48 @@ int solveGame(const engine::Library& art, const std::string& scriptFile) {
         }
     }
     return result.finishable && result.deadEndCount == 0 ? 0 : 1;
+}
+
+// `--solve --record FILE`: the road to the end from a saved game, as the continue would read it
+// (mended where it contradicts itself); exits 1 when the end cannot be reached from there.
+int solveRecord(const engine::Library& art, const std::string& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        std::cerr << "sixrooms: cannot read the record " << file << ": not a regular file\n";
+        return 1;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    frontend::FileStore::Values values;
+    if (std::string why = frontend::FileStore::parseRecord(text, values); !why.empty()) {
+        std::cerr << "sixrooms: " << file << ": " << why << "\n";
+        return 1;
+    }
+    engine::MemoryStore store;
+    for (const auto& [k, v] : values) store.set(k, v);
+    game::RecordRead read = game::readRecord(store);
+    if (read.continuable()) read.mended = game::graph::mendRecord(read.game);
+    if (std::string line = game::problemLine(read); !line.empty()) std::cerr << line << "\n";
+    if (!read.continuable()) {
+        std::cout << "the record names no room to continue in: a new game starts\n";
+        return 0;
+    }
+    game::graph::Model model(art);
+    const auto from = game::graph::stateOf(read.game.state, read.game.array);
+    if (game::graph::Model::finished(from)) {
+        std::cout << "the game of this record is won\n";
+        return 0;
+    }
+    const auto road = game::graph::roadFrom(model, from);
+    if (road.empty()) {
+        std::cout << "the end cannot be reached from this record\n";
+        return 1;
+    }
+    std::size_t uses = 0;
+    for (const auto& step : road) uses += step.kind == game::graph::StepKind::Use ? 1 : 0;
+    std::cout << "the end is " << road.size() << " steps (" << uses << " uses) away:\n";
+    for (const auto& step : road) std::cout << "  " << step.describe() << "\n";
+    return 0;
 }
 
 // `--coverage DIR`: what the game holds against what the solver's road and the test scripts
@@ -357,110 +509,65 @@ int checkTargets(const std::shared_ptr<engine::Library>& library, const std::str
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Options opt;
-    std::string error;
-    if (!parse(argc, argv, opt, error)) {
-        if (!error.empty()) std::cerr << "sixrooms: " << error << "\n";
-        std::cerr << kUsage;
-        return error.empty() ? 0 : 2;
-    }
+namespace {
 
-    if (!opt.script.empty()) {
-        // A folder opens as a stream that reads nothing: the run would pass having run nothing.
-        std::error_code ec;
-        if (std::filesystem::is_directory(opt.script, ec)) {
-            std::cerr << "sixrooms: cannot read script " << opt.script
-                      << ": it is a folder, not a script file\n";
-            return 1;
+// `--check-art DIR`: every picture drawn once, and the game's own art played through every
+// set-up the code runs.
+int checkArtMode(const std::shared_ptr<engine::Library>& library, const std::string& dir) {
+    // Loading reads only what the art format needs of a picture (its size); a picture
+    // whose body is broken would fail only when drawn, so the check draws each one.
+    int broken = 0;
+    for (const auto& [name, picture] : library->pictures()) {
+        std::string problem = frontend::svgProblem(picture->svg);
+        if (problem.empty()) continue;
+        std::cerr << "sixrooms: bad art: "
+                  << (picture->file.empty() ? "picture " + name : picture->file.string()) << ": "
+                  << problem << "\n";
+        ++broken;
+    }
+    if (broken) return 1;
+    // The game's own art is also played through every set-up the code runs.
+    int faults = 0;
+    if (library->rootClass() == game::kMainClipClass) {
+        std::set<std::string> knownSeen;  // a known fault is told once, not per set-up
+        for (const auto& f : game::checkGameArt(library, frontend::inkMask)) {
+            if (f.known && !knownSeen.insert(f.path + " " + f.what).second) continue;
+            std::cerr << "sixrooms: " << dir << ": " << game::describe(f) << "\n";
+            faults += f.known ? 0 : 1;
         }
     }
-
-    std::shared_ptr<engine::Library> library;
-    const std::string artDir = !opt.checkArt.empty() ? opt.checkArt
-                               : !opt.art.empty()    ? opt.art
-                                                     : defaultArt(argv[0]);
-    try {
-        library = engine::Library::loadDirectory(artDir);
-        // The game's art carries the game's settings beside it; a designer's library of other
-        // clips needs none.
-        if (library->rootClass() == "Ads")
-            game::setSettings(game::loadSettings(std::filesystem::path(artDir) / "settings.json"));
-    } catch (const engine::ArtError& e) {
-        std::cerr << "sixrooms: bad art: " << e.what() << "\n";
-        return 1;
-    } catch (const game::SettingsError& e) {
-        std::cerr << "sixrooms: bad settings: " << e.what() << "\n";
+    if (faults) {
+        std::cerr << "sixrooms: bad art: " << faults << " fault(s)\n";
         return 1;
     }
-    if (!opt.checkArt.empty()) {
-        // Loading reads only what the art format needs of a picture (its size); a picture
-        // whose body is broken would fail only when drawn, so the check draws each one.
-        int broken = 0;
-        for (const auto& [name, picture] : library->pictures()) {
-            std::string problem = frontend::svgProblem(picture->svg);
-            if (problem.empty()) continue;
-            std::cerr << "sixrooms: bad art: "
-                      << (picture->file.empty() ? "picture " + name : picture->file.string())
-                      << ": " << problem << "\n";
-            ++broken;
-        }
-        if (broken) return 1;
-        // The game's own art is also played through every set-up the code runs.
-        int faults = 0;
-        if (library->rootClass() == game::kMainClipClass) {
-            std::set<std::string> knownSeen;  // a known fault is told once, not per set-up
-            for (const auto& f : game::checkGameArt(library, frontend::inkMask)) {
-                if (f.known && !knownSeen.insert(f.path + " " + f.what).second) continue;
-                std::cerr << "sixrooms: " << opt.checkArt << ": " << game::describe(f) << "\n";
-                faults += f.known ? 0 : 1;
-            }
-        }
-        if (faults) {
-            std::cerr << "sixrooms: bad art: " << faults << " fault(s)\n";
-            return 1;
-        }
-        std::cout << "art ok: " << library->classes().size() << " clip classes, "
-                  << library->pictures().size() << " pictures\n";
-        return 0;
+    std::cout << "art ok: " << library->classes().size() << " clip classes, "
+              << library->pictures().size() << " pictures\n";
+    return 0;
+}
+
+// `--headless --script FILE`: the game on the virtual clock, driven by the script.
+int headlessMode(const std::shared_ptr<engine::Library>& library, const Options& opt) {
+    std::ifstream script(opt.script);
+    if (!script) {
+        std::cerr << "sixrooms: cannot read script " << opt.script << "\n";
+        return 1;
     }
+    // The same store in the same place as the window's, so a script can continue a game that
+    // an earlier run saved.
+    app::HeadlessOptions headless;
+    headless.online = !opt.offline;
+    headless.arch = opt.arch;
+    headless.noAdverts = opt.noAdverts;
+    headless.checkInvariants = opt.checkInvariants;
+    app::HeadlessGame game(library, headless);
+    if (!game.start()) return 1;
+    engine::ScriptRunner runner(game.host(&std::cout));
+    return runner.run(script, std::cerr, opt.script);
+}
 
-    if (opt.monkeySeed) {
-        app::MonkeyOptions monkey;
-        monkey.seed = *opt.monkeySeed;
-        monkey.minutes = opt.monkeyMinutes;
-        monkey.without = opt.monkeyWithout;
-        return app::runMonkey(library, monkey, std::cout);
-    }
-
-    if (opt.solve) return solveGame(*library, opt.script);
-    if (!opt.coverage.empty()) return writeCoverage(*library, opt.coverage);
-    if (opt.checkTargets)
-        return checkTargets(library, !opt.known.empty()
-                                         ? opt.known
-                                         : (std::filesystem::path(SIXROOMS_ART_DIR).parent_path() /
-                                            "tests" / "fixtures" / "targets-known.txt")
-                                               .string());
-
-    if (opt.headless) {
-        std::ifstream script(opt.script);
-        if (!script) {
-            std::cerr << "sixrooms: cannot read script " << opt.script << "\n";
-            return 1;
-        }
-        // The same store in the same place as the window's, so a script can continue a game
-        // that an earlier run saved.
-        app::HeadlessOptions headless;
-        headless.online = !opt.offline;
-        headless.arch = opt.arch;
-        headless.noAdverts = opt.noAdverts;
-        headless.checkInvariants = opt.checkInvariants;
-        app::HeadlessGame game(library, headless);
-        if (!game.start()) return 1;
-        engine::ScriptRunner runner(game.host(&std::cout));
-        return runner.run(script, std::cerr, opt.script);
-    }
-
+// The game in a window: the desktop services, the house adverts, the hints' map made on a
+// worker, and a script or a recording if asked.
+int windowMode(const std::shared_ptr<engine::Library>& library, const Options& opt) {
     engine::Scheduler scheduler(library->frameRate());
     engine::BehaviourRegistry registry;
     engine::FieldRegistry fields;
@@ -541,4 +648,82 @@ int main(int argc, char** argv) {
     // The game quit by itself (no exiting notice): the record ends here.
     if (recorder) recorder->finish();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::string error;
+    Mode mode = Mode::Window;
+    if (!parse(argc, argv, opt, error) || !pickMode(opt, mode, error)) {
+        if (!error.empty()) std::cerr << "sixrooms: " << error << "\n";
+        std::cerr << kUsage;
+        return error.empty() ? 0 : 2;
+    }
+
+    if (!opt.script.empty()) {
+        // A folder opens as a stream that reads nothing: the run would pass having run nothing.
+        std::error_code ec;
+        if (std::filesystem::is_directory(opt.script, ec)) {
+            std::cerr << "sixrooms: cannot read script " << opt.script
+                      << ": it is a folder, not a script file\n";
+            return 1;
+        }
+    }
+
+    std::shared_ptr<engine::Library> library;
+    const std::string artDir = !opt.checkArt.empty() ? opt.checkArt
+                               : !opt.art.empty()    ? opt.art
+                                                     : defaultArt(argv[0]);
+    try {
+        library = engine::Library::loadDirectory(artDir);
+        // The game's art carries the game's settings beside it; a designer's library of other
+        // clips needs none.
+        if (library->rootClass() == "Ads")
+            game::setSettings(game::loadSettings(std::filesystem::path(artDir) / "settings.json"));
+    } catch (const engine::ArtError& e) {
+        std::cerr << "sixrooms: bad art: " << e.what() << "\n";
+        return 1;
+    } catch (const game::SettingsError& e) {
+        std::cerr << "sixrooms: bad settings: " << e.what() << "\n";
+        return 1;
+    }
+
+    switch (mode) {
+        case Mode::CheckArt:
+            return checkArtMode(library, opt.checkArt);
+        case Mode::Monkey: {
+            app::MonkeyOptions monkey;
+            monkey.seed = *opt.monkeySeed;
+            monkey.minutes = opt.monkeyMinutes.value_or(opt.monkeyRoad ? 120 : 20);
+            monkey.without = opt.monkeyWithout;
+            monkey.road = opt.monkeyRoad;
+            monkey.seeds = opt.monkeySeeds;
+            monkey.writeRun = opt.monkeyRun;
+            return app::runMonkey(library, monkey, std::cout);
+        }
+        case Mode::Solve:
+            return opt.record.empty() ? solveGame(*library, opt.script)
+                                      : solveRecord(*library, opt.record);
+        case Mode::CheckSaves: {
+            app::CheckSavesOptions check;
+            check.script = opt.script;
+            return app::checkSaves(library, check, std::cout);
+        }
+        case Mode::Coverage:
+            return writeCoverage(*library, opt.coverage);
+        case Mode::CheckTargets:
+            return checkTargets(
+                library, !opt.known.empty()
+                             ? opt.known
+                             : (std::filesystem::path(SIXROOMS_ART_DIR).parent_path() / "tests" /
+                                "fixtures" / "targets-known.txt")
+                                   .string());
+        case Mode::Headless:
+            return headlessMode(library, opt);
+        case Mode::Window:
+            break;
+    }
+    return windowMode(library, opt);
 }

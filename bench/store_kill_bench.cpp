@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
             lastReturned = std::max(lastReturned, counter);
         ::close(report[0]);
 
-        if (fs::exists(dir / "quorblind.json.corrupt")) {
+        if (const auto copies = frontend::FileStore::setAsideCopies(file); !copies.empty()) {
             ++torn;
-            fs::remove(dir / "quorblind.json.corrupt");
+            for (const auto& copy : copies) fs::remove(copy);
         }
         if (!fs::exists(file)) {
             if (lastReturned > 0) ++lost;

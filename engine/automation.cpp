@@ -35,10 +35,16 @@ std::vector<std::string> FieldRegistry::names() const {
     return out;
 }
 
+bool FieldRegistry::inState(const std::string& name) const {
+    for (const std::string& p : statePrefixes_)
+        if (name.rfind(p, 0) == 0) return true;
+    return false;
+}
+
 std::vector<std::string> namedState(const FieldRegistry& fields) {
     std::vector<std::string> lines;
     for (const std::string& name : fields.names()) {
-        if (name.rfind("MyVar.", 0) != 0 && name.rfind("Ads.", 0) != 0) continue;
+        if (!fields.inState(name)) continue;
         auto v = fields.get(name);
         lines.push_back(name + " " + (v ? v->toString() : "none"));
     }
@@ -292,6 +298,281 @@ std::string ScriptRunner::expectProperty(const std::string& target, const std::s
     return "expected " + target + " " + want->toString() + ", found " + found;
 }
 
+// The script language's commands: a row each, the usage as the README shows it.
+const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
+    using R = ScriptRunner;
+    static const std::vector<Command> rows = {
+        {"wait", "wait MS", &R::doWait},
+        {"waitfor", "waitfor PATH.PROPERTY VALUE MS | waitfor field NAME VALUE MS",
+         &R::doWaitForEither},
+        {"press", "press PATH", &R::doPointerAt},
+        {"click", "click PATH", &R::doPointerAt},
+        {"where", "where PATH", &R::doPointerAt},
+        {"drag", "drag PATH TARGET", &R::doDrag},
+        {"down", "down X Y", &R::doRaw},
+        {"move", "move X Y", &R::doRaw},
+        {"up", "up X Y", &R::doRaw},
+        {"expect",
+         "expect PATH.PROPERTY VALUE | expect exists PATH true|false | expect field NAME VALUE | "
+         "expect hash HEX",
+         &R::doExpect},
+        {"set", "set field NAME VALUE", &R::doSet},
+        {"network", "network on|off", &R::doNetwork},
+        {"background", "background", &R::doActivation},
+        {"foreground", "foreground", &R::doActivation},
+        {"close", "close", &R::doClose},
+        {"key", "key NAME", &R::doKey},
+        {"keyup", "keyup NAME", &R::doKeyUp},
+        {"screenshot", "screenshot FILE", &R::doScreenshot},
+        {"restart", "restart", &R::doRestart},
+        {"relaunch", "relaunch", &R::doRelaunch},
+        {"print", "print TEXT", &R::doPrint},
+    };
+    return rows;
+}
+
+namespace {
+
+std::string arity(const std::vector<std::string>& t, std::size_t n, const char* usage) {
+    if (t.size() != n + 1) return std::string("usage: ") + usage;
+    return {};
+}
+
+}  // namespace
+
+std::string ScriptRunner::doWait(const std::vector<std::string>& t, const std::string&) {
+    if (auto e = arity(t, 1, "wait MS"); !e.empty()) return e;
+    TimeMs ms;
+    if (auto e = parseWaitMs(t[1], ms); !e.empty()) return e;
+    host_.advance(ms);
+    return {};
+}
+
+std::string ScriptRunner::doWaitForField(const std::vector<std::string>& t, const std::string&) {
+    Stage& stage = *host_.stage;
+    if (auto e = arity(t, 4, "waitfor field NAME VALUE MS"); !e.empty()) return e;
+    TimeMs limit;
+    if (auto e = parseWaitMs(t[4], limit); !e.empty()) return e;
+    auto want = parseValue(t[3]);
+    if (!want) return "not a value: " + t[3];
+    if (!host_.fields || !host_.fields->has(t[2])) return "no field named " + t[2];
+    const TimeMs step =
+        std::max<TimeMs>(1, static_cast<TimeMs>(1000 / stage.scheduler().frameRate()));
+    for (TimeMs waited = 0;; waited += step) {
+        auto got = host_.fields->get(t[2]);
+        if (got && *got == *want) return {};
+        if (waited >= limit)
+            return "waited " + std::to_string(waited) + " ms for field " + t[2] + " " +
+                   want->toString() + ", found " + (got ? got->toString() : "nothing");
+        host_.advance(std::min(step, limit - waited));
+    }
+}
+
+std::string ScriptRunner::doWaitFor(const std::vector<std::string>& t, const std::string&) {
+    Stage& stage = *host_.stage;
+    if (auto e = arity(t, 3, "waitfor PATH.PROPERTY VALUE MS"); !e.empty()) return e;
+    TimeMs limit;
+    if (auto e = parseWaitMs(t[3], limit); !e.empty()) return e;
+    auto want = parseValue(t[2]);
+    if (!want) return "not a value: " + t[2];
+    TimeMs waited = 0;
+    const TimeMs step =
+        std::max<TimeMs>(1, static_cast<TimeMs>(1000 / stage.scheduler().frameRate()));
+    for (;;) {
+        std::string found;
+        auto problem = checkProperty(t[1], *want, found);
+        if (problem && !problem->empty() && problem->rfind("no object at", 0) != 0) return *problem;
+        if (!problem) return {};
+        if (waited >= limit) {
+            return "waited " + std::to_string(waited) + " ms for " + t[1] + " " + want->toString() +
+                   ", found " + (found.empty() ? *problem : found);
+        }
+        TimeMs s = std::min(step, limit - waited);
+        host_.advance(s);
+        waited += s;
+    }
+}
+
+std::string ScriptRunner::doPointerAt(const std::vector<std::string>& t, const std::string&) {
+    const std::string& cmd = t[0];
+    Stage& stage = *host_.stage;
+    if (auto e = arity(t, 1, (cmd + " PATH").c_str()); !e.empty()) return e;
+    DisplayObject* o = resolve(stage, t[1]);
+    if (!o) return "no object at " + t[1];
+    Point c;
+    if (auto e = unpressable(*o, t[1], c); !e.empty()) return e;
+    if (cmd == "where") {
+        if (host_.out)
+            *host_.out << t[1] << " " << formatNumber(c.x) << " " << formatNumber(c.y) << std::endl;
+        return {};
+    }
+    stage.pointerMove(c.x, c.y);
+    stage.pointerDown(c.x, c.y);
+    if (cmd == "click") {
+        midGesture("down", c);
+        stage.pointerUp(c.x, c.y);
+    }
+    return {};
+}
+
+std::string ScriptRunner::doDrag(const std::vector<std::string>& t, const std::string&) {
+    Stage& stage = *host_.stage;
+    if (auto e = arity(t, 2, "drag PATH TARGET"); !e.empty()) return e;
+    DisplayObject* a = resolve(stage, t[1]);
+    if (!a) return "no object at " + t[1];
+    Point from, to;
+    if (auto e = unpressable(*a, t[1], from); !e.empty()) return e;
+    stage.pointerMove(from.x, from.y);
+    stage.pointerDown(from.x, from.y);
+    midGesture("down", from);
+    // The target is looked up after the press: the press may change what is shown.
+    DisplayObject* b = resolve(stage, t[2]);
+    if (!b) return "no object at " + t[2];
+    if (auto e = unpressable(*b, t[2], to); !e.empty()) return e;
+    stage.pointerMove(to.x, to.y);
+    midGesture("move", to);
+    stage.pointerUp(to.x, to.y);
+    return {};
+}
+
+std::string ScriptRunner::doRaw(const std::vector<std::string>& t, const std::string&) {
+    const std::string& cmd = t[0];
+    Stage& stage = *host_.stage;
+    if (auto e = arity(t, 2, (cmd + " X Y").c_str()); !e.empty()) return e;
+    double x, y;
+    if (!parseNumber(t[1], x) || !parseNumber(t[2], y)) return "not a point: " + t[1] + " " + t[2];
+    if (cmd == "down")
+        stage.pointerDown(x, y);
+    else if (cmd == "move")
+        stage.pointerMove(x, y);
+    else
+        stage.pointerUp(x, y);
+    return {};
+}
+
+std::string ScriptRunner::doExpect(const std::vector<std::string>& t, const std::string&) {
+    Stage& stage = *host_.stage;
+    if (t.size() >= 2 && t[1] == "exists") {
+        if (auto e = arity(t, 3, "expect exists PATH true|false"); !e.empty()) return e;
+        if (t[3] != "true" && t[3] != "false") return "usage: expect exists PATH true|false";
+        bool want = t[3] == "true";
+        bool got = resolve(stage, t[2]) != nullptr;
+        if (got == want) return {};
+        return "expected " + t[2] +
+               (want ? " to exist, found nothing there" : " not to exist, found it");
+    }
+    if (t.size() >= 2 && t[1] == "hash") {
+        if (auto e = arity(t, 2, "expect hash HEX"); !e.empty()) return e;
+        if (!host_.fields) return "this run has no game fields";
+        std::string got = stateHash(*host_.fields);
+        if (got == t[2]) return {};
+        return "expected the named state's hash " + t[2] + ", found " + got;
+    }
+    if (t.size() >= 2 && t[1] == "field") {
+        if (auto e = arity(t, 3, "expect field NAME VALUE"); !e.empty()) return e;
+        auto want = parseValue(t[3]);
+        if (!want) return "not a value: " + t[3];
+        if (!host_.fields) return "this run has no game fields";
+        auto got = host_.fields->get(t[2]);
+        if (!got) return "no field named " + t[2];
+        if (*got == *want) return {};
+        return "expected field " + t[2] + " " + want->toString() + ", found " + got->toString();
+    }
+    if (auto e = arity(t, 2, "expect PATH.PROPERTY VALUE"); !e.empty()) return e;
+    return expectProperty(t[1], t[2]);
+}
+
+std::string ScriptRunner::doSet(const std::vector<std::string>& t, const std::string&) {
+    if (auto e = arity(t, 3, "set field NAME VALUE"); !e.empty() || t[1] != "field")
+        return "usage: set field NAME VALUE";
+    auto v = parseValue(t[3]);
+    if (!v) return "not a value: " + t[3];
+    if (!host_.fields || !host_.fields->has(t[2])) return "no field named " + t[2];
+    if (!host_.fields->set(t[2], *v)) return "field " + t[2] + " cannot be set";
+    // A field keeps its value when it cannot hold the new one (a number too large for it,
+    // a text for a flag): reading it back tells the script that nothing was set.
+    if (auto now = host_.fields->get(t[2]); now && *now != *v)
+        return "field " + t[2] + " cannot hold " + v->toString() + " (it holds " + now->toString() +
+               ")";
+    return {};
+}
+
+std::string ScriptRunner::doNetwork(const std::vector<std::string>& t, const std::string&) {
+    if (auto e = arity(t, 1, "network on|off"); !e.empty()) return e;
+    if (t[1] != "on" && t[1] != "off") return "usage: network on|off";
+    if (!host_.network) return "the network is not scripted in this run";
+    host_.network->setOnline(t[1] == "on");
+    return {};
+}
+
+std::string ScriptRunner::doActivation(const std::vector<std::string>& t, const std::string&) {
+    const std::string& cmd = t[0];
+    if (auto e = arity(t, 0, cmd.c_str()); !e.empty()) return e;
+    if (!host_.app) return "the application is not scripted in this run";
+    if (cmd == "background")
+        host_.app->deactivate();
+    else
+        host_.app->activate();
+    return {};
+}
+
+std::string ScriptRunner::doClose(const std::vector<std::string>& t, const std::string&) {
+    if (auto e = arity(t, 0, "close"); !e.empty()) return e;
+    if (!host_.app) return "the application is not scripted in this run";
+    closed_ = true;
+    host_.app->exiting();
+    return {};
+}
+
+std::string ScriptRunner::doKey(const std::vector<std::string>& t, const std::string&) {
+    if (auto e = arity(t, 1, "key NAME"); !e.empty()) return e;
+    host_.stage->keyDown(t[1]);
+    return {};
+}
+
+std::string ScriptRunner::doKeyUp(const std::vector<std::string>& t, const std::string&) {
+    if (auto e = arity(t, 1, "keyup NAME"); !e.empty()) return e;
+    host_.stage->keyUp(t[1]);
+    return {};
+}
+
+std::string ScriptRunner::doScreenshot(const std::vector<std::string>& t, const std::string&) {
+    if (auto e = arity(t, 1, "screenshot FILE"); !e.empty()) return e;
+    std::string file = t[1];
+    if (file.size() >= 2 && file.front() == '"') file = parseValue(file)->asText();
+    if (!host_.screenshot) return "screenshots are not available in this run";
+    if (auto e = host_.screenshot(file); !e.empty()) return "screenshot failed: " + e;
+    return {};
+}
+
+std::string ScriptRunner::doRestart(const std::vector<std::string>& t, const std::string&) {
+    if (auto e = arity(t, 0, "restart"); !e.empty()) return e;
+    if (!host_.restart) return "the program cannot be restarted in this run";
+    closed_ = false;
+    host_.restart(host_);
+    return {};
+}
+
+std::string ScriptRunner::doRelaunch(const std::vector<std::string>& t, const std::string&) {
+    if (auto e = arity(t, 0, "relaunch"); !e.empty()) return e;
+    if (!host_.relaunch) return "the program cannot be relaunched in this run";
+    closed_ = false;
+    host_.relaunch(host_);
+    return {};
+}
+
+std::string ScriptRunner::doPrint(const std::vector<std::string>&, const std::string& line) {
+    std::string rest = trim(line.substr(5));
+    if (host_.out) *host_.out << rest << std::endl;
+    return {};
+}
+
+std::string ScriptRunner::doWaitForEither(const std::vector<std::string>& t,
+                                          const std::string& line) {
+    if (t.size() >= 2 && t[1] == "field") return doWaitForField(t, line);
+    return doWaitFor(t, line);
+}
+
 std::string ScriptRunner::runLine(const std::string& raw) {
     for (unsigned char ch : raw) {
         // A script is text: a stray byte (a binary file, say) is reported, never echoed raw.
@@ -313,207 +594,17 @@ std::string ScriptRunner::runLine(const std::string& raw) {
     std::string error;
     if (!tokenize(line, t, error)) return error;
     const std::string& cmd = t[0];
-    auto args = [&](std::size_t n, const char* usage) -> std::string {
-        if (t.size() != n + 1) return std::string("usage: ") + usage;
-        return {};
-    };
-    Stage& stage = *host_.stage;
-
-    if (cmd == "wait") {
-        if (auto e = args(1, "wait MS"); !e.empty()) return e;
-        TimeMs ms;
-        if (auto e = parseWaitMs(t[1], ms); !e.empty()) return e;
-        host_.advance(ms);
-        return {};
-    }
-    if (cmd == "waitfor" && t.size() >= 2 && t[1] == "field") {
-        if (auto e = args(4, "waitfor field NAME VALUE MS"); !e.empty()) return e;
-        TimeMs limit;
-        if (auto e = parseWaitMs(t[4], limit); !e.empty()) return e;
-        auto want = parseValue(t[3]);
-        if (!want) return "not a value: " + t[3];
-        if (!host_.fields || !host_.fields->has(t[2])) return "no field named " + t[2];
-        const TimeMs step =
-            std::max<TimeMs>(1, static_cast<TimeMs>(1000 / stage.scheduler().frameRate()));
-        for (TimeMs waited = 0;; waited += step) {
-            auto got = host_.fields->get(t[2]);
-            if (got && *got == *want) return {};
-            if (waited >= limit)
-                return "waited " + std::to_string(waited) + " ms for field " + t[2] + " " +
-                       want->toString() + ", found " + (got ? got->toString() : "nothing");
-            host_.advance(std::min(step, limit - waited));
-        }
-    }
-    if (cmd == "waitfor") {
-        if (auto e = args(3, "waitfor PATH.PROPERTY VALUE MS"); !e.empty()) return e;
-        TimeMs limit;
-        if (auto e = parseWaitMs(t[3], limit); !e.empty()) return e;
-        auto want = parseValue(t[2]);
-        if (!want) return "not a value: " + t[2];
-        TimeMs waited = 0;
-        const TimeMs step =
-            std::max<TimeMs>(1, static_cast<TimeMs>(1000 / stage.scheduler().frameRate()));
-        for (;;) {
-            std::string found;
-            auto problem = checkProperty(t[1], *want, found);
-            if (problem && !problem->empty() && problem->rfind("no object at", 0) != 0)
-                return *problem;
-            if (!problem) return {};
-            if (waited >= limit) {
-                return "waited " + std::to_string(waited) + " ms for " + t[1] + " " +
-                       want->toString() + ", found " + (found.empty() ? *problem : found);
-            }
-            TimeMs s = std::min(step, limit - waited);
-            host_.advance(s);
-            waited += s;
-        }
-    }
-    if (cmd == "press" || cmd == "click" || cmd == "where") {
-        if (auto e = args(1, (cmd + " PATH").c_str()); !e.empty()) return e;
-        DisplayObject* o = resolve(stage, t[1]);
-        if (!o) return "no object at " + t[1];
-        Point c;
-        if (auto e = unpressable(*o, t[1], c); !e.empty()) return e;
-        if (cmd == "where") {
-            if (host_.out)
-                *host_.out << t[1] << " " << formatNumber(c.x) << " " << formatNumber(c.y)
-                           << std::endl;
-            return {};
-        }
-        stage.pointerMove(c.x, c.y);
-        stage.pointerDown(c.x, c.y);
-        if (cmd == "click") stage.pointerUp(c.x, c.y);
-        return {};
-    }
-    if (cmd == "drag") {
-        if (auto e = args(2, "drag PATH TARGET"); !e.empty()) return e;
-        DisplayObject* a = resolve(stage, t[1]);
-        if (!a) return "no object at " + t[1];
-        Point from, to;
-        if (auto e = unpressable(*a, t[1], from); !e.empty()) return e;
-        stage.pointerMove(from.x, from.y);
-        stage.pointerDown(from.x, from.y);
-        // The target is looked up after the press: the press may change what is shown.
-        DisplayObject* b = resolve(stage, t[2]);
-        if (!b) return "no object at " + t[2];
-        if (auto e = unpressable(*b, t[2], to); !e.empty()) return e;
-        stage.pointerMove(to.x, to.y);
-        stage.pointerUp(to.x, to.y);
-        return {};
-    }
-    if (cmd == "down" || cmd == "move" || cmd == "up") {
-        if (auto e = args(2, (cmd + " X Y").c_str()); !e.empty()) return e;
-        double x, y;
-        if (!parseNumber(t[1], x) || !parseNumber(t[2], y))
-            return "not a point: " + t[1] + " " + t[2];
-        if (cmd == "down")
-            stage.pointerDown(x, y);
-        else if (cmd == "move")
-            stage.pointerMove(x, y);
-        else
-            stage.pointerUp(x, y);
-        return {};
-    }
-    if (cmd == "expect") {
-        if (t.size() >= 2 && t[1] == "exists") {
-            if (auto e = args(3, "expect exists PATH true|false"); !e.empty()) return e;
-            if (t[3] != "true" && t[3] != "false") return "usage: expect exists PATH true|false";
-            bool want = t[3] == "true";
-            bool got = resolve(stage, t[2]) != nullptr;
-            if (got == want) return {};
-            return "expected " + t[2] +
-                   (want ? " to exist, found nothing there" : " not to exist, found it");
-        }
-        if (t.size() >= 2 && t[1] == "hash") {
-            if (auto e = args(2, "expect hash HEX"); !e.empty()) return e;
-            if (!host_.fields) return "this run has no game fields";
-            std::string got = stateHash(*host_.fields);
-            if (got == t[2]) return {};
-            return "expected the named state's hash " + t[2] + ", found " + got;
-        }
-        if (t.size() >= 2 && t[1] == "field") {
-            if (auto e = args(3, "expect field NAME VALUE"); !e.empty()) return e;
-            auto want = parseValue(t[3]);
-            if (!want) return "not a value: " + t[3];
-            if (!host_.fields) return "this run has no game fields";
-            auto got = host_.fields->get(t[2]);
-            if (!got) return "no field named " + t[2];
-            if (*got == *want) return {};
-            return "expected field " + t[2] + " " + want->toString() + ", found " + got->toString();
-        }
-        if (auto e = args(2, "expect PATH.PROPERTY VALUE"); !e.empty()) return e;
-        return expectProperty(t[1], t[2]);
-    }
-    if (cmd == "set") {
-        if (auto e = args(3, "set field NAME VALUE"); !e.empty() || t[1] != "field")
-            return "usage: set field NAME VALUE";
-        auto v = parseValue(t[3]);
-        if (!v) return "not a value: " + t[3];
-        if (!host_.fields || !host_.fields->has(t[2])) return "no field named " + t[2];
-        if (!host_.fields->set(t[2], *v)) return "field " + t[2] + " cannot be set";
-        // A field keeps its value when it cannot hold the new one (a number too large for it,
-        // a text for a flag): reading it back tells the script that nothing was set.
-        if (auto now = host_.fields->get(t[2]); now && *now != *v)
-            return "field " + t[2] + " cannot hold " + v->toString() + " (it holds " +
-                   now->toString() + ")";
-        return {};
-    }
-    if (cmd == "network") {
-        if (auto e = args(1, "network on|off"); !e.empty()) return e;
-        if (t[1] != "on" && t[1] != "off") return "usage: network on|off";
-        if (!host_.network) return "the network is not scripted in this run";
-        host_.network->setOnline(t[1] == "on");
-        return {};
-    }
-    if (cmd == "background" || cmd == "foreground") {
-        if (auto e = args(0, cmd.c_str()); !e.empty()) return e;
-        if (!host_.app) return "the application is not scripted in this run";
-        if (cmd == "background")
-            host_.app->deactivate();
-        else
-            host_.app->activate();
-        return {};
-    }
-    if (cmd == "close") {
-        if (auto e = args(0, "close"); !e.empty()) return e;
-        if (!host_.app) return "the application is not scripted in this run";
-        closed_ = true;
-        host_.app->exiting();
-        return {};
-    }
-    if (cmd == "key") {
-        if (auto e = args(1, "key NAME"); !e.empty()) return e;
-        host_.stage->keyDown(t[1]);
-        return {};
-    }
-    if (cmd == "keyup") {
-        if (auto e = args(1, "keyup NAME"); !e.empty()) return e;
-        host_.stage->keyUp(t[1]);
-        return {};
-    }
-    if (cmd == "screenshot") {
-        if (auto e = args(1, "screenshot FILE"); !e.empty()) return e;
-        std::string file = t[1];
-        if (file.size() >= 2 && file.front() == '"') file = parseValue(file)->asText();
-        if (!host_.screenshot) return "screenshots are not available in this run";
-        if (auto e = host_.screenshot(file); !e.empty()) return "screenshot failed: " + e;
-        return {};
-    }
-    if (cmd == "restart") {
-        if (auto e = args(0, "restart"); !e.empty()) return e;
-        if (!host_.restart) return "the program cannot be restarted in this run";
-        host_.restart(host_);
-        return {};
-    }
-    if (cmd == "print") {
-        std::string rest = trim(line.substr(5));
-        if (host_.out) *host_.out << rest << std::endl;
-        return {};
-    }
+    for (const Command& c : commands())
+        if (cmd == c.name) return (this->*c.run)(t, line);
     if (host_.fields)
         if (const auto* game = host_.fields->command(cmd))
             return (*game)(std::vector<std::string>(t.begin() + 1, t.end()));
     return "unknown command \"" + cmd + "\"";
+}
+
+void ScriptRunner::midGesture(const char* event, Point at) const {
+    if (host_.midGesture)
+        host_.midGesture(std::string(event) + " " + formatNumber(at.x) + " " + formatNumber(at.y));
 }
 
 std::string ScriptRunner::endReason() const {
@@ -533,7 +624,8 @@ int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fi
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string problem;
         std::string command = trim(line.substr(0, line.find('#')));
-        if (!ended.empty() && command == "restart" && host_.restart) {
+        if (!ended.empty() && ((command == "restart" && host_.restart) ||
+                               (command == "relaunch" && host_.relaunch))) {
             // The player opens the program again: the run goes on in the new one.
             ended.clear();
         }
@@ -548,6 +640,7 @@ int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fi
                 problem = std::string("the game failed: ") + e.what();
             }
             if (problem.empty()) {
+                if (host_.afterCommand) host_.afterCommand();
                 ended = endReason();
                 endedAt = number;
                 if (!ended.empty() && host_.out)

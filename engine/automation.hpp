@@ -20,6 +20,8 @@
 //   where PATH                   prints "PATH X Y": the centre of the object's visible bounds
 //   print TEXT                   prints TEXT on standard output
 //   restart                      the program closes and starts again on the same data
+//   relaunch                     the program ends without a word (killed, or after it quit) and
+//                                starts again on what its data folder holds
 //   and the game's own commands (FieldRegistry::addCommand), such as `give ID`
 //
 // When the game quits (or the window is closed) the run ends there, as the program would: a
@@ -59,6 +61,12 @@ public:
     std::optional<Value> get(const std::string& name) const;
     bool set(const std::string& name, const Value& v) const;
     bool has(const std::string& name) const { return fields_.count(name) != 0; }
+    // The fields whose names start with one of these make up the state a recorded game is
+    // compared by (namedState); the game says which, the rest (fakes, the record) stay out.
+    void setStatePrefixes(std::vector<std::string> prefixes) {
+        statePrefixes_ = std::move(prefixes);
+    }
+    bool inState(const std::string& name) const;
     std::vector<std::string> names() const;
 
 private:
@@ -68,6 +76,7 @@ private:
     };
     std::map<std::string, Field> fields_;
     std::map<std::string, Command> commands_;
+    std::vector<std::string> statePrefixes_;
 };
 
 struct ScriptHost {
@@ -87,6 +96,14 @@ struct ScriptHost {
     // Closes the program and starts it again on the same data; sets the host's stage and
     // services to the new ones. Null when the run cannot restart.
     std::function<void(ScriptHost&)> restart;
+    // The same without the notice: the program was killed (or had quit) and is opened again
+    // on what its data folder holds. Null when the run cannot relaunch.
+    std::function<void(ScriptHost&)> relaunch;
+    // Called after each command that ran, for a run that watches the game between commands,
+    // and inside a gesture after each pointer event but its last, with that event as a raw
+    // script line ("down 120 340"), so that a watcher sees the game mid-drag too.
+    std::function<void()> afterCommand;
+    std::function<void(const std::string& raw)> midGesture;
 };
 
 class ScriptRunner {
@@ -98,18 +115,47 @@ public:
     // Runs one line; returns an error message, empty on success.
     std::string runLine(const std::string& line);
 
+    // The language's own commands, in the order the README lists them; the game adds its own
+    // through FieldRegistry::addCommand.
+    struct Command {
+        const char* name;
+        const char* usage;
+        std::string (ScriptRunner::*run)(const std::vector<std::string>& words,
+                                         const std::string& line);
+    };
+    static const std::vector<Command>& commands();
+
 private:
+    std::string doWait(const std::vector<std::string>& t, const std::string& line);
+    std::string doWaitForEither(const std::vector<std::string>& t, const std::string& line);
+    std::string doWaitFor(const std::vector<std::string>& t, const std::string& line);
+    std::string doWaitForField(const std::vector<std::string>& t, const std::string& line);
+    std::string doPointerAt(const std::vector<std::string>& t, const std::string& line);
+    std::string doDrag(const std::vector<std::string>& t, const std::string& line);
+    std::string doRaw(const std::vector<std::string>& t, const std::string& line);
+    std::string doExpect(const std::vector<std::string>& t, const std::string& line);
+    std::string doSet(const std::vector<std::string>& t, const std::string& line);
+    std::string doNetwork(const std::vector<std::string>& t, const std::string& line);
+    std::string doActivation(const std::vector<std::string>& t, const std::string& line);
+    std::string doClose(const std::vector<std::string>& t, const std::string& line);
+    std::string doKey(const std::vector<std::string>& t, const std::string& line);
+    std::string doKeyUp(const std::vector<std::string>& t, const std::string& line);
+    std::string doScreenshot(const std::vector<std::string>& t, const std::string& line);
+    std::string doRestart(const std::vector<std::string>& t, const std::string& line);
+    std::string doRelaunch(const std::vector<std::string>& t, const std::string& line);
+    std::string doPrint(const std::vector<std::string>& t, const std::string& line);
     std::string expectProperty(const std::string& target, const std::string& valueText);
     std::optional<std::string> checkProperty(const std::string& target, const Value& want,
                                              std::string& found);
     // Why the program has ended, or empty while it runs.
     std::string endReason() const;
+    void midGesture(const char* event, Point at) const;
     ScriptHost host_;
     bool closed_ = false;
 };
 
-// The game's named state, `MyVar.` and `Ads.` fields, as "NAME VALUE" lines in name order, and
-// its hash (64-bit FNV-1a of those lines, as 16 hex digits): what `expect hash` compares, so
+// The game's named state (the fields of its state prefixes) as "NAME VALUE" lines in name order,
+// and its hash (64-bit FNV-1a of those lines, as 16 hex digits): what `expect hash` compares, so
 // that a replayed game can be checked against the one recorded. Fields of the fakes and of the
 // save record are left out: they differ between a window and a headless run of the same game.
 std::vector<std::string> namedState(const FieldRegistry& fields);

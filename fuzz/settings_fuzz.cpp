@@ -117,15 +117,17 @@ void artSettings(const std::filesystem::path& file) {
 }
 
 void playerSettings(const std::filesystem::path& folder, const std::string& bytes) {
-    const std::filesystem::path file = folder / "settings.json",
-                                aside = folder / "settings.json.corrupt";
+    const std::filesystem::path file = folder / "settings.json";
     std::error_code ec;
-    std::filesystem::remove(aside, ec);
+    for (const auto& copy : frontend::FileStore::setAsideCopies(file))
+        std::filesystem::remove(copy, ec);
     frontend::FileStore::Values values;
     const bool readable = frontend::FileStore::parseRecord(bytes, values).empty();
     frontend::FileStore settings(folder, "settings");
+    const auto copies = frontend::FileStore::setAsideCopies(file);
+    const std::filesystem::path aside = copies.empty() ? folder / "none" : copies.back();
     if (!readable) {
-        if (std::filesystem::exists(file) || fuzz::read(aside) != bytes)
+        if (std::filesystem::exists(file) || copies.size() != 1 || fuzz::read(aside) != bytes)
             fuzz::broken("a settings file that could not be read was not set aside whole");
         values.clear();
     }

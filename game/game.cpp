@@ -29,6 +29,9 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
              const engine::Platform& p) {
     setPlatform(p);
     loadSoundSetting();
+    // A game is compared by its flags and counters and the main clip's fields: what a recorded
+    // game's `expect hash` holds.
+    fields.setStatePrefixes({"MyVar.", "Ads."});
     registry.bind<Ads>("Ads");
     registry.bind<Intro>("Intro");
     registry.bind<PauseOverlay>("PauseOverlay");
@@ -82,7 +85,8 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         char* end = nullptr;
         const long id = std::strtol(args[0].c_str(), &end, 10);
         const ItemRow* row = end && *end == '\0' ? itemById(static_cast<int>(id)) : nullptr;
-        if (!row || id < 1 || id > 51) return "not an item id (1 to 51): " + args[0];
+        if (!row || id < 1 || id > kItemCount)
+            return "not an item id (1 to " + std::to_string(kItemCount) + "): " + args[0];
         Ads* a = Ads::current();
         if (!a) return "no game is running";
         if (std::find(a->array.begin(), a->array.end(), row->id) != a->array.end())
@@ -102,6 +106,12 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     }
     fields.add("Store.size", []() -> engine::Value {
         return MyVar::so ? engine::Value(static_cast<double>(MyVar::so->size())) : engine::Value();
+    });
+    // Whether the game in play can still be finished (the solver asked from where it stands).
+    fields.add("Game.endReachable", []() -> engine::Value {
+        Ads* a = Ads::current();
+        if (!a) return {};
+        return engine::Value(endReachable(a->clip().stage().library(), playerState()));
     });
     Ads::registerFields(fields);
     registerKeyboardFields(fields);

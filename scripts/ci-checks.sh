@@ -1,8 +1,8 @@
 #!/bin/sh
 # What CI runs after the tests: the sanitizer build (clang: address, undefined behaviour,
 # float-to-integer overflow; the fuzz targets with libFuzzer), each fuzz target for 15 seconds
-# from its corpus, a few monkey seeds of 10 simulated minutes under the sanitizers, and last the
-# whole test suite under the sanitizers, whose summary ends the run.
+# from its corpus, a few monkey seeds of 10 simulated minutes and one road seed under the
+# sanitizers, and last the whole test suite under the sanitizers, whose summary ends the run.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -25,4 +25,6 @@ done
 # Ten simulated minutes a seed, side by side (the sanitizers make a seed some ten times slower;
 # the first hint a seed asks for makes the map of every road, later ones walk it).
 printf '%s\n' 1 2 3 | xargs -P "$jobs" -I{} ./build-sanitize/sixrooms --monkey {} --minutes 10
+# And one walk of the road to the end screen, through kills, quits and continued games.
+./build-sanitize/sixrooms --monkey 1 --road
 ctest --preset sanitize -j"$jobs"

@@ -232,7 +232,7 @@ void barLayout(Run& run, const InkOf& ink) {
     if (!ink) return;
     // An icon fits when everything it paints lies inside its slot's frame.
     FrameInside frame(*shown.front(), ink);
-    for (int id = 1; id <= 51; ++id) {
+    for (int id = 1; id <= kItemCount; ++id) {
         auto* md = content->child("md" + std::to_string(id));
         if (!md) continue;
         if (auto p = spill(*md, frame, ink)) {

@@ -251,10 +251,10 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
         out.emplace_back(std::move(st), std::move(next));
         return true;
     };
-    auto take = [&](Step st, int id, void (Ads::*onPickup)() = nullptr) {
+    auto take = [&](Step st, int id, int takesOut = 0) {
         State n = s;
         takeItem(n, id);
-        if (onPickup) n.drop(takeOutItem(onPickup));
+        if (takesOut) n.drop(takesOut);
         st.kind = StepKind::Take;
         st.item = id;
         return offer(std::move(st), std::move(n));
@@ -302,7 +302,7 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
                     if (!taken(g, rw.id)) {
                         Step st = here();
                         st.child = rw.child;
-                        return take(st, rw.id, r->onPickup);
+                        return take(st, rw.id, r->takesOutOnPickup);
                     }
         }
         if (const LockRow* l = box.lock) {
@@ -310,7 +310,7 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
                 std::all_of(l->clues.begin(), l->clues.end(), [&](Flag f) { return g[f]; })) {
                 State n = s;
                 n.g[l->done] = true;
-                if (l->onSolve) n.drop(takeOutItem(l->onSolve));
+                if (l->takesOut) n.drop(l->takesOut);
                 Step st = here();
                 st.kind = StepKind::Solve;
                 return offer(st, n);
@@ -384,7 +384,8 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
         if (!openableView(s, frame)) continue;
         for (const Reward& rw : r->rewards)
             if (!taken(g, rw.id))
-                return take({StepKind::Take, "", 0, frame, 0, 0, rw.child, {}}, rw.id, r->onPickup);
+                return take({StepKind::Take, "", 0, frame, 0, 0, rw.child, {}}, rw.id,
+                            r->takesOutOnPickup);
     }
     if ((g[Flag::round1_hit] || g[Flag::round2_hit] || g[Flag::round3_hit]) &&
         g[Counter::obj47Num] == 0) {

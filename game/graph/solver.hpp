@@ -97,8 +97,4 @@ void report(const SolveResult& r, std::ostream& out);
 // The state before each step and after the last (one more than the steps), from `from`.
 std::vector<State> statesAlong(const Model& model, const std::vector<Step>& steps, State from = {});
 
-// The steps as an automation script that plays them from the title, by clicks, presses and
-// drags only, ending on the end screen.
-std::string solutionScript(const Model& model, const std::vector<Step>& steps);
-
 }  // namespace game::graph

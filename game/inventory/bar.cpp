@@ -56,10 +56,9 @@ void Ads::subtakeInv(int id) {
         copy->setPosition(p.x, p.y);
     }
     DisabledFunc();
-    if (MyVar::so) {
-        MyVar::so->set("array", engine::Value::List(array.begin(), array.end()));
-        MyVar::so->flush();
-    }
+    // The whole record, not the bar alone: a game killed after this write continues with the
+    // item held and no longer offered.
+    writeRecordNow();
     if (!copy) {
         EnabledFunc();
         funloop();

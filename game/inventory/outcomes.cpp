@@ -74,85 +74,16 @@ void Ads::boolabcdstru() {
     abcdefgh = false;
 }
 
-namespace {
-
-// A multi-use item is used up once every one of its use flags is set; until then it comes back.
-void useCheck(Ads& a, int item) {
+void Ads::useCheck(int item) {
     const MultiUseItem* m = multiUseItem(item);
     if (!m) return;
     if (!MyVar::state.all(m->uses)) {
-        a.allhidefun();
+        allhidefun();
         return;
     }
-    a.takeOut(item);
-    a.coomonboo = false;
-    a.EnabledFunc();
-}
-
-}  // namespace
-
-const std::vector<TakeOutOp>& takeOutOps() {
-    using A = Ads;
-    static const std::vector<TakeOutOp> rows = {
-        {&A::obj34TakeFun, 34}, {&A::obj27TakeFun, 27}, {&A::obj45TakeFun, 45},
-        {&A::obj33TakeFun, 33}, {&A::dollfun, 37},      {&A::axefun, 22},
-        {&A::hammerfun1, 1},    {&A::magnetfun, 21},    {&A::spannerfun, 15},
-        {&A::stickfun, 36},     {&A::eggfun, 47},
-    };
-    return rows;
-}
-
-int takeOutItem(void (Ads::*op)()) {
-    for (const auto& t : takeOutOps())
-        if (t.op == op) return t.item;
-    return 0;
-}
-
-void Ads::knifefun() {
-    useCheck(*this, 34);
-}
-void Ads::firefun() {
-    useCheck(*this, 27);
-}
-void Ads::hammerfun() {
-    useCheck(*this, 45);
-}
-void Ads::spoonfun() {
-    useCheck(*this, 33);
-}
-
-void Ads::obj34TakeFun() {
-    takeOut(takeOutItem(&Ads::obj34TakeFun));
-}
-void Ads::obj27TakeFun() {
-    takeOut(takeOutItem(&Ads::obj27TakeFun));
-}
-void Ads::obj45TakeFun() {
-    takeOut(takeOutItem(&Ads::obj45TakeFun));
-}
-void Ads::obj33TakeFun() {
-    takeOut(takeOutItem(&Ads::obj33TakeFun));
-}
-void Ads::dollfun() {
-    takeOut(takeOutItem(&Ads::dollfun));
-}
-void Ads::axefun() {
-    takeOut(takeOutItem(&Ads::axefun));
-}
-void Ads::hammerfun1() {
-    takeOut(takeOutItem(&Ads::hammerfun1));
-}
-void Ads::magnetfun() {
-    takeOut(takeOutItem(&Ads::magnetfun));
-}
-void Ads::spannerfun() {
-    takeOut(takeOutItem(&Ads::spannerfun));
-}
-void Ads::stickfun() {
-    takeOut(takeOutItem(&Ads::stickfun));
-}
-void Ads::eggfun() {
-    takeOut(takeOutItem(&Ads::eggfun));
+    takeOut(item);
+    coomonboo = false;
+    EnabledFunc();
 }
 
 void Ads::RoundTakeFun() {

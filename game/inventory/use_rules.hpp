@@ -68,14 +68,6 @@ struct MultiUseItem {
 };
 const MultiUseItem* multiUseItem(int item);
 
-// The take-outs that object clips call, each for its one item.
-struct TakeOutOp {
-    void (Ads::*op)();
-    int item;
-};
-const std::vector<TakeOutOp>& takeOutOps();
-int takeOutItem(void (Ads::*op)());
-
 // When a press on a bar item opens the inspection panel instead of starting a drag.
 struct InspectRow {
     int item;

@@ -84,6 +84,7 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app) {
     Observation o;
     o.now = stage.scheduler().now();
     o.animating = stage.scheduler().runningTweens() > 0;
+    o.holding = stage.dragged() != nullptr;
     if (stage.started()) walk(stage.root(), o);
     if (Ads* a = Ads::current()) {
         o.bar = a->array;
@@ -138,7 +139,7 @@ std::string Invariants::check(const Observation& now) {
         broke =
             "the exit cannot be reached: the door is shut and no use rule, lock or pick-up is open";
 
-    if (now.inputLocked && !now.animating) {
+    if (now.inputLocked && !now.animating && !now.holding) {
         if (!stillLockedSince_) stillLockedSince_ = now.now;
         if (broke.empty() && now.now - *stillLockedSince_ > kLongestLockMs)
             broke = "input has been locked for " + std::to_string(now.now - *stillLockedSince_) +

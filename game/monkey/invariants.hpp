@@ -19,6 +19,7 @@ struct Observation {
     std::vector<int> bar;      // ids in the bar, first to last
     std::vector<int> offered;  // ids whose giving child is shown and waits for a click
     bool inputLocked = false;
+    bool holding = false;    // the player holds an item in a drag (pointer down, or the keys)
     bool animating = false;  // a tween runs or a clip plays towards a frame it stops on
     bool clockHeld = false;  // paused, frozen (the ad break, a hint) or in the background
     bool playing = false;    // a game runs (its clock started)
@@ -36,7 +37,8 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app);
 
 class Invariants {
 public:
-    // Input may stay locked this long once nothing moves any more, and an item used on its last
+    // Input may stay locked this long once nothing moves any more (an item the player holds
+    // is no lock: the drag waits for the player's drop), and an item used on its last
     // target may stay in the bar this long while its use plays out.
     static constexpr engine::TimeMs kLongestLockMs = 10000;
     static constexpr engine::TimeMs kLongestLeaveMs = 10000;

@@ -49,18 +49,18 @@ void armCover(engine::Clip& c) {
 const std::vector<LockRow>& lockRows() {
     using M = Flag;
     static const std::vector<LockRow> rows = {
-        {"Symbol20_231", {10, 9, 8, 3}, {M::hammer_hit}, M::symboldone, nullptr, {{"nope", 12}}},
+        {"Symbol20_231", {10, 9, 8, 3}, {M::hammer_hit}, M::symboldone, 0, {{"nope", 12}}},
         {"Symbol38_291",
          {8, 1, 2, 7},
          {M::fire1_hit},
          M::colordone,
-         nullptr,
+         0,
          {{"magnet", 21}, {"piece2", 22}}},
         {"Symbol67_327",
          {5, 8, 3},
          {M::spoon2_hit, M::spoon3_hit, M::spoon4_hit, M::nor_hit},
          M::numdone,
-         &Ads::eggfun,
+         47,  // the holder, its spoon's work done
          {{"cylinder2", 29}}},
     };
     return rows;
@@ -127,8 +127,8 @@ void CodeLock::NumberFunDone() {
     if (!solved()) return;
     lockInput(true);
     MyVar::state[row_.done] = true;
-    if (row_.onSolve)
-        if (Ads* a = Ads::current()) (a->*row_.onSolve)();
+    if (row_.takesOut)
+        if (Ads* a = Ads::current()) a->takeOut(row_.takesOut);
     disarmWheels();
     after(kOpenDelay, [this] {
         play(Cue::LockOpen);

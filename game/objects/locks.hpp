@@ -24,7 +24,7 @@ struct LockRow {
     std::vector<int> targets;  // the frame each wheel d1, d2, ... must show
     std::vector<Flag> clues;   // must all hold as well
     Flag done;
-    void (Ads::*onSolve)();           // the extra effect of solving, or null
+    int takesOut;                     // the item that leaves the bar as it opens, or 0
     std::vector<LockReward> rewards;  // offered in this order
 };
 

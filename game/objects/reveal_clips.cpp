@@ -19,87 +19,229 @@ using K = RevealKind;
 using F = Flag;
 constexpr Flag kNone = Flag::Count;
 
-RevealRow oneStage(const char* cls, Flag use, int unlock, std::vector<Reward> rewards = {},
-                   Then then = {}, void (Ads::*onPickup)() = nullptr) {
-    return {cls, K::OneStage,        use,      unlock,  then,  0,    kNone,
-            0,   std::move(rewards), onPickup, nullptr, kNone, false};
-}
-
-RevealRow twoStage(const char* cls, Flag use1, int unlock1, Then then1, int callFrame1, Flag use2,
-                   int unlock2, std::vector<Reward> rewards, const char* hideOnPickup = nullptr) {
-    return {cls,     K::TwoStage,        use1,    unlock1,      then1, callFrame1, use2,
-            unlock2, std::move(rewards), nullptr, hideOnPickup, kNone, false};
-}
-
-RevealRow twoStep(const char* cls, Flag use1, Flag use2, int unlock, Then then) {
-    return {cls, K::TwoStep, use1, unlock, then, 0, use2, 0, {}, nullptr, nullptr, kNone, false};
-}
-
-RevealRow selfStarting(const char* cls, Flag played, Flag when, int unlock,
-                       std::vector<Reward> rewards, Then then = {}, bool startsItself = true) {
-    return {cls, K::SelfStarting,    played,  unlock,  then, 0,           kNone,
-            0,   std::move(rewards), nullptr, nullptr, when, startsItself};
-}
-
-RevealRow holder(const char* cls, std::vector<Reward> rewards) {
-    return {cls, K::Holder,          kNone,   0,       {},    0,    kNone,
-            0,   std::move(rewards), nullptr, nullptr, kNone, false};
-}
-
-Then op(void (Ads::*fn)()) {
-    return {fn, 0, false};
+// A multi-use item's use check, at the end of the use's animation.
+Then useCheck(int item) {
+    return {.useCheckOf = item};
 }
 Then neighbour(int spot) {
-    return {nullptr, spot, false};
+    return {.neighbourSpot = spot};
 }
 
 }  // namespace
 
 const std::vector<RevealRow>& revealRows() {
-    using A = Ads;
+    constexpr auto One = K::OneStage, Two = K::TwoStage, Step = K::TwoStep;
+    constexpr auto Self = K::SelfStarting;
     static const std::vector<RevealRow> rows = {
-        oneStage("Symbol4_41", F::crowbar_hit, 25, {{"shavel", 5}}),
-        oneStage("Symbol6_45", F::axe_hit, 30, {{"axe1", 4}}),
-        oneStage("Symbol16_223", F::kambi_hit, 18, {{"sissor", 6}}),
-        oneStage("Symbol23_239", F::wood_hit, 31, {{"mask1", 7}}),
-        oneStage("Symbol14_219", F::blade_hit, 109, {{"tool2", 8}}),
-        oneStage("Symbol18_227", F::handle_hit, 27, {{"kambi", 10}}),
-        oneStage("Symbol29_256", F::fire2_hit, 11, {{"spanner1", 15}}, op(&A::firefun)),
-        oneStage("Symbol33_261", F::tourch_hit, 14, {{"nail", 16}}),
-        oneStage("Symbol27_253", F::fire1_hit, 14, {}, op(&A::firefun)),
-        oneStage("Symbol25_249", F::axe1_hit, 14, {{"wood1", 17}}),
-        oneStage("Symbol50_286", F::juck_hit, 40),
-        oneStage("Symbol88_299", F::uli_hit, 41, {{"tupe", 48}}),
-        oneStage("Symbol41_273", F::hammer_hit, 36, {}, op(&A::hammerfun)),
-        oneStage("Symbol43_276", F::shavel_hit, 28, {{"cloth", 23}}),
-        oneStage("Symbol65_322", F::stickfire_hit, 33, {{"fire", 27}}),
-        oneStage("Symbol61_324", F::water_hit, 4, {{"tool5", 28}}),
-        oneStage("Symbol57_314", F::sissor_hit, 27, {}, neighbour(4)),
-        oneStage("Symbol63_319", F::spoon1_hit, 27, {{"tool4", 26}}, op(&A::spoonfun)),
-        oneStage("Symbol74_344", F::glass_hit, 20, {}, neighbour(1)),
-        oneStage("Symbol72_341", F::nor_hit, 55),
-        oneStage("Symbol70_336", F::key1_hit, 12, {{"crowbar", 32}, {"sward", 31}}),
-        oneStage("Symbol77_75", F::tool2_hit, 20, {{"stick2", 46}}, {}, &A::dollfun),
-        oneStage("Symbol78_77", F::stick2_hit, 6, {{"axes", 39}}, {}, &A::axefun),
-        oneStage("Symbol79_79", F::woods_hit, 5, {{"hammer", 45}}, {}, &A::hammerfun1),
-        oneStage("Symbol80_81", F::hook_hit, 5, {{"magnet1", 44}}, {}, &A::magnetfun),
-        oneStage("Symbol82_91", F::spanners_hit, 5, {{"spanner", 38}}, {}, &A::spannerfun),
-        oneStage("Symbol84_93", F::cloth_hit, 5, {{"cloths", 40}}, {}, &A::stickfun),
-        oneStage("Symbol94_90", F::spoon2_hit, 22, {}, op(&A::spoonfun)),
-        oneStage("vbuvucopy_88", F::spoon3_hit, 22, {}, op(&A::spoonfun)),
-        oneStage("vbuvucopy2_89", F::spoon4_hit, 22, {}, op(&A::spoonfun)),
-        twoStage("Symbol12_241", F::knife1_hit, 38, op(&A::knifefun), 0, F::stickcloth_hit, 74,
-                 {{"tool3", 11}}),
-        twoStage("Symbol31_259", F::blockkambi_hit, 29, {}, 0, F::buget_hit, 53, {{"buget1", 13}}),
+        {.cls = "Symbol4_41",
+         .kind = One,
+         .use1 = F::crowbar_hit,
+         .unlock1 = 25,
+         .rewards = {{"shavel", 5}}},
+        {.cls = "Symbol6_45",
+         .kind = One,
+         .use1 = F::axe_hit,
+         .unlock1 = 30,
+         .rewards = {{"axe1", 4}}},
+        {.cls = "Symbol16_223",
+         .kind = One,
+         .use1 = F::kambi_hit,
+         .unlock1 = 18,
+         .rewards = {{"sissor", 6}}},
+        {.cls = "Symbol23_239",
+         .kind = One,
+         .use1 = F::wood_hit,
+         .unlock1 = 31,
+         .rewards = {{"mask1", 7}}},
+        {.cls = "Symbol14_219",
+         .kind = One,
+         .use1 = F::blade_hit,
+         .unlock1 = 109,
+         .rewards = {{"tool2", 8}}},
+        {.cls = "Symbol18_227",
+         .kind = One,
+         .use1 = F::handle_hit,
+         .unlock1 = 27,
+         .rewards = {{"kambi", 10}}},
+        {.cls = "Symbol29_256",
+         .kind = One,
+         .use1 = F::fire2_hit,
+         .unlock1 = 11,
+         .then1 = useCheck(27),
+         .rewards = {{"spanner1", 15}}},
+        {.cls = "Symbol33_261",
+         .kind = One,
+         .use1 = F::tourch_hit,
+         .unlock1 = 14,
+         .rewards = {{"nail", 16}}},
+        {.cls = "Symbol27_253",
+         .kind = One,
+         .use1 = F::fire1_hit,
+         .unlock1 = 14,
+         .then1 = useCheck(27)},
+        {.cls = "Symbol25_249",
+         .kind = One,
+         .use1 = F::axe1_hit,
+         .unlock1 = 14,
+         .rewards = {{"wood1", 17}}},
+        {.cls = "Symbol50_286", .kind = One, .use1 = F::juck_hit, .unlock1 = 40},
+        {.cls = "Symbol88_299",
+         .kind = One,
+         .use1 = F::uli_hit,
+         .unlock1 = 41,
+         .rewards = {{"tupe", 48}}},
+        {.cls = "Symbol41_273",
+         .kind = One,
+         .use1 = F::hammer_hit,
+         .unlock1 = 36,
+         .then1 = useCheck(45)},
+        {.cls = "Symbol43_276",
+         .kind = One,
+         .use1 = F::shavel_hit,
+         .unlock1 = 28,
+         .rewards = {{"cloth", 23}}},
+        {.cls = "Symbol65_322",
+         .kind = One,
+         .use1 = F::stickfire_hit,
+         .unlock1 = 33,
+         .rewards = {{"fire", 27}}},
+        {.cls = "Symbol61_324",
+         .kind = One,
+         .use1 = F::water_hit,
+         .unlock1 = 4,
+         .rewards = {{"tool5", 28}}},
+        {.cls = "Symbol57_314",
+         .kind = One,
+         .use1 = F::sissor_hit,
+         .unlock1 = 27,
+         .then1 = neighbour(4)},
+        {.cls = "Symbol63_319",
+         .kind = One,
+         .use1 = F::spoon1_hit,
+         .unlock1 = 27,
+         .then1 = useCheck(33),
+         .rewards = {{"tool4", 26}}},
+        {.cls = "Symbol74_344",
+         .kind = One,
+         .use1 = F::glass_hit,
+         .unlock1 = 20,
+         .then1 = neighbour(1)},
+        {.cls = "Symbol72_341", .kind = One, .use1 = F::nor_hit, .unlock1 = 55},
+        {.cls = "Symbol70_336",
+         .kind = One,
+         .use1 = F::key1_hit,
+         .unlock1 = 12,
+         .rewards = {{"crowbar", 32}, {"sward", 31}}},
+        // The panel's views: the item inspected leaves the bar for the one it uncovered.
+        {.cls = "Symbol77_75",
+         .kind = One,
+         .use1 = F::tool2_hit,
+         .unlock1 = 20,
+         .rewards = {{"stick2", 46}},
+         .takesOutOnPickup = 37},
+        {.cls = "Symbol78_77",
+         .kind = One,
+         .use1 = F::stick2_hit,
+         .unlock1 = 6,
+         .rewards = {{"axes", 39}},
+         .takesOutOnPickup = 22},
+        {.cls = "Symbol79_79",
+         .kind = One,
+         .use1 = F::woods_hit,
+         .unlock1 = 5,
+         .rewards = {{"hammer", 45}},
+         .takesOutOnPickup = 1},
+        {.cls = "Symbol80_81",
+         .kind = One,
+         .use1 = F::hook_hit,
+         .unlock1 = 5,
+         .rewards = {{"magnet1", 44}},
+         .takesOutOnPickup = 21},
+        {.cls = "Symbol82_91",
+         .kind = One,
+         .use1 = F::spanners_hit,
+         .unlock1 = 5,
+         .rewards = {{"spanner", 38}},
+         .takesOutOnPickup = 15},
+        {.cls = "Symbol84_93",
+         .kind = One,
+         .use1 = F::cloth_hit,
+         .unlock1 = 5,
+         .rewards = {{"cloths", 40}},
+         .takesOutOnPickup = 36},
+        {.cls = "Symbol94_90",
+         .kind = One,
+         .use1 = F::spoon2_hit,
+         .unlock1 = 22,
+         .then1 = useCheck(33)},
+        {.cls = "vbuvucopy_88",
+         .kind = One,
+         .use1 = F::spoon3_hit,
+         .unlock1 = 22,
+         .then1 = useCheck(33)},
+        {.cls = "vbuvucopy2_89",
+         .kind = One,
+         .use1 = F::spoon4_hit,
+         .unlock1 = 22,
+         .then1 = useCheck(33)},
+        {.cls = "Symbol12_241",
+         .kind = Two,
+         .use1 = F::knife1_hit,
+         .unlock1 = 38,
+         .then1 = useCheck(34),
+         .use2 = F::stickcloth_hit,
+         .unlock2 = 74,
+         .rewards = {{"tool3", 11}}},
+        {.cls = "Symbol31_259",
+         .kind = Two,
+         .use1 = F::blockkambi_hit,
+         .unlock1 = 29,
+         .use2 = F::buget_hit,
+         .unlock2 = 53,
+         .rewards = {{"buget1", 13}}},
         // The knife comes back while the rope is still being cut: its check runs on frame 26.
-        twoStage("Symbol36_269", F::knife2_hit, 38, op(&A::knifefun), 26, F::magnet_hit, 71,
-                 {{"blade", 20}}, "ss"),
-        twoStep("Symbol8_48", F::rope_hit, F::stone_hit, 14, neighbour(5)),
-        twoStep("Symbol55_309", F::tool1_hit, F::hammer1_hit, 18, op(&A::hammerfun)),
-        selfStarting("Symbol52_288", F::mug, F::juck_hit, 28, {{"handle", 18}}),
-        selfStarting("Symbol76_347", F::glass1_hit, kNone, 34, {{"tourch", 30}}),
-        selfStarting("Symbol53_300", F::ropemove, kNone, 26, {}, {nullptr, 0, true}, false),
-        holder("Symbol10copy_54", {{"tool1", 3}, {"glass", 2}}),
+        {.cls = "Symbol36_269",
+         .kind = Two,
+         .use1 = F::knife2_hit,
+         .unlock1 = 38,
+         .then1 = useCheck(34),
+         .callFrame1 = 26,
+         .use2 = F::magnet_hit,
+         .unlock2 = 71,
+         .rewards = {{"blade", 20}},
+         .hideOnPickup = "ss"},
+        {.cls = "Symbol8_48",
+         .kind = Step,
+         .use1 = F::rope_hit,
+         .unlock1 = 14,
+         .then1 = neighbour(5),
+         .use2 = F::stone_hit},
+        {.cls = "Symbol55_309",
+         .kind = Step,
+         .use1 = F::tool1_hit,
+         .unlock1 = 18,
+         .then1 = useCheck(45),
+         .use2 = F::hammer1_hit},
+        {.cls = "Symbol52_288",
+         .kind = Self,
+         .use1 = F::mug,
+         .unlock1 = 28,
+         .rewards = {{"handle", 18}},
+         .startWhen = F::juck_hit,
+         .startsItself = true},
+        {.cls = "Symbol76_347",
+         .kind = Self,
+         .use1 = F::glass1_hit,
+         .unlock1 = 34,
+         .rewards = {{"tourch", 30}},
+         .startsItself = true},
+        // The rope: only its room plays it, and it lets the room arm its spots again.
+        {.cls = "Symbol53_300",
+         .kind = Self,
+         .use1 = F::ropemove,
+         .unlock1 = 26,
+         .then1 = {.controllerRearm = true}},
+        {.cls = "Symbol10copy_54", .kind = K::Holder, .rewards = {{"tool1", 3}, {"glass", 2}}},
     };
     return rows;
 }
@@ -198,7 +340,7 @@ void RevealClip::unlock() {
 
 void RevealClip::run(const Then& t) {
     auto* a = Ads::current();
-    if (t.op && a) (a->*t.op)();
+    if (t.useCheckOf && a) a->useCheck(t.useCheckOf);
     if (t.neighbourSpot) {
         // The clip's parent is its spot, whose parent is the room controller.
         auto* spot = clip().parent();
@@ -218,13 +360,13 @@ void RevealClip::offer() {
     played_ = false;
     for (const Reward& r : row_.rewards) {
         engine::Clip* self = &clip();
-        auto onPickup = row_.onPickup;
+        const int takesOut = row_.takesOutOnPickup;
         const char* hide = row_.hideOnPickup;
-        offerItem(clip(), r.child, r.id, [self, onPickup, hide] {
+        offerItem(clip(), r.child, r.id, [self, takesOut, hide] {
             if (hide)
                 if (auto* h = self->child(hide)) h->setVisible(false);
-            if (onPickup)
-                if (auto* a = Ads::current()) (a->*onPickup)();
+            if (takesOut)
+                if (auto* a = Ads::current()) a->takeOut(takesOut);
         });
         if (auto* child = clip().child(r.child)) child->setTabEnabled(false);
     }

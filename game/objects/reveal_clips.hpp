@@ -22,7 +22,7 @@ enum class RevealKind {
 
 // What a clip does when its animation reaches a frame (as a rule its unlock frame).
 struct Then {
-    void (Ads::*op)() = nullptr;   // a follow-up of the main clip
+    int useCheckOf = 0;            // the item serving several targets whose use check runs
     int neighbourSpot = 0;         // the room controller's m<N>.mm is made visible
     bool controllerRearm = false;  // the room controller arms its spots again (clipFun1)
 };
@@ -32,20 +32,22 @@ struct Reward {
     int id;
 };
 
+// One object that reacts to a use. Rows name only what differs from these defaults.
 struct RevealRow {
-    const char* cls;
-    RevealKind kind;
-    Flag use1;       // self-starting: its played flag
-    int unlock1;     // the first (or only) unlock frame
-    Then then1;      // at unlock1, or at callFrame1 when set
-    int callFrame1;  // 0: then1 runs on unlock1
-    Flag use2;       // two-stage and two-step: the second use flag
-    int unlock2;     // two-stage: the second unlock frame
-    std::vector<Reward> rewards;
-    void (Ads::*onPickup)();   // the panel's clips: the take-out before the new item flies in
-    const char* hideOnPickup;  // a child hidden with the reward
-    Flag startWhen;            // self-starting: its condition (Flag::Count: none)
-    bool startsItself;         // false: only the room plays it (the rope)
+    const char* cls = "";
+    RevealKind kind = RevealKind::OneStage;
+    Flag use1 = Flag::Count;  // self-starting: its played flag
+    int unlock1 = 0;          // the first (or only) unlock frame
+    Then then1{};             // at unlock1, or at callFrame1 when set
+    int callFrame1 = 0;       // 0: then1 runs on unlock1
+    Flag use2 = Flag::Count;  // two-stage and two-step: the second use flag
+    int unlock2 = 0;          // two-stage: the second unlock frame
+    std::vector<Reward> rewards{};
+    int takesOutOnPickup = 0;            // the panel's clips: the item that leaves the bar as
+                                         // the reward is picked up, before it flies in
+    const char* hideOnPickup = nullptr;  // a child hidden with the reward
+    Flag startWhen = Flag::Count;        // self-starting: its condition (Flag::Count: none)
+    bool startsItself = false;           // false: only the room plays it (the rope)
 };
 
 const std::vector<RevealRow>& revealRows();

@@ -248,7 +248,7 @@ bool onKey(engine::Stage& stage, const std::string& key) {
         pressFocused(stage);
         return true;
     }
-    if (key == "Escape" && kb().holding) {
+    if (isEscape(key) && kb().holding) {
         letGo(stage, kb().origin);
         return true;
     }

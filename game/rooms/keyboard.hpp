@@ -29,6 +29,10 @@ std::vector<FocusStop> focusOrder(const engine::Stage& stage);
 const std::string& focusedPath();
 // True from the Return that picked an item up to the one that lets go of it.
 bool keysHoldItem();
+// The Escape key, as a keyboard names it or as a script writes it (`key escape`).
+inline bool isEscape(const std::string& key) {
+    return key == "Escape" || key == "escape";
+}
 
 // Takes Tab, Shift+Tab and Return (and Escape while an item is held) on the stage, and keeps
 // the ring on what it rings as things move.

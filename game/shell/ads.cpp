@@ -33,7 +33,7 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         // Escape (on a keyboard, or `key escape` in a script) shows or hides the exit dialog.
         stage().addKeyHandler("exitKey", [](const std::string& key) {
-            if (key == "Escape" || key == "escape") exitKey();
+            if (isEscape(key)) exitKey();
         });
         installHotspotReveal(stage());
         installKeyboardPlay(stage());
@@ -78,8 +78,11 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         gametimeStart = false;
         gameStatus = true;
         // A finished game is not offered again: it would return to its last room with the exit
-        // used and no way to finish. Nothing is saved from here on (saveFun).
-        if (MyVar::so) MyVar::so->clear();
+        // used and no way to finish. Nothing is saved from here on (writeRecordNow).
+        if (once)
+            writeRecordNow();
+        else if (MyVar::so)
+            MyVar::so->clear();
         stage().setSystemPointerHidden(false);
         destroyAd();
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
@@ -113,6 +116,18 @@ engine::Clip* Ads::hud(const std::string& name) const {
 
 void Ads::playNow1() {
     if (MyVar::so) MyVar::so->clear();
+    // Continue may have been clicked in the 200 ms before its room shows: what it restored and
+    // started is undone, so that this game starts from the start values like any new one.
+    if (gametimeStart) {
+        scheduler().cancel(tInt);
+        tInt = 0;
+        destroyAd();
+        gametimeStart = false;
+    }
+    MyVar::reset_fun();
+    MyVar::lastFrame = 0;
+    resetvaribl();
+    timeCnt = 0;
     clip().gotoAndStop("instrcutionpage");
 }
 
@@ -160,8 +175,9 @@ void Ads::resetvaribl() {
     score = 0;
     once = false;
     abcdefgh = false;
+    endSeen = false;
     ans = 0;
-    total = 51;
+    total = kItemCount;
     min = "0";
     sec = "0";
 }

@@ -10,6 +10,7 @@
 #include "engine/behaviour.hpp"
 #include "engine/platform.hpp"
 #include "engine/scheduler.hpp"
+#include "game/state/save_record.hpp"
 
 #include <memory>
 #include <optional>
@@ -39,7 +40,7 @@ public:
     std::string sec = "0";
     int score = 0;
     std::vector<int> array;
-    int total = 51;
+    int total = kItemCount;
     bool coomonboo = false;
     bool abcdefgh = false;
     bool DragClip = false;
@@ -51,6 +52,10 @@ public:
     engine::Scheduler::Handle tInt = 0;
     bool hasWifi = false;
     bool adStatus = false;
+    // The app is in the background (on devices that tell it): an end screen reached meanwhile
+    // is not seen yet.
+    bool away = false;
+    bool endSeen = false;  // the player has seen this game's end screen
 
     // ---- screens (shell/ads.cpp)
     void playNow1();
@@ -101,21 +106,9 @@ public:
     void allhidefun();
     void showobjects();
     void boolabcdstru();
-    void knifefun();
-    void firefun();
-    void hammerfun();
-    void spoonfun();
-    void obj34TakeFun();
-    void obj27TakeFun();
-    void obj45TakeFun();
-    void obj33TakeFun();
-    void dollfun();
-    void axefun();
-    void hammerfun1();
-    void magnetfun();
-    void spannerfun();
-    void stickfun();
-    void eggfun();
+    // The use check of an item that serves several targets, at the end of a use's animation:
+    // used up once every one of its use flags is set, back to the bar until then.
+    void useCheck(int item);
     void RoundTakeFun();
     void Round_Fun();
     // The round-piece counter: one piece taken into the hand / given back.
@@ -179,6 +172,11 @@ public:
     void handleDeactivate();
     void nExitFun();
     void okBtnFun();
+    // Every write of the record goes through here (the full save, every pick-up): the game as
+    // it would stand between two player actions (settledGame), flushed; once the end screen has
+    // shown, the record is removed instead. False when nothing could be written.
+    bool writeRecordNow();
+    SavedGame settledGame() const;
     void saveFun();
     void loadFun();
     // The title's continue control: shown, and wired, only for a record with a room in it.

@@ -1,6 +1,7 @@
 // Saving and continuing, the app's trips to the background and back, quitting, and the watch
 // on the network that freezes a game without a connection.
 #include "engine/stage.hpp"
+#include "game/graph/consistency.hpp"
 #include "game/services.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr engine::TimeMs kPopupDelay = 2000;
 constexpr engine::TimeMs kContinueDelay = 200;
+constexpr const char* kEndScreen = "finalpages";
 // The ad break's animation can be held only on these frames; before and after them it is
 // starting or ending by itself.
 constexpr int kFirstHeldFrame = 2;
@@ -25,10 +27,19 @@ constexpr int kLastHeldFrame = 88;
 
 // ---- the record
 
-void Ads::saveFun() {
-    // Nothing before a room has been entered in this game, and nothing once it is over: the end
-    // screen has cleared the record, and a finished game must not come back.
-    if (!once || gameStatus || !MyVar::so) return;
+namespace {
+
+// The record as the title and the continue read it: key by key, then the keys against each
+// other.
+RecordRead readMended(const engine::Store& store) {
+    RecordRead read = readRecord(store);
+    if (read.continuable()) read.mended = graph::mendRecord(read.game);
+    return read;
+}
+
+}  // namespace
+
+SavedGame Ads::settledGame() const {
     SavedGame g;
     g.timeCnt = timeCnt;
     g.lastFrame = MyVar::lastFrame;
@@ -38,14 +49,36 @@ void Ads::saveFun() {
     g.score = score;
     g.array = array;
     g.state = MyVar::state;
-    writeRecord(*MyVar::so, g);
-    MyVar::so->flush();
+    // The game between two player actions: a piece being dragged is back in the hand, an
+    // outcome decided is done (the item used up is out of the bar, the holder whose third piece
+    // went in is complete), a close-up still fading in is not open yet.
+    graph::mendRecord(g);
+    return g;
+}
+
+bool Ads::writeRecordNow() {
+    if (!once || !MyVar::so) return false;
+    // Once the player has seen the end screen, the game is over and nothing is kept. Left
+    // before that (the door still swinging, or the end screen reached while the app was away),
+    // the game is written won: its continue shows the end screen.
+    if (clip().currentLabel() == kEndScreen && !away) endSeen = true;
+    if (endSeen) {
+        if (MyVar::so->size() != 0) MyVar::so->clear();
+        return true;
+    }
+    writeRecord(*MyVar::so, settledGame());
+    return MyVar::so->flush();
+}
+
+void Ads::saveFun() {
+    writeRecordNow();
 }
 
 void Ads::loadFun() {
     if (MyVar::so) {
-        // The title has already named what it could not use; a restore says nothing more.
-        const SavedGame g = readRecord(*MyVar::so).game;
+        // The title has already named what it could not use and what it mended; a restore
+        // says nothing more.
+        const SavedGame g = readMended(*MyVar::so).game;
         timeCnt = g.timeCnt;
         MyVar::lastFrame = g.lastFrame;
         min = g.min;
@@ -64,7 +97,7 @@ void Ads::offerContinue() {
     if (!load) return;
     load->setVisible(false);
     if (!MyVar::so || MyVar::so->size() == 0) return;
-    const RecordRead read = readRecord(*MyVar::so);
+    const RecordRead read = readMended(*MyVar::so);
     if (std::string line = problemLine(read); !line.empty())
         std::fprintf(stderr, "%s\n", line.c_str());
     if (!read.continuable()) return;
@@ -81,6 +114,12 @@ void Ads::loadbtn_fun() {
     after(kContinueDelay, [this] {
         // The play control may have been pressed meanwhile: that game is a new one.
         if (clip().currentLabel() != "playpage") return;
+        // A game left while the exit door opened was won: its end screen, with its score.
+        if (MyVar::key_hit) {
+            allremovedfuns();
+            clip().gotoAndStop(kEndScreen);
+            return;
+        }
         clip().gotoAndStop(MyVar::lastFrame);
     });
 }
@@ -139,6 +178,9 @@ void Ads::installLifecycle() {
 }
 
 void Ads::onResume() {
+    away = false;
+    // The end screen reached in the background is seen now.
+    if (clip().currentLabel() == kEndScreen && !endSeen) writeRecordNow();
     if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv" && adStatus) {
         adStatus = false;
         if (auto* ins = adBreak->clip("ins")) ins->play();
@@ -152,6 +194,7 @@ void Ads::handleActivate() {
 }
 
 void Ads::handleDeactivate() {
+    away = true;
     if (platform().sound) platform().sound->stopAll();
     if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv") {
         auto* ins = adBreak->clip("ins");

@@ -61,6 +61,16 @@ graph::State playerState() {
     return now;
 }
 
+bool endReachable(const engine::Library& art, const graph::State& s) {
+    if (graph::Model::finished(s)) return true;
+    static std::optional<graph::Model> model;
+    static const engine::Library* madeFrom = nullptr;
+    if (!model || madeFrom != &art) model.emplace(art), madeFrom = &art;
+    const graph::RoadMap& map = roadMapFor(*model);
+    if (auto road = map.roadFrom(s)) return !road->empty();
+    return !graph::roadFrom(*model, s).empty();
+}
+
 Intro::Intro(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();

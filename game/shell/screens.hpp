@@ -41,6 +41,10 @@ bool advanceRoadMap(std::size_t states);
 // Where the player stands: the flags and counters, and what the bar holds.
 graph::State playerState();
 
+// Whether the end screen can still be reached from `s` with the game's own art: a walk down
+// the map for a state the search from the start met, a search of its own for any other.
+bool endReachable(const engine::Library& art, const graph::State& s);
+
 // The pause overlay: its own button resumes the game; the hint button (and the H key, which
 // pauses first) tells the next step, one level deeper each time.
 class PauseOverlay : public engine::Behaviour {

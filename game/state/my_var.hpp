@@ -11,33 +11,38 @@
 #include <string>
 #include <vector>
 
+// Items are numbered 1 to kItemCount: the bar's clips md1 .. md51 and the flying copy's frames.
+constexpr int kItemCount = 51;
+
 // The 46 item flags, in record order.
-#define SIXROOMS_ITEM_FLAGS(X)                                                                   \
-    X(hammer1_taken)                                                                             \
-    X(glass_taken)                                                                               \
-    X(tool1_taken) X(axe1_taken) X(shavel_taken) X(sissor_taken) X(mask1_taken) X(tool2_taken)   \
-        X(kambi_taken) X(tool3_taken) X(nope_taken) X(buget1_taken) X(stone_taken)               \
-            X(spanner1_taken) X(nail_taken) X(wood1_taken) X(handle_taken) X(key_taken)          \
-                X(blade_taken) X(magnet_taken) X(piece2_taken) X(cloth_taken) X(cylinder1_taken) \
-                    X(tool4_taken) X(tool5_taken) X(fire_taken) X(cylinder2_taken) X(key1_taken) \
-                        X(tourch_taken) X(sward_taken) X(crowbar_taken) X(spoon_taken)           \
-                            X(knife_taken) X(stick_taken) X(stick1_taken) X(iron_taken)          \
-                                X(nor_taken) X(mug_taken) X(juck_taken) X(stick2_taken)          \
-                                    X(axes_taken) X(hammer_taken) X(spanner_taken)               \
-                                        X(magnet1_taken) X(cloths_taken) X(tupe_taken)
+#define SIXROOMS_ITEM_FLAGS(X)                                                                     \
+    X(hammer1_taken)                                                                               \
+    X(glass_taken)                                                                                 \
+    X(tool1_taken)                                                                                 \
+    X(axe1_taken) X(shavel_taken) X(sissor_taken) X(mask1_taken) X(tool2_taken) X(kambi_taken)     \
+        X(tool3_taken) X(nope_taken) X(buget1_taken) X(stone_taken) X(spanner1_taken)              \
+            X(nail_taken) X(wood1_taken) X(handle_taken) X(key_taken) X(blade_taken)               \
+                X(magnet_taken) X(piece2_taken) X(cloth_taken) X(cylinder1_taken) X(tool4_taken)   \
+                    X(tool5_taken) X(fire_taken) X(cylinder2_taken) X(key1_taken) X(tourch_taken)  \
+                        X(sward_taken) X(crowbar_taken) X(spoon_taken) X(knife_taken)              \
+                            X(stick_taken) X(stick1_taken) X(iron_taken) X(nor_taken) X(mug_taken) \
+                                X(juck_taken) X(stick2_taken) X(axes_taken) X(hammer_taken)        \
+                                    X(spanner_taken) X(magnet1_taken) X(cloths_taken)              \
+                                        X(tupe_taken)
 
 // The 52 use flags, in record order.
 #define SIXROOMS_USE_FLAGS(X)                                                                      \
     X(screwdriver_hit)                                                                             \
     X(axe_hit)                                                                                     \
-    X(crowbar_hit) X(key_hit) X(stone_hit) X(rope_hit) X(kambi_hit) X(wood_hit) X(blade_hit)       \
-        X(handle_hit) X(knife1_hit) X(stickcloth_hit) X(fire1_hit) X(blockkambi_hit) X(buget_hit)  \
-            X(fire2_hit) X(tourch_hit) X(axe1_hit) X(juck_hit) X(knife2_hit) X(magnet_hit)         \
-                X(hammer_hit) X(hammer1_hit) X(cylinder1_hit) X(cylinder2_hit) X(cylinder3_hit)    \
-                    X(cylinder4_hit) X(cylinders_hit) X(shavel_hit) X(tool1_hit) X(spoon1_hit)     \
-                        X(spoon2_hit) X(sissor_hit) X(stickfire_hit) X(water_hit) X(glass_hit)     \
-                            X(glass1_hit) X(nor_hit) X(key1_hit) X(tool2_hit) X(stick2_hit)        \
-                                X(woods_hit) X(spanners_hit) X(hook_hit) X(cloth_hit) X(round_hit) \
+    X(crowbar_hit)                                                                                 \
+    X(key_hit) X(stone_hit) X(rope_hit) X(kambi_hit) X(wood_hit) X(blade_hit) X(handle_hit)        \
+        X(knife1_hit) X(stickcloth_hit) X(fire1_hit) X(blockkambi_hit) X(buget_hit) X(fire2_hit)   \
+            X(tourch_hit) X(axe1_hit) X(juck_hit) X(knife2_hit) X(magnet_hit) X(hammer_hit)        \
+                X(hammer1_hit) X(cylinder1_hit) X(cylinder2_hit) X(cylinder3_hit) X(cylinder4_hit) \
+                    X(cylinders_hit) X(shavel_hit) X(tool1_hit) X(spoon1_hit) X(spoon2_hit)        \
+                        X(sissor_hit) X(stickfire_hit) X(water_hit) X(glass_hit) X(glass1_hit)     \
+                            X(nor_hit) X(key1_hit) X(tool2_hit) X(stick2_hit) X(woods_hit)         \
+                                X(spanners_hit) X(hook_hit) X(cloth_hit) X(round_hit)              \
                                     X(round1_hit) X(round2_hit) X(round3_hit) X(spoon3_hit)        \
                                         X(spoon4_hit) X(uli_hit)
 

@@ -1,7 +1,5 @@
 #include "game/state/save_record.hpp"
 
-#include "game/rooms/room_table.hpp"
-
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -16,7 +14,8 @@ using engine::Value;
 // Far above any real game (over thirty years of play), and far enough below the largest int
 // that a continued game can count for as long again without overflowing.
 constexpr int kMaxCount = 1'000'000'000;
-constexpr int kItemCount = 51;
+// More spots than any room could hold on a stage of 800 x 480.
+constexpr int kMostSpots = 99;
 
 struct Row {
     RecordKey key;
@@ -37,20 +36,20 @@ std::string range(int lo, int hi) {
     return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
 }
 
-// The number of spots of the room on a main-clip frame; 0 for a frame that is no room.
-int spotsOfRoom(int frame) {
-    const RoomRow* room = roomByFrame(frame);
-    if (!room) return 0;
-    for (const RoomSpec& spec : roomSpecs())
-        if (std::string(spec.label) == room->label) return static_cast<int>(spec.spots.size());
-    return 0;
-}
-
 bool digitsOnly(const std::string& s, std::size_t most) {
     if (s.empty() || s.size() > most) return false;
     for (char c : s)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+// A value as a message shows it: short, and without control bytes that would reach a terminal.
+std::string shown(const Value& v) {
+    std::string s = v.toString();
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return s;
 }
 
 Row number(const char* name, int SavedGame::*field, int lo, int hi, const char* meaning = "") {
@@ -115,31 +114,36 @@ std::vector<Row> buildRows() {
     rows.push_back(text("sec", &SavedGame::sec, 2, 60));
     rows.push_back(number("timerunss", &SavedGame::timerunss, 0, kMaxCount));
     rows.push_back(number("score", &SavedGame::score, 0, kMaxCount));
+    // A bad element costs that element: the rest of the bar is still the player's.
     rows.push_back(
         {{"array", RecordKind::IdList},
          [](const SavedGame& g) { return Value(Value::List(g.array.begin(), g.array.end())); },
          [](const Value& v, SavedGame& g) -> std::string {
-             const std::string want =
-                 "not a list of distinct item ids 1 to " + std::to_string(kItemCount);
-             if (!v.isList()) return want;
+             if (!v.isList()) return "not a list of item ids 1 to " + std::to_string(kItemCount);
              std::vector<int> ids;
              std::set<int> seen;
+             std::string dropped;
              for (double d : v.asList()) {
                  auto id = whole(Value(d), 1, kItemCount);
-                 if (!id || !seen.insert(*id).second) return want;
-                 ids.push_back(*id);
+                 if (id && seen.insert(*id).second) {
+                     ids.push_back(*id);
+                     continue;
+                 }
+                 dropped += (dropped.empty() ? "" : ", ") + shown(Value(d));
+                 dropped += id ? " (twice)" : "";
              }
              g.array = std::move(ids);
-             return {};
+             if (dropped.empty()) return {};
+             return "not all distinct item ids 1 to " + std::to_string(kItemCount) +
+                    ": the rest is kept without " + dropped;
          }});
-    // Read after lastFrame, so the saved room is known: the spot must be one of its spots.
+    // A spot number; whether the saved room has that spot is a question of two keys, which the
+    // mending asks (game/graph/consistency.cpp).
     rows.push_back({{"TopCount", RecordKind::Number},
                     [](const SavedGame& g) { return Value(g.state[Counter::TopCount]); },
                     [](const Value& v, SavedGame& g) -> std::string {
-                        int spots = spotsOfRoom(g.lastFrame);
-                        auto n = whole(v, 0, spots);
-                        if (!n)
-                            return "not 0 or a spot of the saved room (" + range(0, spots) + ")";
+                        auto n = whole(v, 0, kMostSpots);
+                        if (!n) return "not 0 or a spot number (" + range(0, kMostSpots) + ")";
                         g.state[Counter::TopCount] = *n;
                         return {};
                     }});
@@ -158,15 +162,6 @@ std::vector<Row> buildRows() {
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = buildRows();
     return table;
-}
-
-// A value as a message shows it: short, and without control bytes that would reach a terminal.
-std::string shown(const Value& v) {
-    std::string s = v.toString();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return s;
 }
 
 }  // namespace
@@ -197,13 +192,22 @@ RecordRead readRecord(const engine::Store& store) {
 }
 
 std::string problemLine(const RecordRead& read) {
-    if (read.problems.empty()) return {};
-    std::string line =
-        "sixrooms: the save record holds values the game cannot use; they keep "
-        "their start values:";
-    for (std::size_t i = 0; i < read.problems.size(); ++i)
-        line += (i ? "; " : " ") + read.problems[i];
-    if (!read.continuable()) line += "; without a room to return to, there is no game to continue";
+    std::string line;
+    if (!read.problems.empty()) {
+        line =
+            "sixrooms: the save record holds values the game cannot use; they keep "
+            "their start values:";
+        for (std::size_t i = 0; i < read.problems.size(); ++i)
+            line += (i ? "; " : " ") + read.problems[i];
+        if (!read.continuable())
+            line += "; without a room to return to, there is no game to continue";
+    }
+    if (!read.mended.empty() && read.continuable()) {
+        line += line.empty() ? "sixrooms: " : "; and ";
+        line += "the save record contradicts itself; mended:";
+        for (std::size_t i = 0; i < read.mended.size(); ++i)
+            line += (i ? "; " : " ") + read.mended[i];
+    }
     return line;
 }
 

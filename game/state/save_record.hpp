@@ -50,6 +50,8 @@ struct RecordRead {
     SavedGame game;
     // One entry per key whose value could not be used: the key, what it held, why.
     std::vector<std::string> problems;
+    // One entry per change that made the keys agree with each other (game/graph/consistency).
+    std::vector<std::string> mended;
     // The record names a room to continue in (a valid `lastFrame`).
     bool continuable() const { return game.lastFrame != 0; }
 };
@@ -57,7 +59,7 @@ struct RecordRead {
 // Reads every key of the table; a key that is missing or unusable keeps its start value.
 RecordRead readRecord(const engine::Store& store);
 
-// The problems as one line for standard error, or empty when there are none.
+// The problems and the mends as one line for standard error, or empty when there are none.
 std::string problemLine(const RecordRead& read);
 
 }  // namespace game

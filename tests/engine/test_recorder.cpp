@@ -51,6 +51,7 @@ struct TinyGame {
             w.stage->pointerDown(15, 15);
             w.stage->pointerUp(15, 15);
         });
+        fields.setStatePrefixes({"MyVar.", "Ads."});
         fields.add("MyVar.clicks", [this] { return engine::Value(clicks); });
         fields.add("MyVar.ticks", [this] { return engine::Value(ticks); });
         fields.add("Ads.score", [this] { return engine::Value(score); });

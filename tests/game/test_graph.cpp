@@ -1,6 +1,7 @@
 // The game as a graph: every reachable state can still reach the end, the shortest road plays
 // in the real game to the end screen, and a rule changed on purpose strands the player.
 #include "game/graph/coverage.hpp"
+#include "game/graph/solution_script.hpp"
 #include "game/graph/solver.hpp"
 #include "harness.hpp"
 

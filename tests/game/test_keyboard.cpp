@@ -141,6 +141,15 @@ TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
     EXPECT_TRUE(g.at("pannals.content.md20")->visible()) << "the item is back in the bar";
     EXPECT_FALSE(g.ads().inputLocked());
 
+    // A script's `key escape` is the same key.
+    ASSERT_EQ(player.ringOn("pannals.content.md20"), "");
+    ASSERT_EQ(player.key("Return"), "");
+    ASSERT_TRUE(game::keysHoldItem());
+    ASSERT_EQ(player.key("escape"), "");
+    EXPECT_FALSE(game::keysHoldItem());
+    EXPECT_FALSE(dialog->visible()) << "escape went to the held item, not to the exit dialog";
+    g.wait(600);
+
     // Held again and let go on the ring: used, as a drag there would.
     ASSERT_EQ(player.line("drag pannals.content.md20 dor2.dor.m3.box.hit"), "");
     EXPECT_TRUE(MyVar::blade_hit);

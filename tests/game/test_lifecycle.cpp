@@ -85,11 +85,11 @@ TEST(Quitting, ExitAndWindowCloseSaveThenQuitAndThePopupsQuitSavesNothing) {
         d.arch = "x64";
         Game g(d);
         g.newGame();
-        MyVar::key_hit = true;
+        MyVar::numdone = true;
         g.app.exiting();
         EXPECT_TRUE(g.app.quitRequested());
         EXPECT_EQ(g.store.flushCount(), 1);
-        EXPECT_TRUE(game::readRecord(g.store).game.state[Flag::key_hit]);
+        EXPECT_TRUE(game::readRecord(g.store).game.state[Flag::numdone]);
     }
     {
         SCOPED_TRACE("the window is closed on the instructions");

@@ -98,6 +98,71 @@ TEST(Monkey, ABreakIsPrintedAsAReplayThatBreaksTheSameWay) {
         << "the monkey saw: " << broke << "\nthe replay gave: " << replayed;
 }
 
+TEST(Monkey, AnItemHeldInADragIsThePlayersNotALock) {
+    // Held by the keys or by a finger that stays down, the item keeps input locked for as long
+    // as the player likes; the lock goes with the drop.
+    struct Case {
+        const char* how;
+        const char* pickUp;
+        const char* holding;
+        const char* letGo;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"by the keys",
+              "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
+              "expect field Keys.focus \"pannals.content.md41\"\nkey Return\n",
+              "expect field Keys.holding true\n", "key Escape\nexpect field Keys.holding false\n"},
+             {"by a finger", "press pannals.content.md41\n", "", "up 40 110\n"},
+         }) {
+        Data data;
+        std::ofstream(data.path / "hold.run")
+            << "wait 5000\nwaitfor root.label \"playpage\" 20000\nclick play_btn\nclick "
+               "next_btns\nexpect root.label \"main\"\ngive 41\nwait 2000\n"
+            << c.pickUp << "wait 30000\n"
+            << c.holding << "expect field Ads.inputLocked true\n"
+            << c.letGo << "wait 1000\nexpect field Ads.inputLocked false\n";
+        std::string out;
+        EXPECT_EQ(sixrooms(data,
+                           "--headless --check-invariants --script '" +
+                               (data.path / "hold.run").string() + "'",
+                           out),
+                  0)
+            << c.how << ":\n"
+            << out;
+    }
+}
+
+TEST(Monkey, ARoadSeedReachesTheEndThroughQuitsAndKillsAndItsRunReplays) {
+    Data data;
+    const std::string run = (data.path / "road.run").string();
+    std::string out;
+    ASSERT_EQ(sixrooms(data, "--monkey 1 --road --write-run '" + run + "'", out), 0) << out;
+    EXPECT_NE(out.find("no break"), std::string::npos) << out;
+    EXPECT_NE(out.find("the end screen reached; 49 of 49 use rules applied"), std::string::npos)
+        << out;
+    // Every way of leaving was taken, and each was followed by a continued game checked.
+    std::ifstream in(run);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    int popupQuits = 0, kills = 0, restarts = 0, checks = 0;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        popupQuits += lines[k] == "click popUp.okBtn" && lines[k + 1] == "relaunch";
+        kills += lines[k].rfind("wait ", 0) == 0 && lines[k + 1] == "relaunch";
+        restarts += lines[k + 1] == "restart";
+        checks += lines[k + 1] == "expect field Game.endReachable true";
+    }
+    EXPECT_GE(popupQuits, 1) << out;
+    EXPECT_GE(kills, 1) << out;
+    EXPECT_GE(restarts, 1) << out;
+    EXPECT_GE(checks, popupQuits + kills + restarts) << out;
+    // The run, quits and all, replays headless to the same state, on the end screen.
+    std::ofstream(run, std::ios::app) << "expect root.label \"finalpages\"\n";
+    Data fresh;
+    std::string replayed;
+    EXPECT_EQ(sixrooms(fresh, "--headless --check-invariants --script '" + run + "'", replayed), 0)
+        << replayed;
+}
+
 TEST(Monkey, ItsOptionsAreChecked) {
     Data data;
     struct Case {
@@ -109,6 +174,8 @@ TEST(Monkey, ItsOptionsAreChecked) {
              {"--monkey 1 --minutes 0", "--minutes needs a number of simulated minutes above 0"},
              {"--monkey 1 --minutes 1e400", "--minutes needs"},
              {"--monkey 1 --without fly", "--without takes drag, stray, network, background"},
+             {"--monkey 1 --without kill,fly", "restart, kill, rest, keys; not fly"},
+             {"--monkey 1 --road --seeds 0", "--seeds needs a count of seeds from 1 to 100000"},
          }) {
         std::string out;
         EXPECT_EQ(sixrooms(data, c.args, out), 2) << c.args << ": " << out;

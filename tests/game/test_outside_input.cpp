@@ -95,3 +95,34 @@ TEST(OutsideInput, AFolderGivenAsTheScriptIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A command line asks for one run: two modes, or an option the mode does nothing with, are
+// refused with the usage before anything loads, never one of them dropped silently.
+TEST(OutsideInput, ACommandLineOfTwoRunsOrAStrayOptionIsRefused) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"--solve --monkey 5", "--solve and --monkey are two different runs"},
+        {"--check-art art --monkey 5", "--check-art and --monkey are two different runs"},
+        {"--solve --check-targets", "--solve and --check-targets are two different runs"},
+        {"--headless --script x.run --monkey 5", "--headless and --monkey are two different runs"},
+        {"--check-saves --solve", "--solve and --check-saves are two different runs"},
+        {"--solve --offline", "--offline does nothing with --solve"},
+        {"--monkey 3 --known k.txt", "--known does nothing with --monkey"},
+        {"--minutes 3", "--minutes does nothing with the window"},
+        {"--headless --script x.run --frame-times t.csv", "--frame-times does nothing with"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string out;
+        EXPECT_EQ(run(c.args, out), 2) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_NE(out.find("usage:"), std::string::npos) << out;
+    }
+}
+
+}  // namespace

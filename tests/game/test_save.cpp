@@ -45,12 +45,13 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
     a.sec = "25";
     a.timerunss = 205;
     a.score = 1435;
-    a.array = {12, 5, 3};
+    a.array = {12, 9, 5, 3};
     MyVar::TopCount = 7;
     MyVar::HitClip = true;
     MyVar::round3 = 1;
-    MyVar::RoundCount = 2;
-    MyVar::blade_hit = MyVar::click2 = MyVar::hammer1_taken = true;
+    MyVar::RoundCount = 1;
+    MyVar::nope_taken = MyVar::shavel_taken = MyVar::tool1_taken = true;
+    MyVar::click2 = MyVar::symboldone = true;
     MyVar::monopen = MyVar::Hint_clicked = true;
     store.log.clear();
     a.saveFun();
@@ -67,14 +68,14 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
         {"sec", "25"},
         {"timerunss", 205},
         {"score", 1435},
-        {"array", engine::Value::List{12, 5, 3}},
+        {"array", engine::Value::List{12, 9, 5, 3}},
         {"TopCount", 7},
         {"HitClip", true},
         {"round1", 0},
         {"round3", 1},
         {"obj47Num", 0},
         {"round2", 0},
-        {"RoundCount", 2},
+        {"RoundCount", 1},
     };
     std::vector<std::string> want;
     for (const auto& h : head) want.push_back(h.key);
@@ -103,7 +104,9 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
     for (const auto& f : MyVar::savedFlagNames()) {
         const auto& v = store.flushed().at(f);
         ASSERT_TRUE(v.isBool()) << f;
-        EXPECT_EQ(v.asBool(), f == "blade_hit" || f == "click2" || f == "hammer1_taken") << f;
+        EXPECT_EQ(v.asBool(), f == "nope_taken" || f == "shavel_taken" || f == "tool1_taken" ||
+                                  f == "click2" || f == "symboldone")
+            << f;
     }
     for (const char* notSaved : {"monopen", "monVal", "Hint_clicked", "yes_Clicked", "no_Clicked",
                                  "screenDismiss", "once", "gametimePause"})
@@ -146,10 +149,10 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
         a.sec = "07";
         a.timerunss = 6067;
         a.score = 42469;
-        a.array = {43, 7, 51};
-        MyVar::round2 = MyVar::obj47Num = 1;
+        a.array = {9, 48, 7};
+        MyVar::round1 = MyVar::round2 = MyVar::round3 = 1;
         MyVar::RoundCount = 3;
-        MyVar::juck_hit = MyVar::numdone = MyVar::tupe_taken = true;
+        MyVar::juck_taken = MyVar::juck_hit = MyVar::tupe_taken = MyVar::mask1_taken = true;
         a.saveFun();
         saved = game::readRecord(disk).game;
     }
@@ -172,8 +175,8 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
     EXPECT_EQ(g.text("timer_txt"), "101:07");
     EXPECT_EQ(a.timerunss, 6067);
     EXPECT_EQ(a.score, 42469);
-    EXPECT_EQ(a.array, (std::vector<int>{43, 7, 51}));
-    EXPECT_TRUE(MyVar::juck_hit && MyVar::numdone && MyVar::tupe_taken);
+    EXPECT_EQ(a.array, (std::vector<int>{9, 48, 7}));
+    EXPECT_TRUE(MyVar::juck_hit && MyVar::tupe_taken && MyVar::mask1_taken);
     EXPECT_EQ(MyVar::RoundCount, 3);
     EXPECT_TRUE(a.gametimeStart && a.once);
     EXPECT_FALSE(MyVar::monopen) << "continuing is not a new game";
@@ -204,6 +207,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         s.set("timeCnt", 590);
         s.set("array", Value::List{14, 41});
         s.set("stone_taken", true);
+        s.set("nor_taken", true);
     };
     auto with = [good](const char* key, Value v) -> Fill {
         return [good, key, v](engine::MemoryStore& s) {
@@ -233,9 +237,11 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
              s.set("lastFrame", 6);
              s.set("array", Value::List{12, 5, 3});
          },
-         true, nullptr,
+         true, "nope_taken",
          [](Game& g) {
              EXPECT_EQ(g.ads().array, (std::vector<int>{12, 5, 3}));
+             EXPECT_TRUE(MyVar::nope_taken && MyVar::shavel_taken && MyVar::tool1_taken)
+                 << "what the bar holds is not offered again";
              auto slot0 = g.at("pannals.content.nn0"), md12 = g.at("pannals.content.md12");
              ASSERT_TRUE(slot0 && md12);
              EXPECT_EQ(md12->y(), slot0->y());
@@ -247,17 +253,24 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         {"lastFrame not whole", with("lastFrame", 5.5), false, "lastFrame", none},
         {"lastFrame far out of int range", with("lastFrame", 1e300), false, "lastFrame", none},
         {"lastFrame true", with("lastFrame", true), false, "lastFrame", none},
-        {"an id 0 in array", with("array", Value::List{12, 0}), true, "array",
+        {"an id 0 in array", with("array", Value::List{14, 0}), true, "array",
          [rest](Game& g) {
              rest(g);
-             EXPECT_TRUE(g.ads().array.empty());
+             EXPECT_EQ(g.ads().array, (std::vector<int>{14, 41}))
+                 << "the bad element alone is lost; the nor, taken, goes back in the bar";
          }},
         {"an id 52 in array", with("array", Value::List{52}), true, "array",
-         [](Game& g) { EXPECT_TRUE(g.ads().array.empty()); }},
-        {"an id twice in array", with("array", Value::List{5, 12, 5}), true, "array",
-         [](Game& g) { EXPECT_TRUE(g.ads().array.empty()); }},
-        {"array a text", with("array", "14,41"), true, "array",
-         [](Game& g) { EXPECT_TRUE(g.ads().array.empty()); }},
+         [](Game& g) {
+             EXPECT_EQ(g.ads().array, (std::vector<int>{14, 41}));
+         }},
+        {"an id twice in array", with("array", Value::List{14, 41, 14}), true, "array",
+         [](Game& g) {
+             EXPECT_EQ(g.ads().array, (std::vector<int>{14, 41}));
+         }},
+        {"array a text, the taken items back in the bar", with("array", "14,41"), true, "array",
+         [](Game& g) {
+             EXPECT_EQ(g.ads().array, (std::vector<int>{14, 41}));
+         }},
         {"score a text", with("score", "70"), true, "score",
          [](Game& g) {
              EXPECT_EQ(g.ads().score, 0);

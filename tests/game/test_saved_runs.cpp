@@ -1,5 +1,6 @@
 // Runs of the real program, one after another on one data folder: what a run saves, the next
 // run's title sees.
+#include "frontend/store_file.hpp"
 #include "program.hpp"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,9 @@ TEST(SavedRuns, ADamagedRecordIsNamedOnceAndKeptAsideAndTheGameGoesOn) {
         EXPECT_NE(out.find(c.named), std::string::npos) << out;
         EXPECT_EQ(contents(folder / "keep.txt"), "not the game's");
         if (c.setAside) {
-            auto aside = folder / "quorblind.json.corrupt";
+            const auto copies = frontend::FileStore::setAsideCopies(record);
+            ASSERT_EQ(copies.size(), 1u);
+            const auto& aside = copies[0];
             if (c.folder)
                 EXPECT_EQ(contents(aside / "inside.txt"), "someone's");
             else

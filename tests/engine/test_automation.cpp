@@ -222,3 +222,22 @@ TEST(Runner, CommentsAndQuotedHashes) {
 }
 
 }  // namespace
+
+// The README's table of commands is the language's documentation: every command of the
+// runner's table is in it, by its name as a script writes it.
+TEST(Runner, TheReadmeListsEveryCommand) {
+    std::ifstream in(std::string(SIXROOMS_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string readme = ss.str();
+    const auto table = readme.find("| command | what it does |");
+    ASSERT_NE(table, std::string::npos);
+    const std::string section = readme.substr(table, readme.find("\n\n", table) - table);
+    for (const auto& c : engine::ScriptRunner::commands()) {
+        const std::string name = c.name;
+        const bool listed = section.find("`" + name + " ") != std::string::npos ||
+                            section.find("`" + name + "`") != std::string::npos;
+        EXPECT_TRUE(listed) << name << " (" << c.usage << ") is missing from the README's table";
+    }
+}
