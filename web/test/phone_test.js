@@ -421,10 +421,14 @@ async function main() {
       document.dispatchEvent(new Event("visibilitychange"));
     }, hidden);
     const used = /"blade_hit"\s*:\s*true/;
-    check(!used.test(await stored()), "a use alone is not saved (only pick-ups are)");
+    const clock = (text) => (text.match(/"timeCnt"\s*:\s*([0-9.]+)/) || [])[1];
+    const afterPickUp = await stored();
+    check(used.test(afterPickUp), "a pick-up writes the whole game: the blade's use before it is kept");
     await visibility(true);
     await phone.expect("expect field Page.foreground false\nexpect field Ads.timedeactive true");
-    check(used.test(await stored()), "hidden, the page saves the whole game into IndexedDB");
+    const whenHidden = await stored();
+    check(used.test(whenHidden) && clock(whenHidden) !== clock(afterPickUp),
+          `hidden, the page saves the whole game into IndexedDB (clock ${clock(afterPickUp)} then ${clock(whenHidden)})`);
     await visibility(false);
     await phone.expect("expect field Page.foreground true\nexpect field Ads.timedeactive false");
     check(true, "shown again, the game is in front");
@@ -546,6 +550,8 @@ async function main() {
     await phone.tap("pause_btn");
     await phone.waitFor("expect field Ads.gametimePause true", 5000);
     await visibility(true);
+    // The copy into IndexedDB that hiding starts lands before the reload.
+    await page.evaluate(() => Module.sixroomsSaved());
     await visibility(false);
     await page.setOfflineMode(true);
     const fromWorker = {};
