@@ -4,7 +4,12 @@
 // fast-3G-like link, with the CPU as it is or slowed.
 //
 //   node bench/page_bench.js --page build-web/page [--runs 3] [--cpu 4] [--link fast3g]
-//                            [--plain 1] [--hint 1]
+//                            [--plain 1] [--hint 1] [--play 1]
+//
+// --play 1 adds what a player feels once the title is up: the frames a second the page shows
+// on the title and in room f4 (whose fire burns all the time), counted as the browser frames in
+// which the game's turn ran and took under a stage frame's 33 ms, and the time from a finger
+// lifted off the room's right arrow to the first browser frame after the turn that handled it.
 //
 // --plain 1 serves every file as it is (no brotli or gzip), as a server without the page's
 // compressed copies would. Needs puppeteer-core (scripts/install-web.sh puts it in
@@ -16,7 +21,8 @@ const path = require("path");
 const {serve} = require("../web/serve.js");
 const puppeteer = require("puppeteer-core");
 
-const args = {runs: "3", cpu: "1", link: "loopback", plain: "0", hint: "0"};
+const args = {runs: "3", cpu: "1", link: "loopback", plain: "0", hint: "0", play: "0"};
+const STAGE = {width: 800, height: 480};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const VIEW = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
@@ -72,8 +78,61 @@ async function once(browser, url) {
     });
     row.hintMs = r;
   }
+  if (args.play === "1") Object.assign(row, await play(page));
   await context.close();
   return row;
+}
+
+// Frames a second over `ms`: browser frames with a turn of the game in them, and of those the
+// ones whose turn fit a stage frame.
+function frameRate(page, ms) {
+  return page.evaluate((ms) => new Promise((resolve) => {
+    let turns = 0, slow = 0, t = 0;
+    Module.preMainLoop = () => { t = performance.now(); };
+    Module.postMainLoop = () => { ++turns; if (performance.now() - t > 33.3) ++slow; };
+    const start = performance.now();
+    setTimeout(() => {
+      Module.preMainLoop = Module.postMainLoop = null;
+      const s = (performance.now() - start) / 1000;
+      resolve({shown: turns / s, slow: slow / s});
+    }, ms);
+  }), ms);
+}
+
+async function play(page) {
+  const run = (t) => page.evaluate((t) => Module.sixroomsScript(t), t);
+  const title = await frameRate(page, 3000);
+  await run('click play_btn\nwaitfor root.label "instrcutionpage" 5000\nclick next_btns\n' +
+            'waitfor root.label "main" 5000\nwaitfor field Ads.inputLocked false 5000');
+  for (const room of ["f1", "f2", "f3", "f4"])
+    await run(`click Right_btn\nwaitfor root.label "${room}" 5000\nwaitfor field Ads.inputLocked false 5000`);
+  await new Promise((r) => setTimeout(r, 500));
+  const room = await frameRate(page, 3000);
+  // A tap on the left arrow, timed from the finger's lift to the first browser frame after the
+  // turn that saw it: the arrow's fade starts in that turn's drawing.
+  const where = (await run("where Left_btn")).output.trim().split(/\s+/).map(Number);
+  const view = page.viewport();
+  const x = (where[1] * view.width) / STAGE.width, y = (where[2] * view.height) / STAGE.height;
+  await page.evaluate(() => {
+    window.benchTap = {lifted: 0, handled: 0, shown: 0};
+    const canvas = document.getElementById("canvas");
+    canvas.addEventListener("touchend", () => { window.benchTap.lifted = performance.now(); },
+                            {capture: true, once: true});
+    Module.postMainLoop = () => {
+      const b = window.benchTap;
+      if (b.lifted && !b.handled) {
+        b.handled = performance.now();
+        requestAnimationFrame((now) => { b.shown = now; Module.postMainLoop = null; });
+      }
+    };
+  });
+  await page.touchscreen.tap(x, y);
+  await page.waitForFunction(() => window.benchTap.shown, {timeout: 5000});
+  const tap = await page.evaluate(() => window.benchTap.shown - window.benchTap.lifted);
+  const left = await run('waitfor root.label "f3" 3000');
+  if (left.status !== 0) throw new Error("the tap on the left arrow did not lead to f3: " + left.errors);
+  return {titleFps: title.shown, titleSlow: title.slow, roomFps: room.shown, roomSlow: room.slow,
+          tapMs: tap};
 }
 
 async function main() {
@@ -95,6 +154,11 @@ async function main() {
       console.log(`run ${i + 1}: ${(r.transferred / 1e6).toFixed(3)} MB transferred, first frame ` +
                   `${r.firstMs.toFixed(0)} ms, title interactive ${r.titleMs.toFixed(0)} ms` +
                   (r.hintMs !== undefined ? `, first hint's longest turn ${r.hintMs.toFixed(1)} ms` : "") +
+                  (r.tapMs !== undefined
+                       ? `, title ${r.titleFps.toFixed(1)} frames/s (${r.titleSlow.toFixed(1)} over 33 ms), ` +
+                         `room f4 ${r.roomFps.toFixed(1)} frames/s (${r.roomSlow.toFixed(1)} over 33 ms), ` +
+                         `tap to first change ${r.tapMs.toFixed(0)} ms`
+                       : "") +
                   ` (road map: ${JSON.stringify(r.roads)})`);
     }
   } finally {
@@ -110,7 +174,9 @@ async function main() {
               `${args.plain === "1" ? "uncompressed" : "brotli/gzip"}): ` +
               `${(median("transferred") / 1e6).toFixed(3)} MB, first frame ${median("firstMs").toFixed(0)} ms, ` +
               `title interactive ${median("titleMs").toFixed(0)} ms` +
-              (args.hint === "1" ? `, first hint ${median("hintMs").toFixed(1)} ms` : ""));
+              (args.hint === "1" ? `, first hint ${median("hintMs").toFixed(1)} ms` : "") +
+              (args.play === "1" ? `, title ${median("titleFps").toFixed(1)} frames/s, room f4 ` +
+                                   `${median("roomFps").toFixed(1)} frames/s, tap ${median("tapMs").toFixed(0)} ms` : ""));
 }
 
 main().catch((e) => {
