@@ -38,7 +38,7 @@ LIST
 fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends emscripten chromium dpkg-dev brotli \
-  nlohmann-json3-dev fonts-dejavu-core
+  nlohmann-json3-dev fonts-dejavu-core fonttools
 # npm comes with some Node installs and not with others.
 command -v npm >/dev/null || $SUDO apt-get install -y -qq --no-install-recommends npm
 
