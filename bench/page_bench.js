@@ -9,7 +9,8 @@
 // --play 1 adds what a player feels once the title is up: the frames a second the page shows
 // on the title and in room f4 (whose fire burns all the time), counted as the browser frames in
 // which the game's turn ran and took under a stage frame's 33 ms, and the time from a finger
-// lifted off the room's right arrow to the first browser frame after the turn that handled it.
+// lifted off the room's left arrow to the first browser frame after the turn that handled it.
+// It plays from the title, so it goes in a run without --hint 1.
 //
 // --plain 1 serves every file as it is (no brotli or gzip), as a server without the page's
 // compressed copies would. Needs puppeteer-core (scripts/install-web.sh puts it in
@@ -23,6 +24,10 @@ const puppeteer = require("puppeteer-core");
 
 const args = {runs: "3", cpu: "1", link: "loopback", plain: "0", hint: "0", play: "0"};
 const STAGE = {width: 800, height: 480};
+if (args.hint === "1" && args.play === "1") {
+  console.error("page_bench: --hint 1 and --play 1 each play from the title: one a run");
+  process.exit(2);
+}
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const VIEW = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
@@ -100,7 +105,11 @@ function frameRate(page, ms) {
 }
 
 async function play(page) {
-  const run = (t) => page.evaluate((t) => Module.sixroomsScript(t), t);
+  const run = async (t) => {
+    const r = await page.evaluate((t) => Module.sixroomsScript(t), t);
+    if (r.status !== 0) throw new Error("in the page: " + r.errors);
+    return r;
+  };
   const title = await frameRate(page, 3000);
   await run('click play_btn\nwaitfor root.label "instrcutionpage" 5000\nclick next_btns\n' +
             'waitfor root.label "main" 5000\nwaitfor field Ads.inputLocked false 5000');
@@ -129,8 +138,7 @@ async function play(page) {
   await page.touchscreen.tap(x, y);
   await page.waitForFunction(() => window.benchTap.shown, {timeout: 5000});
   const tap = await page.evaluate(() => window.benchTap.shown - window.benchTap.lifted);
-  const left = await run('waitfor root.label "f3" 3000');
-  if (left.status !== 0) throw new Error("the tap on the left arrow did not lead to f3: " + left.errors);
+  await run('waitfor root.label "f3" 3000');
   return {titleFps: title.shown, titleSlow: title.slow, roomFps: room.shown, roomSlow: room.slow,
           tapMs: tap};
 }
