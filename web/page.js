@@ -2,6 +2,21 @@
 // IndexedDB, the processor the browser reports, the lifecycle and network notices, pictures
 // from the web, and the automation script entry point (Module.sixroomsScript).
 
+// The canvas draws at most two of the screen's pixels to a page pixel. A phone of three has
+// 2.25 times as many to fill every frame at two, for a sharpness few eyes tell apart on a
+// 6-inch screen; the browser scales the canvas up. The window's drawing reads the ratio from
+// here, so the page's pixels and the pointer stay as they are.
+var SIXROOMS_MAX_PIXEL_RATIO = 2;
+(function () {
+  var own = Object.getOwnPropertyDescriptor(window, "devicePixelRatio") ||
+            Object.getOwnPropertyDescriptor(Window.prototype, "devicePixelRatio");
+  if (!own || !own.get) return;
+  Object.defineProperty(window, "devicePixelRatio", {
+    configurable: true,
+    get: function () { return Math.min(SIXROOMS_MAX_PIXEL_RATIO, own.get.call(window)); }
+  });
+})();
+
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   // The save record lives in /save, mirrored into IndexedDB; the game starts once it is read.

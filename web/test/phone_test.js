@@ -39,6 +39,8 @@ if (!fs.existsSync(chromium)) {
 }
 
 // A phone held in landscape: 844 x 390 page pixels, three device pixels to each.
+// The canvas draws two pixels to a page pixel at most (web/page.js).
+const CANVAS_RATIO = 2;
 const VIEW = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
               isLandscape: true};
 const STAGE = {width: 800, height: 480};
@@ -282,8 +284,8 @@ async function main() {
     });
     check(box.x === 0 && box.y === 0 && box.w === VIEW.width && box.h === VIEW.height,
           `the canvas covers the page: ${JSON.stringify(box)}`);
-    check(box.pw === VIEW.width * 3 && box.ph === VIEW.height * 3,
-          "the canvas has one pixel per device pixel");
+    check(box.pw === VIEW.width * CANVAS_RATIO && box.ph === VIEW.height * CANVAS_RATIO,
+          "the canvas draws two pixels to a page pixel on a screen of three");
 
     await phone.waitFor('expect root.label "playpage"', 30000);
     figures.push(`time to the title: ${Date.now() - phone.started} ms ` +
@@ -305,12 +307,12 @@ async function main() {
     // Turned upright and back, the stage follows the screen.
     const canvasSize = () => page.evaluate(() => [canvas.width, canvas.height].join("x"));
     await page.setViewport({...VIEW, width: VIEW.height, height: VIEW.width, isLandscape: false});
-    await page.waitForFunction((w) => canvas.width === w, {timeout: 5000}, VIEW.height * 3);
+    await page.waitForFunction((w) => canvas.width === w, {timeout: 5000}, VIEW.height * CANVAS_RATIO);
     await sleep(200);
     await phone.shot("title-upright");
     await page.setViewport(VIEW);
-    await page.waitForFunction((w) => canvas.width === w, {timeout: 5000}, VIEW.width * 3);
-    check(await canvasSize() === `${VIEW.width * 3}x${VIEW.height * 3}`,
+    await page.waitForFunction((w) => canvas.width === w, {timeout: 5000}, VIEW.width * CANVAS_RATIO);
+    check(await canvasSize() === `${VIEW.width * CANVAS_RATIO}x${VIEW.height * CANVAS_RATIO}`,
           "the stage follows the phone turned upright and back");
 
     // The road of one use, with touch. The page's audio waits for the first tap, as browsers
