@@ -158,6 +158,31 @@ struct Run {
             report(a.path, text);
         }
     }
+    // What an object offers once it has been used lies where it rests ("a3") or after its
+    // second animation ("a5"): each object of the view is shown there in turn, as a game
+    // that continues after the use shows it, and looked at for the banner.
+    void atRest() {
+        // By path: a jump may drop the clips inside the one that moved.
+        std::vector<std::string> objects;
+        std::function<void(engine::Clip&)> walk = [&](engine::Clip& c) {
+            if (c.frameOfLabel("a3") > 0) objects.push_back(c.path());
+            for (const auto& ch : c.children())
+                if (auto* cc = ch->asClip()) walk(*cc);
+        };
+        walk(root());
+        const std::string was = where;
+        for (const std::string& path : objects)
+            for (const char* rest : {"a3", "a5"}) {
+                auto* found = root().find(path);
+                engine::Clip* o = found ? found->asClip() : nullptr;
+                if (!o || o->frameOfLabel(rest) == 0) continue;
+                where = was + ", " + path + " at \"" + rest + "\"";
+                watched([&] { o->gotoAndStop(rest); });
+                clearOfBanner();
+            }
+        where = was;
+    }
+
     // A fifth under the strip still leaves most of a thing to see and tap.
     static constexpr double kMostUnderBanner = 0.2;
 
@@ -333,6 +358,7 @@ std::vector<ArtFinding> checkGameArt(const std::shared_ptr<const engine::Library
             r.go(label);
             r.controls();
             r.clearOfBanner();
+            r.atRest();
         }
     }
     {

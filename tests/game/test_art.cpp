@@ -183,6 +183,18 @@ TEST(ArtCheck, CatchesArtThatTheCodeCannotReach) {
                   "x": 440,
                   "y": 440)",
          "dor1.Down_btn", "under the banner strip"},
+        // The matches that the fireplace offers once the torch is lit, sunk under the banner:
+        // found with the fireplace shown at rest after its use.
+        {"clips/room_f4.json",
+         R"("name": "fire",
+                  "clip": "Item27",
+                  "x": 622,
+                  "y": 408)",
+         R"("name": "fire",
+                  "clip": "Item27",
+                  "x": 622,
+                  "y": 440)",
+         "dor5.dor.m1.box.fire", "under the banner strip"},
         // A taller banner drawn in the art (its badge standing above the strip) covers the
         // back button where it now stands: the strip is measured from the art.
         {"clips/services.json",
