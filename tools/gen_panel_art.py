@@ -38,9 +38,10 @@ PICTURES = {
 </svg>""",
     "piece.svg": f"""<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72">
 <circle cx="36" cy="36" r="31" fill="#b8862f" stroke="{INK}" stroke-width="3"/>
-<circle cx="36" cy="36" r="20" fill="#d9a441" stroke="{INK}" stroke-width="2"/>
-<circle cx="36" cy="36" r="8" fill="#f0c96a" stroke="{INK}" stroke-width="2"/>
-<path d="M16 26 Q22 12 38 9" stroke="#ffffff" stroke-opacity="0.6" stroke-width="4" fill="none" stroke-linecap="round"/>
+<circle cx="36" cy="36" r="31" fill="none" stroke="#7a5a1e" stroke-width="5" stroke-dasharray="3 5.1"/>
+<circle cx="36" cy="36" r="24" fill="#d9a441" stroke="{INK}" stroke-width="2"/>
+<path d="M36 17 L40.5 31.5 L55 36 L40.5 40.5 L36 55 L31.5 40.5 L17 36 L31.5 31.5 Z" fill="#f0c96a" stroke="{INK}" stroke-width="2" stroke-linejoin="round"/>
+<path d="M18 27 Q23 16 35 14" stroke="#ffffff" stroke-opacity="0.6" stroke-width="3" fill="none" stroke-linecap="round"/>
 </svg>""",
     "piece_done.svg": f"""<svg xmlns="http://www.w3.org/2000/svg" width="84" height="84" viewBox="0 0 84 84">
 <circle cx="42" cy="42" r="38" fill="#8fb878" fill-opacity="0.55" stroke="#3f6b3a" stroke-width="4"/>
@@ -49,11 +50,12 @@ PICTURES = {
 <path d="M31 43 L39 51 L54 34" fill="none" stroke="#ffffff" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/>
 </svg>""",
     "piece_floor.svg": f"""<svg xmlns="http://www.w3.org/2000/svg" width="52" height="52" viewBox="0 0 52 52">
-<ellipse cx="27" cy="44" rx="20" ry="5" fill="#000000" fill-opacity="0.3"/>
-<circle cx="26" cy="24" r="20" fill="#d9a441" stroke="{INK}" stroke-width="3"/>
-<circle cx="26" cy="24" r="12" fill="#f0c96a" stroke="{INK}" stroke-width="2"/>
-<circle cx="26" cy="24" r="4" fill="#b8862f" stroke="{INK}" stroke-width="2"/>
-<path d="M13 17 Q17 8 27 7" stroke="#ffffff" stroke-opacity="0.7" stroke-width="3" fill="none" stroke-linecap="round"/>
+<ellipse cx="27" cy="41" rx="23" ry="6" fill="#000000" fill-opacity="0.3"/>
+<path d="M3 25 V33 A23 10 0 0 0 49 33 V25 Z" fill="#b8862f" stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>
+<path d="M8 32 V38 M14 35 V41 M20 36 V42.5 M26 37 V43 M32 36 V42.5 M38 35 V41 M44 32 V38" stroke="#7a5a1e" stroke-width="2.5" stroke-linecap="round"/>
+<ellipse cx="26" cy="25" rx="23" ry="11" fill="#d9a441" stroke="{INK}" stroke-width="3"/>
+<path d="M26 17 L28.6 23.3 L38 25 L28.6 26.7 L26 33 L23.4 26.7 L14 25 L23.4 23.3 Z" fill="#f0c96a" stroke="{INK}" stroke-width="1.8" stroke-linejoin="round"/>
+<path d="M9 21 Q14 15.5 24 14.5" stroke="#ffffff" stroke-opacity="0.7" stroke-width="2.5" fill="none" stroke-linecap="round"/>
 </svg>""",
     "caption.svg": f"""<svg xmlns="http://www.w3.org/2000/svg" width="300" height="34" viewBox="0 0 300 34">
 <rect x="1.5" y="1.5" width="297" height="31" rx="15" fill="#7a4a2a" stroke="{INK}" stroke-width="3"/>

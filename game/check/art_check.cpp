@@ -4,6 +4,7 @@
 #include "engine/fakes.hpp"
 #include "engine/stage.hpp"
 #include "game/game.hpp"
+#include "game/graph/targets.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/services.hpp"
 #include "game/shell/ads.hpp"
@@ -136,6 +137,68 @@ struct Run {
         for (const auto& path : reach)
             if (auto* o = root().find(path); !o || !o->shown())
                 report(path, "must show and take presses here, and does not show");
+    }
+
+    // Nothing a tap reaches lies much under the banner, which covers the foot of the stage
+    // while the game is in play.
+    void clearOfBanner() {
+        const std::vector<engine::Rect> strips = bannerStrips();
+        for (const graph::Area& a : graph::tappableAreas(*stage)) {
+            double under = 0;
+            for (const engine::Rect& s : strips) {
+                engine::Rect both = a.rect.intersected(s);
+                if (!both.empty() && a.rect.w > 0 && a.rect.h > 0)
+                    under = std::max(under, both.w * both.h / (a.rect.w * a.rect.h));
+            }
+            if (under <= kMostUnderBanner) continue;
+            char text[120];
+            std::snprintf(text, sizeof text,
+                          "lies %.0f%% under the banner strip; at most %.0f%% may", under * 100,
+                          kMostUnderBanner * 100);
+            report(a.path, text);
+        }
+    }
+    // What an object offers once it has been used lies where it rests ("a3") or after its
+    // second animation ("a5"): each object of the view is shown there in turn, as a game
+    // that continues after the use shows it, and looked at for the banner.
+    void atRest() {
+        // By path: a jump may drop the clips inside the one that moved.
+        std::vector<std::string> objects;
+        std::function<void(engine::Clip&)> walk = [&](engine::Clip& c) {
+            if (c.frameOfLabel("a3") > 0) objects.push_back(c.path());
+            for (const auto& ch : c.children())
+                if (auto* cc = ch->asClip()) walk(*cc);
+        };
+        walk(root());
+        const std::string was = where;
+        for (const std::string& path : objects)
+            for (const char* rest : {"a3", "a5"}) {
+                auto* found = root().find(path);
+                engine::Clip* o = found ? found->asClip() : nullptr;
+                if (!o || o->frameOfLabel(rest) == 0) continue;
+                where = was + ", " + path + " at \"" + rest + "\"";
+                watched([&] { o->gotoAndStop(rest); });
+                clearOfBanner();
+            }
+        where = was;
+    }
+
+    // A fifth under the strip still leaves most of a thing to see and tap.
+    static constexpr double kMostUnderBanner = 0.2;
+
+    // Where the art's banner strips stand: each as large as its clip draws, at the foot of
+    // the stage and centred, where the game asks the ad network for its banners.
+    std::vector<engine::Rect> bannerStrips() const {
+        std::vector<engine::Rect> out;
+        const engine::Library& lib = stage->library();
+        for (const char* name : {"HouseBannerSmart", "HouseBannerStandard"}) {
+            const engine::ClipClass* cls = lib.find(name);
+            if (!cls) continue;
+            engine::Rect b = engine::Clip::create(*stage, *cls, "banner")->contentBounds();
+            if (b.empty()) continue;
+            out.push_back({(lib.stageWidth() - b.w) / 2, lib.stageHeight() - b.h, b.w, b.h});
+        }
+        return out;
     }
 };
 
@@ -278,6 +341,7 @@ std::vector<ArtFinding> checkGameArt(const std::shared_ptr<const engine::Library
             if (r.ads()) r.ads()->gametimeStart = true;
             r.go(label);
             r.controls();
+            r.clearOfBanner();
             if (auto* dor = r.root().find(std::string(room.wrapper) + ".dor"))
                 if (auto* c = dor->asClip())
                     while (c->child("m" + std::to_string(spots + 1))) ++spots;
@@ -293,6 +357,8 @@ std::vector<ArtFinding> checkGameArt(const std::shared_ptr<const engine::Library
             MyVar::TopCount = n;
             r.go(label);
             r.controls();
+            r.clearOfBanner();
+            r.atRest();
         }
     }
     {
@@ -311,6 +377,7 @@ std::vector<ArtFinding> checkGameArt(const std::shared_ptr<const engine::Library
             if (auto* p = r.root().clip("panel")) p->gotoAndStop(k);
         });
         r.controls();
+        r.clearOfBanner();
     }
     {
         Run r(library, "end screen", out);

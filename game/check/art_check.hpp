@@ -6,7 +6,9 @@
 // - a control (a child named like a button: "...btn", "...Btn", "...btns", or a bar arrow
 //   "..._Arr") that shows but has nothing armed on it, or that another clip covers;
 // - an item icon whose drawing spills out of its bar slot, and a bar whose first and last
-//   slots do not sit the same distance from its arrows.
+//   slots do not sit the same distance from its arrows;
+// - in play (a room, a close-up, the panel), anything a tap reaches that lies more than a
+//   fifth under the banner strip the art draws at the foot of the stage.
 #include "engine/geometry.hpp"
 #include "engine/library.hpp"
 

@@ -49,8 +49,8 @@ TEST(RecordReplay, AGamePlayedInTheWindowReplaysHeadlessToTheSameHash) {
     std::string script = slurp(record);
     ASSERT_NE(script.find("\nexpect hash "), std::string::npos) << script;
     // The click on the rope: down and up, a turn apart when the machine is loaded.
-    EXPECT_TRUE(std::regex_search(
-        script, std::regex("\ndown 300 432\n(wait [0-9]+[^\n]*\n)?up 300 432\n")))
+    EXPECT_TRUE(
+        std::regex_search(script, std::regex("\ndown 300 414\n(wait [0-9]+[^\n]*\n)?up 300 414\n")))
         << script;
     // The clicks reached the game: the rope was picked up. (A machine without a network
     // freezes the game behind the no-connection popup; its record must replay all the same.)

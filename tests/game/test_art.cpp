@@ -161,6 +161,50 @@ TEST(ArtCheck, CatchesArtThatTheCodeCannotReach) {
          "nothing is armed on it"},
         // The lower arrow moved up over the last slot.
         {"clips/hud.json", R"("y": 408.3)", R"("y": 398)", "pannals", "must match"},
+        // The stone lying at the foot of the workshop again, half under the banner.
+        {"clips/room_f2.json",
+         R"("name": "stone",
+                  "clip": "Item14",
+                  "x": 318,
+                  "y": 412)",
+         R"("name": "stone",
+                  "clip": "Item14",
+                  "x": 318,
+                  "y": 440)",
+         "dor3.dor.stone", "under the banner strip"},
+        // The hall's close-up back button sunk to where the banner covers a third of it.
+        {"clips/room_main.json",
+         R"("name": "Down_btn",
+                  "clip": "BackBtn",
+                  "x": 440,
+                  "y": 418)",
+         R"("name": "Down_btn",
+                  "clip": "BackBtn",
+                  "x": 440,
+                  "y": 440)",
+         "dor1.Down_btn", "under the banner strip"},
+        // The matches that the fireplace offers once the torch is lit, sunk under the banner:
+        // found with the fireplace shown at rest after its use.
+        {"clips/room_f4.json",
+         R"("name": "fire",
+                  "clip": "Item27",
+                  "x": 622,
+                  "y": 408)",
+         R"("name": "fire",
+                  "clip": "Item27",
+                  "x": 622,
+                  "y": 440)",
+         "dor5.dor.m1.box.fire", "under the banner strip"},
+        // A taller banner drawn in the art (its badge standing above the strip) covers the
+        // back button where it now stands: the strip is measured from the art.
+        {"clips/services.json",
+         R"("name": "badge",
+     "x": 6,
+     "y": 6)",
+         R"("name": "badge",
+     "x": 6,
+     "y": -40)",
+         "dor1.Down_btn", "under the banner strip"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);

@@ -11,13 +11,13 @@ win=$(xdotool search --sync --onlyvisible --name 'Six Rooms' | head -1)
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep "$3"; }
 # The intro holds 5 s and plays 9 s before the title.
 sleep 18
-click 592 265 1.5  # play_btn
+click 592 346 1.5  # play_btn
 click 612 443 2    # next_btns: the first room
 click 760 240 2    # Right_btn: to f1
-click 300 432 2    # the rope lying in f1: into the bar
+click 300 414 2    # the rope lying in f1: into the bar
 click 660 349 1.2  # spot m3: its close-up
 xdotool mousemove --window "$win" 400 300
 sleep 0.3
-click 440 440 1    # the back button
+click 440 418 1    # the back button
 kill -TERM "$game"
 wait "$game"
