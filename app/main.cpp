@@ -434,7 +434,10 @@ int writeCoverage(const engine::Library& art, const std::string& dir) {
 // `--check-targets`: plays the solver's road headless, with a store in memory so that no saved
 // game is touched, and checks every touch target it shows; exits 1 on a finding that the known
 // list does not hold.
-int checkTargets(const std::shared_ptr<engine::Library>& library, const std::string& knownFile) {
+// The findings a library's designers accepted: `--known FILE`, else the list the library keeps
+// beside its clips (`targets-known.txt`), which a library may go without.
+int checkTargets(const std::shared_ptr<engine::Library>& library, const std::string& knownFile,
+                 bool knownAsked) {
     game::graph::Model model(*library);
     auto solved = game::graph::solve(model, 0);
     if (!solved.finishable) {
@@ -484,8 +487,11 @@ int checkTargets(const std::shared_ptr<engine::Library>& library, const std::str
     }
     std::set<std::string> known;
     {
+        std::error_code ec;
         std::ifstream in(knownFile);
-        if (!in) {
+        if (!in && !knownAsked && !std::filesystem::exists(knownFile, ec)) {
+            std::cout << "no list of known findings at " << knownFile << ": every finding counts\n";
+        } else if (!in) {
             std::cerr << "sixrooms: cannot read the known findings " << knownFile << "\n";
             return 1;
         }
@@ -715,11 +721,10 @@ int main(int argc, char** argv) {
             return writeCoverage(*library, opt.coverage);
         case Mode::CheckTargets:
             return checkTargets(
-                library, !opt.known.empty()
-                             ? opt.known
-                             : (std::filesystem::path(SIXROOMS_ART_DIR).parent_path() / "tests" /
-                                "fixtures" / "targets-known.txt")
-                                   .string());
+                library,
+                !opt.known.empty() ? opt.known
+                                   : (std::filesystem::path(artDir) / "targets-known.txt").string(),
+                !opt.known.empty());
         case Mode::Headless:
             return headlessMode(library, opt);
         case Mode::Window:

@@ -77,6 +77,18 @@ TEST(TouchTargets, TheRoadPassesOnTheKnownListAndFailsOnANewFinding) {
     EXPECT_EQ(fresh, findings) << out;
     EXPECT_EQ(run("--known /nonexistent/targets.txt", out), 1);
     EXPECT_NE(out.find("cannot read the known findings"), std::string::npos) << out;
+
+    // The list belongs to the library: one without a list of its own has nothing known.
+    const auto bare = std::filesystem::temp_directory_path() /
+                      ("sixrooms-targets-art-" + std::to_string(::getpid()));
+    std::filesystem::copy(std::string(SIXROOMS_SOURCE_DIR) + "/art", bare,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(bare / "targets-known.txt");
+    EXPECT_EQ(run("--art '" + bare.string() + "'", out), 1) << out;
+    EXPECT_NE(out.find("no list of known findings at " + (bare / "targets-known.txt").string()),
+              std::string::npos)
+        << out;
+    std::filesystem::remove_all(bare);
 }
 
 }  // namespace
