@@ -47,6 +47,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 const char* kUsage =
@@ -653,6 +657,14 @@ int windowMode(const std::shared_ptr<engine::Library>& library, const Options& o
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Textures and rasters are large blocks made on one thread and freed on another. Left to
+    // itself the allocator raises its threshold for taking such blocks from the system after
+    // the first is freed, then keeps them in arenas it never gives back: a window made large
+    // and small again stayed 100 MB bigger. Fixed, every large block goes back when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+#endif
     Options opt;
     std::string error;
     Mode mode = Mode::Window;
