@@ -30,6 +30,13 @@ struct Raster {
 // Finds the inked part of premultiplied pixels and un-premultiplies it unless `premultiplied`.
 void settleRaster(Raster& r, bool premultiplied);
 
+// The rasteriser the build was made with (the desktop's SVG library, or the page's browser):
+// draws the picture's document at r.width x r.height into `r` and settles it.
+void rasterise(const engine::PictureAsset& picture, bool premultiplied, Raster& r);
+// A small document whose first rasterising sets up the fonts of documents with text; null
+// when the rasteriser has nothing to set up.
+const engine::PictureAsset* fontSetUpPicture();
+
 class RasterPool {
 public:
     struct Job;
