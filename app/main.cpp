@@ -82,7 +82,6 @@ const char* kUsage =
 constexpr engine::TimeMs kRoadMapAfter = 1000;
 
 // The player's settings, beside the save record and never inside it.
-constexpr const char* kSettingsName = "settings";
 
 struct Options {
     bool headless = false;
@@ -577,7 +576,8 @@ int windowMode(const std::shared_ptr<engine::Library>& library, const Options& o
     engine::FieldRegistry fields;
     frontend::MainQueue queue(frontend::wakeWindow);
     frontend::FileStore store;
-    frontend::FileStore settings(store.folder(), kSettingsName);
+    frontend::FileStore settings(store.folder(), frontend::FileStore::kSettingsName,
+                                 frontend::FileStore::kSettingsWhat);
     frontend::LinuxNetwork network(queue);
     frontend::SdlApplication app;
     frontend::SystemBrowser browser;
