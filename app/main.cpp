@@ -187,6 +187,11 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             out = a[++i];
+            // An empty value (a variable that was not set) would start a run on nothing.
+            if (out.empty()) {
+                error = a[i - 1] + " needs a value, not an empty text";
+                return false;
+            }
             return true;
         };
         if (a[i] == "--headless")
@@ -269,6 +274,12 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.art)) return false;
         } else if (a[i] == "--arch") {
             if (!value(o.arch)) return false;
+            // A device names its processor in a word ("ARM", "x86_64").
+            if (o.arch.size() > 64) {
+                error = "--arch needs the name of a processor architecture, not " +
+                        std::to_string(o.arch.size()) + " characters";
+                return false;
+            }
         } else if (a[i] == "--known") {
             if (!value(o.known)) return false;
         } else if (a[i] == "--coverage") {
@@ -319,6 +330,23 @@ bool pickMode(const Options& o, Mode& mode, std::string& error) {
         return false;
     }
     return true;
+}
+
+// Why the file cannot be a script; empty when it can.
+std::string scriptFileProblem(const std::string& path) {
+    // Far above any script: a recorded hour of play is a few megabytes.
+    constexpr std::uintmax_t kMostScriptBytes = 64u << 20;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec) return ec.message();
+    if (std::filesystem::is_directory(status)) return "it is a folder, not a script file";
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return ec.message();
+    if (size > kMostScriptBytes)
+        return "it is " + std::to_string(size >> 20) + " MB, more than a script's " +
+               std::to_string(kMostScriptBytes >> 20) + " MB";
+    return {};
 }
 
 // The game's own art: beside an installed binary, else the source tree it was built from.
@@ -674,12 +702,12 @@ int main(int argc, char** argv) {
         return error.empty() ? 0 : 2;
     }
 
-    if (!opt.script.empty()) {
-        // A folder opens as a stream that reads nothing: the run would pass having run nothing.
-        std::error_code ec;
-        if (std::filesystem::is_directory(opt.script, ec)) {
-            std::cerr << "sixrooms: cannot read script " << opt.script
-                      << ": it is a folder, not a script file\n";
+    // The script is read, not written (--solve writes its road there): only a file, and one of
+    // a script's size. A folder opens as a stream that reads nothing, so the run would pass
+    // having run nothing; a device (/dev/zero) or a pipe would be read for ever.
+    if (!opt.script.empty() && mode != Mode::Solve) {
+        if (std::string why = scriptFileProblem(opt.script); !why.empty()) {
+            std::cerr << "sixrooms: cannot read script " << opt.script << ": " << why << "\n";
             return 1;
         }
     }
