@@ -61,12 +61,12 @@ void measureInk(Raster& r) {
 
 RasterPool::RasterPool(unsigned threads) {
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-    // The first document with text in the process sets up the rasteriser's fonts: 10 ms and
-    // more, in whatever frame first shows one. A worker pays for it now, while the game starts;
-    // the thread that draws text then pays only for its own few milliseconds. Once a process:
-    // the set-up is the process's, and workers never draw text later.
+}
+
+void RasterPool::setUpFonts() {
+    // Once a process: the set-up is the process's, and workers never draw text later.
     static std::atomic<bool> fontsSetUp{false};
-    if (threads > 0 && !fontsSetUp.exchange(true))
+    if (!workers_.empty() && !fontsSetUp.exchange(true))
         if (const engine::PictureAsset* text = fontSetUpPicture())
             submit(*text, static_cast<int>(text->width), static_cast<int>(text->height), true,
                    false);

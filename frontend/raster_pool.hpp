@@ -51,6 +51,11 @@ public:
     // machinery is not to be shared between threads).
     std::shared_ptr<Job> submit(const engine::PictureAsset& picture, int width, int height,
                                 bool premultiplied, bool here);
+    // The first document with text in the process sets up the rasteriser's fonts: 10 ms and
+    // more, in whatever frame first shows one. Called once the first frame is up, a worker
+    // pays for it then; the thread that draws text later pays only for its own few
+    // milliseconds.
+    void setUpFonts();
     bool done(const Job& job) const;
     // The job's result; runs the job on this thread if no worker has taken it yet.
     Raster& wait(Job& job);

@@ -10,6 +10,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #ifndef __EMSCRIPTEN__
 #include <cairo.h>
 #endif
@@ -157,7 +160,14 @@ struct Renderer::Impl {
         return 0;  // the page draws pictures on its one thread
 #endif
         if (wanted >= 0) return static_cast<unsigned>(wanted);
+        // The cores this process may run on (a phone's big cores, or a pinned run), not the
+        // machine's: more workers than cores only take turns with the drawing thread.
         unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            cores = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
         return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
     }
 
@@ -278,14 +288,16 @@ struct Renderer::Impl {
             rasterDeadline =
                 Clock::now() +
                 std::chrono::microseconds(static_cast<std::int64_t>(options.rasterBudgetMs * 1000));
-            if (stage.foreseenSerial() != foreseenSerial) {
-                foreseenSerial = stage.foreseenSerial();
-                prepareForeseen(stage.foreseen());
-            }
             if (cache.pending()) takeFinished();
             drawObject(stage.root(), engine::Transform{}, 1.0);
             hideCovered();
             makeReady();
+            // What comes next is queued behind what this frame shows: on two cores, the
+            // first frame would otherwise wait for the title's pictures.
+            if (stage.foreseenSerial() != foreseenSerial) {
+                foreseenSerial = stage.foreseenSerial();
+                prepareForeseen(stage.foreseen());
+            }
         }
         std::vector<Damage::Drawn>& drawn = damage.frame();
         for (const Copy& c : copies)
@@ -310,6 +322,8 @@ struct Renderer::Impl {
             warmUp(stage);
         }
         stats.warming = cache.pending() || !warmClips.empty() || !warmPictures.empty();
+        // Not before: on two cores it would take one from the first frame's pictures.
+        if (shown && complete) pool.setUpFonts();
         return complete;
     }
 
