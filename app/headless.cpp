@@ -14,7 +14,6 @@
 namespace app {
 
 // The player's settings beside the save record, as in the window.
-constexpr const char* kSettingsName = "settings";
 
 struct HeadlessGame::Session {
     engine::Scheduler scheduler;
@@ -45,7 +44,15 @@ struct HeadlessGame::Session {
         } else {
             auto file = o.dataFolder.empty() ? std::make_unique<frontend::FileStore>()
                                              : std::make_unique<frontend::FileStore>(o.dataFolder);
-            settings = std::make_unique<frontend::FileStore>(file->folder(), kSettingsName);
+            auto settingsFile = std::make_unique<frontend::FileStore>(
+                file->folder(), frontend::FileStore::kSettingsName,
+                frontend::FileStore::kSettingsWhat);
+            // Written for real, so that a later run continues from them, but without waiting
+            // for the disk at every pick-up: a run of the whole game makes a hundred writes,
+            // and a run on the virtual clock has no player to lose a game to a power cut.
+            file->syncEachWrite(false);
+            settingsFile->syncEachWrite(false);
+            settings = std::move(settingsFile);
             store = std::move(file);
         }
         ads.available = videoAds.available = rating.available = !o.noAdverts;

@@ -47,6 +47,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 const char* kUsage =
@@ -78,7 +82,6 @@ const char* kUsage =
 constexpr engine::TimeMs kRoadMapAfter = 1000;
 
 // The player's settings, beside the save record and never inside it.
-constexpr const char* kSettingsName = "settings";
 
 struct Options {
     bool headless = false;
@@ -184,6 +187,11 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             out = a[++i];
+            // An empty value (a variable that was not set) would start a run on nothing.
+            if (out.empty()) {
+                error = a[i - 1] + " needs a value, not an empty text";
+                return false;
+            }
             return true;
         };
         if (a[i] == "--headless")
@@ -266,6 +274,12 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.art)) return false;
         } else if (a[i] == "--arch") {
             if (!value(o.arch)) return false;
+            // A device names its processor in a word ("ARM", "x86_64").
+            if (o.arch.size() > 64) {
+                error = "--arch needs the name of a processor architecture, not " +
+                        std::to_string(o.arch.size()) + " characters";
+                return false;
+            }
         } else if (a[i] == "--known") {
             if (!value(o.known)) return false;
         } else if (a[i] == "--coverage") {
@@ -316,6 +330,23 @@ bool pickMode(const Options& o, Mode& mode, std::string& error) {
         return false;
     }
     return true;
+}
+
+// Why the file cannot be a script; empty when it can.
+std::string scriptFileProblem(const std::string& path) {
+    // Far above any script: a recorded hour of play is a few megabytes.
+    constexpr std::uintmax_t kMostScriptBytes = 64u << 20;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec) return ec.message();
+    if (std::filesystem::is_directory(status)) return "it is a folder, not a script file";
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return ec.message();
+    if (size > kMostScriptBytes)
+        return "it is " + std::to_string(size >> 20) + " MB, more than a script's " +
+               std::to_string(kMostScriptBytes >> 20) + " MB";
+    return {};
 }
 
 // The game's own art: beside an installed binary, else the source tree it was built from.
@@ -579,7 +610,8 @@ int windowMode(const std::shared_ptr<engine::Library>& library, const Options& o
     engine::FieldRegistry fields;
     frontend::MainQueue queue(frontend::wakeWindow);
     frontend::FileStore store;
-    frontend::FileStore settings(store.folder(), kSettingsName);
+    frontend::FileStore settings(store.folder(), frontend::FileStore::kSettingsName,
+                                 frontend::FileStore::kSettingsWhat);
     frontend::LinuxNetwork network(queue);
     frontend::SdlApplication app;
     frontend::SystemBrowser browser;
@@ -646,8 +678,25 @@ int windowMode(const std::shared_ptr<engine::Library>& library, const Options& o
     window.firstFrameExit = opt.firstFrameExit;
     window.frameTimesFile = opt.frameTimes;
     window.redrawAll = opt.redrawAll;
-    window.afterFirstFrame = [&sound] { sound.openInBackground(); };
-    window.pictureMade = [&shapes](const engine::PictureAsset& p) { shapes.prepare(p); };
+    // The first frame's pictures have the processor to themselves: their hit shapes are made
+    // once it is up (no pointer is shown before), and the start-up advert's picture is loaded
+    // then too (measured on two cores: the first frame at 16 ms without it, 23 ms with it).
+    std::vector<const engine::PictureAsset*> shapesLater;
+    bool firstFrameUp = false;
+    pictures.hold(true);
+    window.afterFirstFrame = [&] {
+        firstFrameUp = true;
+        pictures.hold(false);
+        for (const engine::PictureAsset* p : shapesLater) shapes.prepare(*p);
+        shapesLater.clear();
+        sound.openInBackground();
+    };
+    window.pictureMade = [&](const engine::PictureAsset& p) {
+        if (firstFrameUp)
+            shapes.prepare(p);
+        else
+            shapesLater.push_back(&p);
+    };
     int status = frontend::runWindow(stage, scheduler, app, queue, window);
     if (roads.joinable()) roads.join();
     game::offerRoadMap(nullptr);
@@ -659,6 +708,14 @@ int windowMode(const std::shared_ptr<engine::Library>& library, const Options& o
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Textures and rasters are large blocks made on one thread and freed on another. Left to
+    // itself the allocator raises its threshold for taking such blocks from the system after
+    // the first is freed, then keeps them in arenas it never gives back: a window made large
+    // and small again stayed 100 MB bigger. Fixed, every large block goes back when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+#endif
     Options opt;
     std::string error;
     Mode mode = Mode::Window;
@@ -668,12 +725,12 @@ int main(int argc, char** argv) {
         return error.empty() ? 0 : 2;
     }
 
-    if (!opt.script.empty()) {
-        // A folder opens as a stream that reads nothing: the run would pass having run nothing.
-        std::error_code ec;
-        if (std::filesystem::is_directory(opt.script, ec)) {
-            std::cerr << "sixrooms: cannot read script " << opt.script
-                      << ": it is a folder, not a script file\n";
+    // The script is read, not written (--solve writes its road there): only a file, and one of
+    // a script's size. A folder opens as a stream that reads nothing, so the run would pass
+    // having run nothing; a device (/dev/zero) or a pipe would be read for ever.
+    if (!opt.script.empty() && mode != Mode::Solve) {
+        if (std::string why = scriptFileProblem(opt.script); !why.empty()) {
+            std::cerr << "sixrooms: cannot read script " << opt.script << ": " << why << "\n";
             return 1;
         }
     }

@@ -4,6 +4,7 @@
 // title is up; and the whole game's script headless, in simulated seconds a wall second.
 #include "bench/game_fixture.hpp"
 #include "bench/icon_scene.hpp"
+#include "bench/process.hpp"
 #include "bench/raw_sdl.hpp"
 #include "engine/automation.hpp"
 #include "engine/fakes.hpp"
@@ -15,9 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,20 +29,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+using bench::Clock;
+using bench::msSince;
 
 // --- Frames of N pictures ---------------------------------------------------------------
 
 // Both draw into the same software renderer on a surface in memory; copies are flushed
-// inside the timing, so the blits are counted, not just queued.
+// inside the timing, so the blits are counted, not just queued. The engine side redraws the
+// whole stage each frame (an opaque 800 x 480 ground, then the icons, alpha-blended); it
+// clears nothing, since the ground covers every pixel. The bare side copies the same textures
+// to the same places, and does not clear either: both do the same work, pixel for pixel.
 void BM_DrawPair(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     bench::IconScene scene(count);
@@ -77,7 +73,7 @@ void BM_DrawPair(benchmark::State& state) {
             SDL_RenderFlush(sdl);
             double e = msSince(t0);
             auto t1 = Clock::now();
-            raw::drawFrame(sdl, sprites);
+            raw::drawFrame(sdl, sprites, /*clear=*/false);
             SDL_RenderFlush(sdl);
             double r = msSince(t1);
             engineMs += e;
@@ -122,61 +118,8 @@ BENCHMARK(BM_WholeGameHeadless)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // --- Start-up and memory: the program against the bare one ------------------------------
 
-struct Run {
-    bool ok = false;
-    std::string out;
-    double firstFrameMs = -1;  // from the spawn to "first frame" arriving on its output
-    double peakMiB = 0;        // the most it was resident, as last read while it ran
-};
-
-// The peak resident set of a running process (VmHWM), or 0 once it is gone.
-double peakResidentMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
-    return 0;
-}
-
-Run spawn(const std::vector<std::string>& args) {
-    Run run;
-    int fds[2];
-    if (pipe(fds) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    auto start = Clock::now();
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return run;
-    }
-    // Read the output as it comes, and the memory every 20 ms meanwhile.
-    pollfd pfd{fds[0], POLLIN, 0};
-    char buf[256];
-    for (;;) {
-        int ready = poll(&pfd, 1, 20);
-        if (double m = peakResidentMiB(pid); m > 0) run.peakMiB = m;
-        if (ready <= 0) continue;
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        run.out.append(buf, static_cast<std::size_t>(n));
-        if (run.firstFrameMs < 0 && run.out.find("first frame ") != std::string::npos)
-            run.firstFrameMs = msSince(start);
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
+using bench::Run;
+using bench::spawn;
 
 // What the engine puts on screen, as lines for raw_first_frame: each visible picture's file,
 // its document size, its place in pixels and its alpha. Masks and texts are left out.
@@ -221,7 +164,7 @@ struct Screens {
         std::ofstream f(title);
         drawList(g.stage->root(), {}, 1, f);
         std::ofstream script(dir / "title.run");
-        script << "waitfor root.label \"playpage\" 15000\nwait 500\n";
+        script << "waitfor root.label \"playpage\" 30000\nprint title\nwait 1000\n";
     }
     ~Screens() {
         std::error_code ec;
@@ -242,7 +185,7 @@ void BM_StartToFirstFramePair(benchmark::State& state) {
     double engineMs = 0, rawMs = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(data);
-        Run e = spawn({SIXROOMS_BINARY, "--first-frame-exit"});
+        Run e = spawn({bench::gameBinary(), "--first-frame-exit"});
         Run r = spawn({RAW_FIRST_FRAME, screens.first});
         if (!e.ok || e.firstFrameMs < 0) return state.SkipWithError(("game: " + e.out).c_str());
         if (!r.ok || r.firstFrameMs < 0) return state.SkipWithError(("bare: " + r.out).c_str());
@@ -256,30 +199,46 @@ void BM_StartToFirstFramePair(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFramePair)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// The program kept running until its title is up (about five seconds of intro) and half a
-// second more, against the bare program drawing the title's pictures and staying as long;
-// the most either was resident.
-void BM_ResidentAfterTitlePair(benchmark::State& state) {
+// Resident at the same moment on both sides, with the same work on screen: the title, half a
+// second after it was drawn. The game plays its intro first (about fourteen seconds, from the
+// start to the title), without adverts so that nothing stands over the title; it prints
+// "title" once the title is its screen, and its resident set is read 500 ms later. The bare
+// program rasterises the title's pictures, draws them, prints "first frame" and stays up a
+// second; its resident set is read 500 ms after that line. Each side's peak is shown too.
+void BM_ResidentAtTheTitlePair(benchmark::State& state) {
     static Screens screens;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     auto data = std::filesystem::path(screens.title).parent_path() / "data";
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    double engineMiB = 0, rawMiB = 0;
+    double engineMiB = 0, rawMiB = 0, enginePeak = 0, rawPeak = 0;
+    // The resident set 500 ms after `line` first showed on the output.
+    auto residentAfter = [](const char* line, double& out) {
+        return [line, &out, seen = -1.0](pid_t pid, double ms, const std::string& text) mutable {
+            if (seen < 0 && text.find(line) != std::string::npos) seen = ms;
+            if (seen >= 0 && out == 0 && ms - seen >= 500) out = bench::statusMiB(pid, "VmRSS:");
+        };
+    };
     for (auto _ : state) {
         auto start = Clock::now();
-        Run e = spawn({SIXROOMS_BINARY, "--script", screens.titleScript()});
-        Run r = spawn({RAW_FIRST_FRAME, screens.title, "500"});
-        if (!e.ok) return state.SkipWithError(("game: " + e.out).c_str());
-        if (!r.ok) return state.SkipWithError(("bare: " + r.out).c_str());
-        engineMiB = std::max(engineMiB, e.peakMiB);
-        rawMiB = std::max(rawMiB, r.peakMiB);
+        double e = 0, r = 0;
+        Run game = spawn({bench::gameBinary(), "--no-adverts", "--script", screens.titleScript()},
+                         residentAfter("title", e));
+        Run bare = spawn({RAW_FIRST_FRAME, screens.title, "1000"}, residentAfter("first frame", r));
+        if (!game.ok || !(e > 0)) return state.SkipWithError(("game: " + game.out).c_str());
+        if (!bare.ok || !(r > 0)) return state.SkipWithError(("bare: " + bare.out).c_str());
+        engineMiB = std::max(engineMiB, e);
+        rawMiB = std::max(rawMiB, r);
+        enginePeak = std::max(enginePeak, game.peakMiB);
+        rawPeak = std::max(rawPeak, bare.peakMiB);
         state.SetIterationTime(msSince(start) / 1000);
     }
     state.counters["engine_MiB"] = engineMiB;
     state.counters["raw_MiB"] = rawMiB;
     state.counters["ratio"] = engineMiB / rawMiB;
+    state.counters["engine_peak_MiB"] = enginePeak;
+    state.counters["raw_peak_MiB"] = rawPeak;
 }
-BENCHMARK(BM_ResidentAfterTitlePair)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentAtTheTitlePair)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -60,10 +60,13 @@ struct Sprite {
     Uint8 alpha;
 };
 
-// One frame: cleared, every sprite copied in order (no present).
-inline void drawFrame(SDL_Renderer* r, const std::vector<Sprite>& sprites) {
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+// One frame: cleared (unless `clear` is false: the first sprite covers the target), every
+// sprite copied in order (no present).
+inline void drawFrame(SDL_Renderer* r, const std::vector<Sprite>& sprites, bool clear = true) {
+    if (clear) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+    }
     for (const Sprite& s : sprites) {
         SDL_SetTextureAlphaMod(s.texture, s.alpha);
         SDL_RenderCopy(r, s.texture, nullptr, &s.rect);

@@ -491,9 +491,15 @@ std::string ScriptRunner::doSet(const std::vector<std::string>& t, const std::st
     if (!host_.fields->set(t[2], *v)) return "field " + t[2] + " cannot be set";
     // A field keeps its value when it cannot hold the new one (a number too large for it,
     // a text for a flag): reading it back tells the script that nothing was set.
-    if (auto now = host_.fields->get(t[2]); now && *now != *v)
-        return "field " + t[2] + " cannot hold " + v->toString() + " (it holds " + now->toString() +
-               ")";
+    if (auto now = host_.fields->get(t[2]); now && *now != *v) {
+        // A value pasted by mistake can be a megabyte long: the message shows its start.
+        constexpr std::size_t kShown = 40;
+        std::string given = v->toString();
+        if (given.size() > kShown)
+            given =
+                given.substr(0, kShown) + "... (" + std::to_string(given.size()) + " characters)";
+        return "field " + t[2] + " cannot hold " + given + " (it holds " + now->toString() + ")";
+    }
     return {};
 }
 
@@ -622,6 +628,8 @@ int ScriptRunner::run(std::istream& in, std::ostream& err, const std::string& fi
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Editors that save UTF-8 with a byte-order mark put it before the first command.
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         std::string problem;
         std::string command = trim(line.substr(0, line.find('#')));
         if (!ended.empty() && ((command == "restart" && host_.restart) ||

@@ -11,6 +11,7 @@ void HitShapes::setSource(ShapeSource* source) {
     if (source == source_) return;
     source_ = source;
     shapes_.clear();
+    samples_ = 0;
 }
 
 std::pair<int, int> HitShapes::maskSize(const PictureAsset& picture) {
@@ -19,8 +20,12 @@ std::pair<int, int> HitShapes::maskSize(const PictureAsset& picture) {
 }
 
 const HitShapes::Shape& HitShapes::shape(const PictureAsset& picture) const {
+    ++asks_;
     auto it = shapes_.find(&picture);
-    if (it != shapes_.end()) return it->second;
+    if (it != shapes_.end()) {
+        it->second.lastAsked = asks_;
+        return it->second;
+    }
     Shape s;
     if (source_ && picture.width > 0 && picture.height > 0) {
         auto [w, h] = maskSize(picture);
@@ -36,7 +41,24 @@ const HitShapes::Shape& HitShapes::shape(const PictureAsset& picture) const {
             if (s.whole) s.solid.clear();
         }
     }
-    return shapes_.emplace(&picture, std::move(s)).first->second;
+    s.lastAsked = asks_;
+    samples_ += s.solid.size();
+    const Shape& kept = shapes_.emplace(&picture, std::move(s)).first->second;
+    if (samples_ > kKeptSamples) forgetOldest(&picture);
+    return kept;
+}
+
+void HitShapes::forgetOldest(const PictureAsset* keep) const {
+    while (samples_ > kKeptSamples) {
+        auto oldest = shapes_.end();
+        for (auto it = shapes_.begin(); it != shapes_.end(); ++it)
+            if (it->first != keep && !it->second.solid.empty() &&
+                (oldest == shapes_.end() || it->second.lastAsked < oldest->second.lastAsked))
+                oldest = it;
+        if (oldest == shapes_.end()) return;
+        samples_ -= oldest->second.solid.size();
+        shapes_.erase(oldest);
+    }
 }
 
 bool HitShapes::known(const PictureAsset& picture) const {

@@ -9,6 +9,7 @@
 // the masks, every picture.
 #include "engine/geometry.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -56,6 +57,10 @@ public:
     // The samples of a picture's mask, as asked of the source: one per picture unit, capped.
     static std::pair<int, int> maskSize(const PictureAsset& picture);
 
+    // Kept shapes, in samples: past this many, the least recently asked are forgotten and
+    // made again when next asked. A few screens' worth of the stage's units.
+    static constexpr std::size_t kKeptSamples = 8u * 800 * 480;
+
     void setSource(ShapeSource* source);
     ShapeSource* source() const { return source_; }
 
@@ -71,11 +76,15 @@ private:
         int width = 0, height = 0;
         bool whole = true;  // nothing drawn, or nothing known: the rectangle takes presses
         std::vector<bool> solid;
+        std::uint64_t lastAsked = 0;
     };
     const Shape& shape(const PictureAsset& picture) const;
+    void forgetOldest(const PictureAsset* keep) const;
 
     ShapeSource* source_ = nullptr;
     mutable std::map<const PictureAsset*, Shape> shapes_;
+    mutable std::size_t samples_ = 0;  // in the shapes kept
+    mutable std::uint64_t asks_ = 0;
 };
 
 }  // namespace engine

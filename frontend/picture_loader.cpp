@@ -309,12 +309,20 @@ void CurlPictureLoader::load(const std::string& address,
     wake_.notify_one();
 }
 
+void CurlPictureLoader::hold(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = held;
+    }
+    wake_.notify_all();
+}
+
 void CurlPictureLoader::work() {
     for (;;) {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            wake_.wait(lock, [this] { return stopping_ || (!held_ && !jobs_.empty()); });
             if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();

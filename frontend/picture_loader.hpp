@@ -38,6 +38,10 @@ public:
     void load(const std::string& address,
               std::function<void(const engine::LoadedPicture&)> done) override;
 
+    // While held, loads wait: the window holds them until its first frame is up, so that an
+    // advert's picture asked for at the start does not take a core from it.
+    void hold(bool held);
+
 private:
     struct Job {
         std::string address;
@@ -51,6 +55,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
+    bool held_ = false;
     std::atomic<bool> stopping_{false};
     std::thread worker_;
 };

@@ -2,12 +2,6 @@
 
 #include "frontend/job_queue.hpp"
 
-#ifdef __EMSCRIPTEN__
-#include "web/svg_raster.hpp"
-#else
-#include "frontend/svg_raster.hpp"
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -67,22 +61,15 @@ void measureInk(Raster& r) {
 
 RasterPool::RasterPool(unsigned threads) {
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-#ifndef __EMSCRIPTEN__
-    // The first document with text in the process reads the font configuration and loads the
-    // fonts: 10 ms and more, in whatever frame first shows one. A worker pays for it now, while
-    // the game starts; the thread that draws text then pays only for its own few milliseconds.
-    // Once a process: the configuration is the process's, and workers never draw text later.
+}
+
+void RasterPool::setUpFonts() {
+    // Once a process: the set-up is the process's, and workers never draw text later.
     static std::atomic<bool> fontsSetUp{false};
-    if (threads > 0 && !fontsSetUp.exchange(true)) {
-        engine::PictureAsset text;
-        text.name = "font set-up";
-        text.svg =
-            "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><text x='0' y='8' "
-            "font-family='DejaVu Sans, sans-serif' font-weight='bold' font-size='8'>1</text></svg>";
-        text.width = text.height = 8;
-        submit(text, 8, 8, true, false);
-    }
-#endif
+    if (!workers_.empty() && !fontsSetUp.exchange(true))
+        if (const engine::PictureAsset* text = fontSetUpPicture())
+            submit(*text, static_cast<int>(text->width), static_cast<int>(text->height), true,
+                   false);
 }
 
 RasterPool::~RasterPool() {
@@ -159,56 +146,8 @@ void settleRaster(Raster& r, bool premultiplied) {
     r.status = Raster::Status::Ready;
 }
 
-#ifdef __EMSCRIPTEN__
 void RasterPool::run(Job& job) {
-    // The browser draws it, straight alpha already.
-    Raster& r = job.result;
-    std::vector<unsigned char> rgba;
-    switch (web::rasterisePicture(job.picture.name, job.picture.svg, r.width, r.height, rgba,
-                                  r.error)) {
-        case web::Raster::Waiting:
-            r.status = Raster::Status::Later;
-            return;
-        case web::Raster::Failed:
-            r.status = Raster::Status::Broken;
-            return;
-        case web::Raster::Ready:
-            break;
-    }
-    r.pixels.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
-    for (std::size_t i = 0; i < r.pixels.size(); ++i) {
-        const unsigned char* p = &rgba[i * 4];
-        r.pixels[i] =
-            std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-    }
-    settleRaster(r, true);
+    rasterise(job.picture, job.premultiplied, job.result);
 }
-#else
-void RasterPool::run(Job& job) {
-    Raster& r = job.result;
-    RsvgHandle* handle = parseSvg(job.picture, r.error);
-    if (!handle) {
-        r.status = Raster::Status::Broken;
-        return;
-    }
-    cairo_surface_t* surface =
-        rasteriseSvg(handle, job.picture, r.width, r.height, CAIRO_FORMAT_ARGB32, r.error);
-    g_object_unref(handle);
-    if (!surface) {
-        // No reason given: only memory for this size was lacking; do not give up on it.
-        r.status = r.error.empty() ? Raster::Status::Later : Raster::Status::Broken;
-        return;
-    }
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    r.pixels.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
-    for (int y = 0; y < r.height; ++y)
-        std::memcpy(r.pixels.data() + static_cast<std::size_t>(y) * r.width,
-                    data + static_cast<std::ptrdiff_t>(y) * stride,
-                    static_cast<std::size_t>(r.width) * 4);
-    cairo_surface_destroy(surface);
-    settleRaster(r, job.premultiplied);
-}
-#endif
 
 }  // namespace frontend

@@ -30,6 +30,13 @@ struct Raster {
 // Finds the inked part of premultiplied pixels and un-premultiplies it unless `premultiplied`.
 void settleRaster(Raster& r, bool premultiplied);
 
+// The rasteriser the build was made with (the desktop's SVG library, or the page's browser):
+// draws the picture's document at r.width x r.height into `r` and settles it.
+void rasterise(const engine::PictureAsset& picture, bool premultiplied, Raster& r);
+// A small document whose first rasterising sets up the fonts of documents with text; null
+// when the rasteriser has nothing to set up.
+const engine::PictureAsset* fontSetUpPicture();
+
 class RasterPool {
 public:
     struct Job;
@@ -44,6 +51,11 @@ public:
     // machinery is not to be shared between threads).
     std::shared_ptr<Job> submit(const engine::PictureAsset& picture, int width, int height,
                                 bool premultiplied, bool here);
+    // The first document with text in the process sets up the rasteriser's fonts: 10 ms and
+    // more, in whatever frame first shows one. Called once the first frame is up, a worker
+    // pays for it then; the thread that draws text later pays only for its own few
+    // milliseconds.
+    void setUpFonts();
     bool done(const Job& job) const;
     // The job's result; runs the job on this thread if no worker has taken it yet.
     Raster& wait(Job& job);

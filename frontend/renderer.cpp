@@ -3,11 +3,16 @@
 #include "engine/text_layout.hpp"
 
 #include "engine/library.hpp"
+#include "frontend/damage.hpp"
 #include "frontend/font.hpp"
 #include "frontend/raster_pool.hpp"
+#include "frontend/texture_cache.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #ifndef __EMSCRIPTEN__
 #include <cairo.h>
 #endif
@@ -39,81 +44,21 @@ constexpr std::size_t kMaxFonts = 8;
 // Texts laid out and kept; past this many (a clock's every second) they are laid out afresh.
 constexpr std::size_t kMaxLayouts = 512;
 
-struct IRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    IRect intersected(const IRect& o) const {
-        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-    }
-    bool intersects(const IRect& o) const { return !intersected(o).empty(); }
-    bool operator==(const IRect&) const = default;
-    SDL_Rect sdl() const { return {x0, y0, x1 - x0, y1 - y0}; }
-};
-
-// Edges are rounded rather than sizes, so that pictures laid edge to edge in the art stay edge
-// to edge on screen at any window size.
-int edge(double v) {
-    if (!(v > -1e9)) return -1000000000;
-    if (!(v < 1e9)) return 1000000000;
-    return static_cast<int>(std::lround(v));
+SDL_Rect sdl(const IRect& r) {
+    return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
 }
 
 Uint8 alphaByte(double a) {
     return static_cast<Uint8>(std::lround(std::clamp(a, 0.0, 1.0) * 255.0));
 }
 
-// A rectangle that covers `inner` completely.
-bool covers(const IRect& outer, const IRect& inner) {
-    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 &&
-           outer.y1 >= inner.y1;
-}
-
-std::int64_t area(const IRect& r) {
-    return static_cast<std::int64_t>(r.x1 - r.x0) * (r.y1 - r.y0);
-}
-
 }  // namespace
 
+// The drawing: the display tree walked into copies of textures, the copies hidden under opaque
+// ones left out, and the places the damage names repainted from them.
 struct Renderer::Impl {
-    struct PictureKey {
-        const engine::PictureAsset* asset;
-        int w, h;
-        auto operator<=>(const PictureKey&) const = default;
-    };
-    struct PictureEntry {
-        SDL_Texture* texture = nullptr;  // null when nothing of the picture shows
-        std::string name;                // guards against a freed asset's address being reused
-        std::size_t bytes = 0;
-        std::uint64_t lastUsed = 0;
-        int w = 0, h = 0;  // the size it was rasterised at
-        // The texture holds only the inked part of the raster: blending the empty margins of
-        // a picture costs as much as blending its ink on the software renderer.
-        IRect ink;
-        bool opaque = false;                   // the ink covers what lies below completely
-        std::shared_ptr<RasterPool::Job> job;  // being rasterised; no texture yet
-        bool retry = false;          // could not be made this time: dropped at the end of the frame
-        std::uint64_t serial = 0;    // of the texture: a freed texture's address can come back
-        int drawnW = 0, drawnH = 0;  // the size it was last drawn at
-    };
-    struct TextKey {
-        std::string text;
-        int size;
-        std::uint32_t color;
-    };
-    // Looks texts up by a view of the line, so that finding a line's texture copies nothing.
-    struct TextKeyLess {
-        using is_transparent = void;
-        template <class A, class B>
-        bool operator()(const A& a, const B& b) const {
-            const std::string_view at = a.text, bt = b.text;
-            return std::tie(a.size, a.color, at) < std::tie(b.size, b.color, bt);
-        }
-    };
-    struct TextKeyView {
-        std::string_view text;
-        int size;
-        std::uint32_t color;
-    };
+    using PictureKey = TextureCache::PictureKey;
+    using PictureEntry = TextureCache::PictureEntry;
     // A copy to make this frame, collected first so that copies hidden under opaque pictures
     // drawn later can be left out.
     struct Copy {
@@ -130,21 +75,6 @@ struct Renderer::Impl {
         bool waitless = false;            // the stand-in serves at once if it is not made yet
         std::uint64_t serial = 0;         // the texture's
     };
-    // What a copy put where, as the next frame compares it: equal copies in the same order
-    // leave the same pixels.
-    struct Drawn {
-        std::uint64_t serial;
-        IRect dest, seen;
-        Uint8 alpha, flip;
-        bool operator==(const Drawn&) const = default;
-    };
-    struct TextEntry {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
-        std::size_t bytes = 0;
-        std::uint64_t lastUsed = 0;
-        std::uint64_t serial = 0;
-    };
     struct Font {
         TTF_Font* font = nullptr;
         std::uint64_t lastUsed = 0;
@@ -158,8 +88,6 @@ struct Renderer::Impl {
     bool ttfReady = false;
     int maxTextureW = kMaxRasterSide, maxTextureH = kMaxRasterSide;
 
-    std::map<PictureKey, PictureEntry> pictures;
-    std::map<TextKey, TextEntry, TextKeyLess> texts;
     struct LayoutKey {
         std::string text;
         int size;
@@ -189,36 +117,24 @@ struct Renderer::Impl {
     };
     std::map<LayoutKey, Layout, LayoutLess> layouts;
     std::map<int, Font> fonts;
-    std::set<std::string> reported;        // each failure is told once
-    std::set<std::string> brokenPictures;  // by name: never tried again
-    std::size_t bytes = 0;
-    std::uint64_t serial = 0;
 
     // Per draw.
     double kx = 1, ky = 1;
     IRect output;
     IRect clip;
+    std::size_t budget = 0;  // of the cache, for the output's size
     Clock::time_point rasterDeadline;
     int rasterisedThisFrame = 0;
     bool complete = true;
     std::vector<Copy> copies;  // kept from frame to frame for its capacity
 
-    // Redrawing only what changed: the output keeps its pixels from one draw to the next (the
-    // software renderer draws into memory that stays), so a frame repaints the places where
-    // its copies differ from the last frame's and leaves the rest as it is.
-    bool keepsPixels = false;
-    bool redrawAll = true;     // the next draw repaints everything
-    IRect lastPlace;           // the stage's place on the output at the last draw
-    bool barsPainted = false;  // the last draw painted the bars beside the stage
-    std::uint64_t textureSerial = 0;
-    std::vector<Drawn> drawn, lastDrawn;
-    std::vector<std::uint16_t> common;  // lengths of the longest common runs, a table
-    std::vector<IRect> damage;
+    IRect lastPlace;                     // the stage's place on the output at the last draw
+    bool barsPainted = false;            // the last draw painted the bars beside the stage
     std::vector<PixelRect> damageRects;  // as handed out
 
     RasterPool pool;
-    std::size_t pending = 0;           // pictures being rasterised
-    std::size_t retries = 0;           // entries to drop at the end of the frame
+    TextureCache cache;
+    Damage damage;
     std::vector<PictureKey> inFlight;  // of the entries being rasterised, and a few done
     std::uint64_t foreseenSerial = 0;  // the stage's word on what comes, last taken
 
@@ -244,16 +160,50 @@ struct Renderer::Impl {
         return 0;  // the page draws pictures on its one thread
 #endif
         if (wanted >= 0) return static_cast<unsigned>(wanted);
+        // The cores this process may run on (a phone's big cores, or a pinned run), not the
+        // machine's: more workers than cores only take turns with the drawing thread.
         unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            cores = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
         return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
     }
 
+    static bool softwareTarget(SDL_Renderer* r) {
+        SDL_RendererInfo info;
+        return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
+
+    static bool takesPremultiplied(SDL_Renderer* r, SDL_BlendMode blend) {
+#ifdef __EMSCRIPTEN__
+        (void)r, (void)blend;
+        return false;  // the browser hands out straight alpha
+#else
+        bool taken = false;
+        if (SDL_Texture* probe =
+                SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+            taken = SDL_SetTextureBlendMode(probe, blend) == 0;
+            SDL_DestroyTexture(probe);
+        }
+        return taken;
+#endif
+    }
+
+    // Cairo hands out premultiplied pixels. Renderers that take a custom blend mode blend
+    // them as they are; the others (software) get them un-premultiplied.
     Impl(SDL_Renderer* r, RendererOptions o)
-        : target(r), options(o), pool(workerCount(o.rasterWorkers)) {
-        // Made to their working size now, so that frames do not allocate them.
-        damage.reserve(16);
+        : target(r),
+          options(o),
+          premultipliedBlend(SDL_ComposeCustomBlendMode(
+              SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+              SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)),
+          pool(workerCount(o.rasterWorkers)),
+          cache(r),
+          damage(o.redrawChangesOnly && softwareTarget(r)) {
+        premultiplied = takesPremultiplied(r, premultipliedBlend);
         damageRects.reserve(16);
-        common.resize(64 * 64);
         ttfReady = TTF_Init() == 0;
         if (!ttfReady)
             std::fprintf(stderr, "sixrooms: cannot start font rendering: %s\n", TTF_GetError());
@@ -264,44 +214,18 @@ struct Renderer::Impl {
             if (info.max_texture_height > 0)
                 maxTextureH = std::min(maxTextureH, info.max_texture_height);
         }
-        // Cairo hands out premultiplied pixels. Renderers that take a custom blend mode blend
-        // them as they are; the others (software) get them un-premultiplied.
-        keepsPixels = options.redrawChangesOnly && SDL_GetRendererInfo(target, &info) == 0 &&
-                      (info.flags & SDL_RENDERER_SOFTWARE);
-        premultipliedBlend = SDL_ComposeCustomBlendMode(
-            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
-        if (SDL_Texture* probe = SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888,
-                                                   SDL_TEXTUREACCESS_STATIC, 1, 1)) {
-            premultiplied = SDL_SetTextureBlendMode(probe, premultipliedBlend) == 0;
-            SDL_DestroyTexture(probe);
-        }
-#ifdef __EMSCRIPTEN__
-        premultiplied = false;  // the browser hands out straight alpha
-#endif
     }
 
     ~Impl() {
-        clearCache();
+        cache.clear();
         for (auto& [size, f] : fonts) TTF_CloseFont(f.font);
         if (ttfReady) TTF_Quit();
     }
 
     void clearCache() {
-        for (auto& [k, e] : pictures)
-            if (e.texture) SDL_DestroyTexture(e.texture);
-        for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
-        pictures.clear();  // jobs still running finish on their own and are dropped
-        texts.clear();
+        cache.clear();
         layouts.clear();
-        bytes = 0;
-        pending = 0;
-        redrawAll = true;
-    }
-
-    void reportOnce(const std::string& what, const std::string& why) {
-        if (reported.insert(what).second)
-            std::fprintf(stderr, "sixrooms: %s cannot be drawn: %s\n", what.c_str(), why.c_str());
+        damage.invalidate();
     }
 
     IRect pixels(const engine::Rect& r) const {
@@ -314,13 +238,21 @@ struct Renderer::Impl {
         if (r == output) {
             SDL_RenderSetClipRect(target, nullptr);
         } else {
-            SDL_Rect s = r.sdl();
+            SDL_Rect s = sdl(r);
             SDL_RenderSetClipRect(target, &s);
         }
     }
 
+    // The cache's budget: a few screens' worth of pixels at the output's size, within the
+    // ceiling the options set.
+    std::size_t budgetFor(int w, int h) const {
+        double screens = options.cacheScreens * static_cast<double>(std::max(w, 0)) *
+                         static_cast<double>(std::max(h, 0)) * 4;
+        return static_cast<std::size_t>(std::min(static_cast<double>(options.cacheBytes), screens));
+    }
+
     bool draw(const engine::Stage& stage) {
-        ++serial;
+        cache.nextFrame();
         rasterisedThisFrame = 0;
         complete = true;
         int fullW = 0, fullH = 0;
@@ -332,20 +264,21 @@ struct Renderer::Impl {
         bool barred = place != IRect{0, 0, fullW, fullH};
         SDL_RenderSetViewport(target, nullptr);
         SDL_RenderSetClipRect(target, nullptr);
-        if (place != lastPlace || SDL_GetRenderTarget(target)) redrawAll = true;
+        if (place != lastPlace || SDL_GetRenderTarget(target)) damage.invalidate();
         lastPlace = place;
-        barsPainted = barred && (!keepsPixels || redrawAll);
+        barsPainted = barred && damage.whole();
         if (barsPainted) {
             SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
             SDL_RenderClear(target);
         }
         if (barred) {
-            SDL_Rect v = place.sdl();
+            SDL_Rect v = sdl(place);
             SDL_RenderSetViewport(target, &v);
         }
         int ow = place.x1 - place.x0, oh = place.y1 - place.y0;
         output = {0, 0, ow, oh};
         clip = output;
+        budget = budgetFor(ow, oh);
         SDL_RenderSetClipRect(target, nullptr);
         copies.clear();
         bool shown = stage.started() && ow > 0 && oh > 0 && stage.width() > 0 && stage.height() > 0;
@@ -355,39 +288,42 @@ struct Renderer::Impl {
             rasterDeadline =
                 Clock::now() +
                 std::chrono::microseconds(static_cast<std::int64_t>(options.rasterBudgetMs * 1000));
+            if (cache.pending()) takeFinished();
+            drawObject(stage.root(), engine::Transform{}, 1.0);
+            hideCovered();
+            makeReady();
+            // What comes next is queued behind what this frame shows: on two cores, the
+            // first frame would otherwise wait for the title's pictures.
             if (stage.foreseenSerial() != foreseenSerial) {
                 foreseenSerial = stage.foreseenSerial();
                 prepareForeseen(stage.foreseen());
             }
-            if (pending) takeFinished();
-            drawObject(stage.root(), engine::Transform{}, 1.0);
-            hideCovered();
-            makeReady();
         }
-        drawn.clear();
+        std::vector<Damage::Drawn>& drawn = damage.frame();
         for (const Copy& c : copies)
             if (!c.hidden) drawn.push_back({c.serial, c.dest, c.seen, c.alpha, c.flip});
-        findDamage();
-        for (const IRect& r : damage) paint(r);
+        const std::vector<IRect>& places = damage.find(output);
+        for (const IRect& r : places) paint(r);
         damageRects.clear();
         // Repainted places are told in the output's pixels; painted bars make it all.
         if (barsPainted)
             damageRects.push_back({0, 0, fullW, fullH});
         else
-            for (const IRect& r : damage)
+            for (const IRect& r : places)
                 damageRects.push_back({r.x0 + place.x0, r.y0 + place.y0, r.x1 - r.x0, r.y1 - r.y0});
         SDL_RenderSetClipRect(target, nullptr);
         if (barred) SDL_RenderSetViewport(target, nullptr);
         clip = output;
-        std::swap(drawn, lastDrawn);
-        stats.drawnLastFrame = lastDrawn.size();
+        stats.drawnLastFrame = damage.drawnLastFrame();
         stats.repaintedLastFrame = 0;
-        for (const IRect& r : damage) stats.repaintedLastFrame += area(r);
+        for (const IRect& r : places) stats.repaintedLastFrame += area(r);
         if (shown) {
             evict();
             warmUp(stage);
         }
-        stats.warming = pending || !warmClips.empty() || !warmPictures.empty();
+        stats.warming = cache.pending() || !warmClips.empty() || !warmPictures.empty();
+        // Not before: on two cores it would take one from the first frame's pictures.
+        if (shown && complete) pool.setUpFonts();
         return complete;
     }
 
@@ -403,19 +339,26 @@ struct Renderer::Impl {
             warmClips.push_back(root.weak_from_this());
             warmFrame = 0;
         }
+        // A cache three quarters full keeps its room for what is drawn: the rest of this
+        // screen's other frames are made when they show.
+        if (cache.bytes() >= budget / 4 * 3) {
+            warmClips.clear();
+            warmPictures.clear();
+            return;
+        }
         auto deadline = Clock::now() + std::chrono::microseconds(300);
-        while (pending < kInFlight && bytes < options.cacheBytes / 4 * 3 &&
+        while (cache.pending() < kInFlight && cache.bytes() < budget / 4 * 3 &&
                Clock::now() < deadline) {
             if (!warmPictures.empty()) {
                 WarmPicture p = std::move(warmPictures.front());
                 warmPictures.pop_front();
                 // Met again since it was listed: made by then, or the art changed under it.
                 PictureKey key{p.asset, p.w, p.h};
-                auto it = pictures.find(key);
-                if ((it != pictures.end() && it->second.name == p.name) ||
-                    brokenPictures.count(p.name) || p.asset->name != p.name)
+                auto it = cache.pictures().find(key);
+                if ((it != cache.pictures().end() && it->second.name == p.name) ||
+                    cache.broken(p.name) || p.asset->name != p.name)
                     continue;
-                if (it != pictures.end()) dropPicture(it);
+                if (it != cache.pictures().end()) cache.drop(it);
                 submit(*p.asset, key);
                 continue;
             }
@@ -463,7 +406,7 @@ struct Renderer::Impl {
                     finish(*c.picture, *r);
                 } else {
                     c.picture = c.standIn;
-                    c.standIn->lastUsed = serial;
+                    c.standIn->lastUsed = cache.frame();
                     complete = false;
                 }
             }
@@ -480,7 +423,7 @@ struct Renderer::Impl {
             setClip(r);
             SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
             SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
-            SDL_Rect whole = r.sdl();
+            SDL_Rect whole = sdl(r);
             SDL_RenderFillRect(target, &whole);
         }
         for (Copy& c : copies) {
@@ -496,101 +439,13 @@ struct Renderer::Impl {
                                                                    : SDL_BLENDMODE_BLEND);
             }
             SDL_SetTextureAlphaMod(c.texture, c.alpha);
-            SDL_Rect d = c.dest.sdl();
+            SDL_Rect d = sdl(c.dest);
             if (c.flip)
                 SDL_RenderCopyEx(target, c.texture, nullptr, &d, 0, nullptr,
                                  static_cast<SDL_RendererFlip>(c.flip));
             else
                 SDL_RenderCopy(target, c.texture, nullptr, &d);
         }
-    }
-
-    // The places this frame must repaint. Copies the last frame and this one share, in the
-    // same order, leave the pixels they covered as they were: a pixel that only such copies
-    // reach has the same copies over it in the same order, so it keeps its colour. What
-    // either frame has beyond the longest such run is repainted, where it lay before and
-    // where it lies now.
-    void findDamage() {
-        damage.clear();
-        if (!keepsPixels || redrawAll) {
-            redrawAll = false;
-            if (!output.empty()) damage.push_back(output);
-            return;
-        }
-        const std::size_t n = lastDrawn.size(), m = drawn.size();
-        std::size_t head = 0;
-        while (head < n && head < m && lastDrawn[head] == drawn[head]) ++head;
-        std::size_t tail = 0;
-        while (tail < n - head && tail < m - head && lastDrawn[n - 1 - tail] == drawn[m - 1 - tail])
-            ++tail;
-        const std::size_t a = n - head - tail, b = m - head - tail;
-        constexpr std::size_t kMostCells = 1u << 18;
-        if ((a + 1) * (b + 1) > kMostCells) {
-            damage.push_back(output);
-            return;
-        }
-        const Drawn* was = lastDrawn.data() + head;
-        const Drawn* is = drawn.data() + head;
-        // common[i * (b + 1) + j]: the longest run shared by was[i..] and is[j..].
-        const std::size_t row = b + 1;
-        if (common.size() < (a + 1) * row) common.resize((a + 1) * row);
-        for (std::size_t j = 0; j <= b; ++j) common[a * row + j] = 0;
-        for (std::size_t i = a; i-- > 0;) {
-            common[i * row + b] = 0;
-            for (std::size_t j = b; j-- > 0;)
-                common[i * row + j] =
-                    was[i] == is[j] ? static_cast<std::uint16_t>(common[(i + 1) * row + j + 1] + 1)
-                                    : std::max(common[(i + 1) * row + j], common[i * row + j + 1]);
-        }
-        std::size_t i = 0, j = 0;
-        while (i < a && j < b) {
-            if (was[i] == is[j]) {
-                ++i, ++j;
-            } else if (common[(i + 1) * row + j] >= common[i * row + j + 1]) {
-                addDamage(was[i++].seen);
-            } else {
-                addDamage(is[j++].seen);
-            }
-        }
-        while (i < a) addDamage(was[i++].seen);
-        while (j < b) addDamage(is[j++].seen);
-        std::int64_t total = 0;
-        for (const IRect& r : damage) total += area(r);
-        if (total * 4 > area(output) * 3) damage.assign(1, output);
-    }
-
-    // Adds a place to repaint, joined with those it touches; a few places at most, the
-    // nearest joined when there would be more.
-    void addDamage(IRect r) {
-        constexpr std::size_t kMostPlaces = 8;  // see the reserve in the constructor
-        constexpr int kNear = 8;                // px: places this close are repainted as one
-        r = r.intersected(output);
-        if (r.empty()) return;
-        auto joined = [](const IRect& x, const IRect& y) {
-            return IRect{std::min(x.x0, y.x0), std::min(x.y0, y.y0), std::max(x.x1, y.x1),
-                         std::max(x.y1, y.y1)};
-        };
-        for (std::size_t k = 0; k < damage.size();) {
-            const IRect& d = damage[k];
-            IRect grown{d.x0 - kNear, d.y0 - kNear, d.x1 + kNear, d.y1 + kNear};
-            if (grown.intersects(r)) {
-                r = joined(d, r);
-                damage[k] = damage.back();
-                damage.pop_back();
-                k = 0;
-            } else {
-                ++k;
-            }
-        }
-        if (damage.size() < kMostPlaces) {
-            damage.push_back(r);
-            return;
-        }
-        auto growth = [&](const IRect& d) { return area(joined(d, r)) - area(d); };
-        auto best =
-            std::min_element(damage.begin(), damage.end(),
-                             [&](const IRect& x, const IRect& y) { return growth(x) < growth(y); });
-        *best = joined(*best, r);
     }
 
     // Starts rasterising the pictures of a frame the game is about to show, at the sizes it
@@ -602,8 +457,6 @@ struct Renderer::Impl {
             [&](const engine::PictureAsset& asset, const engine::Transform& t) {
                 std::optional<PictureKey> key = missing(asset, t);
                 if (!key) return;
-                auto it = pictures.find(*key);
-                if (it != pictures.end()) dropPicture(it);
                 submit(asset, *key);
             });
     }
@@ -612,31 +465,23 @@ struct Renderer::Impl {
     // texture is made or being made.
     std::optional<PictureKey> missing(const engine::PictureAsset& asset,
                                       const engine::Transform& t) const {
-        if (!(asset.width > 0 && asset.height > 0) || asset.bitmap ||
-            brokenPictures.count(asset.name))
+        if (!(asset.width > 0 && asset.height > 0) || asset.bitmap || cache.broken(asset.name))
             return std::nullopt;
         IRect dest = pixels(t.apply(engine::Rect{0, 0, asset.width, asset.height}));
         if (dest.empty() || !dest.intersects(output)) return std::nullopt;
         PictureKey key{&asset, std::min(dest.x1 - dest.x0, maxTextureW),
                        std::min(dest.y1 - dest.y0, maxTextureH)};
-        auto it = pictures.find(key);
-        if (it != pictures.end() && it->second.name == asset.name) return std::nullopt;
+        auto it = cache.pictures().find(key);
+        if (it != cache.pictures().end() && it->second.name == asset.name) return std::nullopt;
         return key;
     }
 
     // A new entry for the picture at the key's size, rasterised by the pool.
     PictureEntry& submit(const engine::PictureAsset& asset, const PictureKey& key) {
-        PictureEntry e;
-        e.name = asset.name;
-        e.w = key.w;
-        e.h = key.h;
-        e.lastUsed = serial;
         bool text = asset.svg.find("<text") != std::string::npos;
         if (options.pictureMade) options.pictureMade(asset);
-        e.job = pool.submit(asset, key.w, key.h, premultiplied, text);
-        ++pending;
         inFlight.push_back(key);
-        return pictures[key] = std::move(e);
+        return cache.add(key, pool.submit(asset, key.w, key.h, premultiplied, text));
     }
 
     // Walks the copies from the top down, keeping the largest opaque ones seen so far; a copy
@@ -698,7 +543,7 @@ struct Renderer::Impl {
         if (!(asset.width > 0 && asset.height > 0)) return;
         IRect dest = pixels(t.apply(engine::Rect{0, 0, asset.width, asset.height}));
         if (dest.empty() || !dest.intersects(clip)) return;
-        if (brokenPictures.count(asset.name)) return;
+        if (cache.broken(asset.name)) return;
         const int dw = dest.x1 - dest.x0, dh = dest.y1 - dest.y0;
         int w = std::min(dw, maxTextureW);
         int h = std::min(dh, maxTextureH);
@@ -720,7 +565,7 @@ struct Renderer::Impl {
         if (!e->job) {
             place(copies.back());
         } else if (pool.workers()) {
-            copies.back().standIn = nearestSize(asset, w);
+            copies.back().standIn = cache.nearestSize(asset, w);
             copies.back().waitless = resizing;
         }
     }
@@ -729,10 +574,10 @@ struct Renderer::Impl {
     // this one. Entries made ahead and not drawn yet (foreseen, warmed up) do not count.
     bool resized(const engine::PictureAsset& asset, int dw, int dh) const {
         bool before = false;
-        for (auto it = pictures.lower_bound(PictureKey{&asset, 0, 0});
-             it != pictures.end() && it->first.asset == &asset; ++it) {
+        for (auto it = cache.pictures().lower_bound(PictureKey{&asset, 0, 0});
+             it != cache.pictures().end() && it->first.asset == &asset; ++it) {
             const PictureEntry& e = it->second;
-            if (e.name != asset.name || e.drawnW == 0 || e.lastUsed + 1 < serial) continue;
+            if (e.name != asset.name || e.drawnW == 0 || e.lastUsed + 1 < cache.frame()) continue;
             if (e.drawnW == dw && e.drawnH == dh) return false;
             before = true;
         }
@@ -774,8 +619,8 @@ struct Renderer::Impl {
     void takeFinished() {
         auto stop = Clock::now() + std::chrono::microseconds(1500);
         for (std::size_t i = 0; i < inFlight.size() && Clock::now() < stop;) {
-            auto it = pictures.find(inFlight[i]);
-            bool waiting = it != pictures.end() && it->second.job;
+            auto it = cache.pictures().find(inFlight[i]);
+            bool waiting = it != cache.pictures().end() && it->second.job;
             if (waiting && pool.done(*it->second.job)) {
                 finish(it->second, pool.wait(*it->second.job));
                 waiting = false;
@@ -789,78 +634,23 @@ struct Renderer::Impl {
         }
     }
 
-    // Turns a finished raster into the entry's texture (or into nothing to show).
-    void finish(PictureEntry& e, Raster& r) {
-        auto job = std::move(e.job);  // keeps r alive to the end
-        --pending;
-        settle(e, r);
-    }
-
-    void settle(PictureEntry& e, Raster& r) {
-        e.w = r.width;
-        e.h = r.height;
-        if (r.status == Raster::Status::Broken) {
-            brokenPictures.insert(e.name);
-            reportOnce("picture " + e.name, r.error);
-            return;
-        }
-        if (r.status != Raster::Status::Ready) {
-            e.retry = true;
-            ++retries;
-            complete = false;
-            return;
-        }
-        e.ink = {r.inkX0, r.inkY0, r.inkX1, r.inkY1};
-        e.opaque = r.opaque;
-        int iw = e.ink.x1 - e.ink.x0, ih = e.ink.y1 - e.ink.y0;
-        ++stats.rasterised;
-        if (e.ink.empty()) return;
-        // An opaque picture goes up without its alpha: faded, it is then blended with one alpha
-        // for all of it, which the software renderer does ten times faster than blending pixel
-        // by pixel (measured on 800 x 480: 0.5 ms against 4 to 6 ms).
-        e.texture =
-            SDL_CreateTexture(target, e.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
-                              SDL_TEXTUREACCESS_STATIC, iw, ih);
-        if (!e.texture) {
-            e.retry = true;
-            ++retries;
-            complete = false;
-            return;
-        }
-        const std::uint32_t* inked =
-            r.pixels.data() + static_cast<std::size_t>(e.ink.y0) * r.width + e.ink.x0;
-        SDL_UpdateTexture(e.texture, nullptr, inked, r.width * 4);
-        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-        e.serial = ++textureSerial;
-        e.bytes = static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih) * 4;
-        bytes += e.bytes;
-    }
-
     PictureEntry* pictureTexture(const engine::PictureAsset& asset, int w, int h) {
         PictureKey key{&asset, w, h};
-        auto it = pictures.find(key);
-        if (it != pictures.end() && it->second.name == asset.name) {
-            it->second.lastUsed = serial;
-            return &it->second;
-        }
+        if (PictureEntry* kept = cache.picture(key)) return kept;
         // Without workers, at least one picture is rasterised in every frame, so that frames
         // catch up.
         if (!pool.workers() && rasterisedThisFrame > 0 && Clock::now() > rasterDeadline) {
-            if (PictureEntry* near = nearestSize(asset, w)) {
-                near->lastUsed = serial;
+            if (PictureEntry* near = cache.nearestSize(asset, w)) {
+                near->lastUsed = cache.frame();
                 complete = false;
                 return near;
             }
         }
-        if (it != pictures.end()) dropPicture(it);
         ++rasterisedThisFrame;
         if (asset.bitmap) {
             // Pixels made by the game: resampled here, at once.
-            PictureEntry e;
-            e.name = asset.name;
-            e.lastUsed = serial;
             Raster r = resampled(*asset.bitmap, w, h);
-            PictureEntry& made = pictures[key] = std::move(e);
+            PictureEntry& made = cache.add(key, nullptr);
             settle(made, r);
             return &made;
         }
@@ -906,35 +696,16 @@ struct Renderer::Impl {
         return r;
     }
 
-    PictureEntry* nearestSize(const engine::PictureAsset& asset, int w) {
-        PictureEntry* best = nullptr;
-        int bestGap = 0;
-        for (auto it = pictures.lower_bound(PictureKey{&asset, 0, 0});
-             it != pictures.end() && it->first.asset == &asset; ++it) {
-            if (it->second.name != asset.name || !it->second.texture) continue;
-            int gap = std::abs(it->first.w - w);
-            if (!best || gap < bestGap) best = &it->second, bestGap = gap;
-        }
-        return best;
-    }
-
-    void dropPicture(std::map<PictureKey, PictureEntry>::iterator it) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        if (it->second.job) --pending;
-        bytes -= it->second.bytes;
-        pictures.erase(it);
-    }
-
     TTF_Font* font(int size) {
         auto it = fonts.find(size);
         if (it != fonts.end()) {
-            it->second.lastUsed = serial;
+            it->second.lastUsed = cache.frame();
             return it->second.font;
         }
         if (!ttfReady) return nullptr;
         TTF_Font* f = openEmbeddedFont(size);
         if (!f) {
-            reportOnce("font2 at " + std::to_string(size) + " px", TTF_GetError());
+            cache.reportOnce("font2 at " + std::to_string(size) + " px", TTF_GetError());
             return nullptr;
         }
         if (fonts.size() >= kMaxFonts) {
@@ -944,36 +715,27 @@ struct Renderer::Impl {
             TTF_CloseFont(oldest->second.font);
             fonts.erase(oldest);
         }
-        fonts[size] = Font{f, serial};
+        fonts[size] = Font{f, cache.frame()};
         return f;
     }
 
-    const TextEntry* textTexture(TTF_Font* f, std::string_view view, int size,
-                                 std::uint32_t color) {
-        auto it = texts.find(TextKeyView{view, size, color});
-        if (it != texts.end()) {
-            it->second.lastUsed = serial;
-            return &it->second;
-        }
-        TextKey key{std::string(view), size, color};
-        const std::string& line = key.text;
-        SDL_Color c{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
-                    static_cast<Uint8>(color), 255};
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), c);
-        if (!s) {
-            reportOnce("text \"" + line + "\"", TTF_GetError());
-            return nullptr;
-        }
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(target, s);
-        int w = s->w, h = s->h;
-        SDL_FreeSurface(s);
-        if (!tex) return nullptr;
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-        ++stats.textsRendered;
-        std::size_t b = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        bytes += b;
-        return &(texts[std::move(key)] = TextEntry{tex, w, h, b, serial, ++textureSerial});
+    const TextureCache::TextEntry* textTexture(TTF_Font* f, std::string_view line, int size,
+                                               std::uint32_t color) {
+        return cache.text(line, size, color, [&](int& w, int& h) -> SDL_Texture* {
+            const std::string text(line);
+            SDL_Color c{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
+                        static_cast<Uint8>(color), 255};
+            SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), c);
+            if (!s) {
+                cache.reportOnce("text \"" + text + "\"", TTF_GetError());
+                return nullptr;
+            }
+            SDL_Texture* tex = SDL_CreateTextureFromSurface(target, s);
+            w = s->w, h = s->h;
+            SDL_FreeSurface(s);
+            if (tex) ++stats.textsRendered;
+            return tex;
+        });
     }
 
     // Lines of the text in the box, and the size to draw them at: wrapped at the box's width,
@@ -1044,7 +806,7 @@ struct Renderer::Impl {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string& line = lines[i];
             if (line.empty()) continue;
-            const TextEntry* e = textTexture(f, line, size, style.color & 0xffffff);
+            const TextureCache::TextEntry* e = textTexture(f, line, size, style.color & 0xffffff);
             if (!e) continue;
             double w = e->w * stretch;
             double x = boxX;
@@ -1058,42 +820,27 @@ struct Renderer::Impl {
         }
     }
 
-    // Drops what this frame did not use, oldest first, until the cache is within its budget.
+    void finish(PictureEntry& e, Raster& r) {
+        auto job = e.job;  // the raster is the job's: kept until it is counted
+        cache.finish(e, r);
+        counted(e, r);
+    }
+
+    void settle(PictureEntry& e, Raster& r) {
+        cache.settle(e, r);
+        counted(e, r);
+    }
+
+    void counted(const PictureEntry& e, const Raster& r) {
+        if (e.retry) complete = false;
+        if (r.status == Raster::Status::Ready && !e.retry) ++stats.rasterised;
+    }
+
     void evict() {
-        if (bytes > options.cacheBytes) {
-            struct Victim {
-                std::uint64_t lastUsed;
-                bool picture;
-                const void* key;
-            };
-            std::vector<Victim> victims;
-            for (auto& [k, e] : pictures)
-                if (e.lastUsed < serial && !e.job) victims.push_back({e.lastUsed, true, &k});
-            for (auto& [k, e] : texts)
-                if (e.lastUsed < serial) victims.push_back({e.lastUsed, false, &k});
-            std::sort(victims.begin(), victims.end(),
-                      [](const Victim& x, const Victim& y) { return x.lastUsed < y.lastUsed; });
-            for (const Victim& v : victims) {
-                if (bytes <= options.cacheBytes) break;
-                if (v.picture) {
-                    dropPicture(pictures.find(*static_cast<const PictureKey*>(v.key)));
-                } else {
-                    auto it = texts.find(*static_cast<const TextKey*>(v.key));
-                    SDL_DestroyTexture(it->second.texture);
-                    bytes -= it->second.bytes;
-                    texts.erase(it);
-                }
-            }
-        }
-        for (auto it = pictures.begin(); retries && it != pictures.end();) {
-            auto next = std::next(it);
-            if (it->second.retry) dropPicture(it);
-            it = next;
-        }
-        retries = 0;
-        stats.pictureTextures = pictures.size();
-        stats.textTextures = texts.size();
-        stats.cacheBytes = bytes;
+        cache.evict(budget);
+        stats.pictureTextures = cache.pictures().size();
+        stats.textTextures = cache.textCount();
+        stats.cacheBytes = cache.bytes();
     }
 };
 
@@ -1112,7 +859,7 @@ void Renderer::clearCache() {
 }
 
 void Renderer::invalidate() {
-    impl_->redrawAll = true;
+    impl_->damage.invalidate();
 }
 
 const std::vector<PixelRect>& Renderer::repainted() const {

@@ -18,7 +18,8 @@ struct SDL_Renderer;
 namespace frontend {
 
 struct RendererOptions {
-    // Textures not used by the frame being drawn are dropped, oldest first, above this size.
+    // Textures not used by the frame being drawn are dropped, least recently drawn first,
+    // above this size or above `cacheScreens` outputs' worth of pixels, whichever is less.
     std::size_t cacheBytes = 96u << 20;
     // Rasterising stops after this long in one frame when a picture can be drawn, blurred,
     // from a texture of another size instead (a window being resized, a picture growing in a
@@ -42,6 +43,9 @@ struct RendererOptions {
     // A picture changing size from frame to frame is drawn, without waiting, from textures
     // made at a few steps of size; off, every frame's size is made (within the budget).
     bool resizeInSteps = true;
+    // The cache's budget in outputs' worth of pixels: a screen, a close-up over it, the next
+    // room foreseen, what they show in their other frames, and their text.
+    double cacheScreens = 8;
 };
 
 // A place on the output, in its pixels.

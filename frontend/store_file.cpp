@@ -291,10 +291,11 @@ FileStore::FileStore() {
     load();
 }
 
-FileStore::FileStore(std::filesystem::path folder) : FileStore(std::move(folder), kRecordName) {}
+FileStore::FileStore(std::filesystem::path folder)
+    : FileStore(std::move(folder), kRecordName, "the save record") {}
 
-FileStore::FileStore(std::filesystem::path folder, const std::string& name)
-    : folder_(std::move(folder)) {
+FileStore::FileStore(std::filesystem::path folder, const std::string& name, std::string what)
+    : folder_(std::move(folder)), what_(std::move(what)) {
     if (folder_.empty()) return;
     path_ = folder_ / (name + ".json");
     load();
@@ -309,7 +310,7 @@ void FileStore::load() {
     values_.clear();
     saves_ = true;
     if (std::string problem = folderProblem(folder_); !problem.empty())
-        return stopSaving("the save record " + path_.string() + " cannot be kept: " + problem +
+        return stopSaving(what_ + " " + path_.string() + " cannot be kept: " + problem +
                           "; the game plays without saving");
     fs::path target = path_;
     int err = 0;
@@ -323,7 +324,7 @@ void FileStore::load() {
     if (err == ENOENT) return;
     // The file may well be a good record the game may read later: leave it alone.
     if (err != 0) {
-        return stopSaving("cannot read the save record " + recordName(path_, target) + ": " +
+        return stopSaving("cannot read " + what_ + " " + recordName(path_, target) + ": " +
                           errnoText(err) + kLeftAlone);
     }
     if (problem.empty()) problem = parseRecord(text, values_);
@@ -332,7 +333,7 @@ void FileStore::load() {
         return setAside(problem);
     }
     if (std::string why = readOnlyReason(target, st); !why.empty()) {
-        stopSaving("the save record " + recordName(path_, target) + " is left as it is: " + why +
+        stopSaving(what_ + " " + recordName(path_, target) + " is left as it is: " + why +
                    "; the game continues from it and plays without saving");
     }
 }
@@ -343,7 +344,7 @@ void FileStore::setAside(const std::string& problem) {
     // Moved as the link when it is one: what a link names may be anything, a folder of the
     // player's among them.
     if (::rename(path_.c_str(), aside.c_str()) != 0) {
-        return stopSaving("the save record " + path_.string() + " could not be read (" + problem +
+        return stopSaving(what_ + " " + path_.string() + " could not be read (" + problem +
                           ") nor set aside (" + errnoText(errno) + ")" + kLeftAlone);
     }
     // The copy just made sorts last, so it is never one of those dropped. A folder that stood
@@ -357,9 +358,9 @@ void FileStore::setAside(const std::string& problem) {
         droppedText = " (" + std::to_string(dropped) + " older cop" + (dropped == 1 ? "y" : "ies") +
                       " removed, to keep the last " + std::to_string(kCopiesKept) + ")";
     std::fprintf(stderr,
-                 "sixrooms: the save record %s could not be read (%s); it was set aside as %s%s "
-                 "and the game starts with an empty record\n",
-                 path_.c_str(), problem.c_str(), aside.c_str(), droppedText.c_str());
+                 "sixrooms: %s %s could not be read (%s); it was set aside as %s%s "
+                 "and the game starts without it\n",
+                 what_.c_str(), path_.c_str(), problem.c_str(), aside.c_str(), droppedText.c_str());
 }
 
 std::string FileStore::parseRecord(const std::string& text, Values& out) {
@@ -395,10 +396,9 @@ void FileStore::set(const std::string& key, const engine::Value& value) {
         return;
     }
     if (!finite(value)) {
-        std::fprintf(
-            stderr,
-            "sixrooms: save record key \"%s\" not set: %s is not a number a file can hold\n",
-            key.c_str(), value.toString().c_str());
+        std::fprintf(stderr,
+                     "sixrooms: key \"%s\" of %s not set: %s is not a number a file can hold\n",
+                     key.c_str(), what_.c_str(), value.toString().c_str());
         return;
     }
     values_.insert_or_assign(key, value);
@@ -411,7 +411,7 @@ bool FileStore::flush() {
     const bool existed = ::stat(path_.c_str(), &st) == 0;
     fs::path target = path_;
     auto fail = [&](const std::string& what) {
-        std::fprintf(stderr, "sixrooms: the save record %s was not written (%s)%s\n",
+        std::fprintf(stderr, "sixrooms: %s %s was not written (%s)%s\n", what_.c_str(),
                      recordName(path_, target).c_str(), what.c_str(),
                      existed ? "; the previous one is kept" : "");
         return false;
@@ -437,7 +437,7 @@ bool FileStore::flush() {
     // Set outright: the umask must not narrow a mode the player gave the record.
     bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, text);
     err = errno;
-    if (written && ::fsync(fd) != 0) {
+    if (written && synced_ && ::fsync(fd) != 0) {
         written = false;
         err = errno;
     }
@@ -455,13 +455,12 @@ bool FileStore::flush() {
         return fail(errnoText(err));
     }
     std::string syncError;
-    if (!syncFolder(target.parent_path(), syncError)) {
+    if (synced_ && !syncFolder(target.parent_path(), syncError)) {
         // The new record has replaced the old one for every reader; only its survival of a
         // power cut is in doubt, and there is no old record left to keep.
-        std::fprintf(
-            stderr,
-            "sixrooms: the save record %s was written but its folder could not be synced (%s)\n",
-            recordName(path_, target).c_str(), syncError.c_str());
+        std::fprintf(stderr,
+                     "sixrooms: %s %s was written but its folder could not be synced (%s)\n",
+                     what_.c_str(), recordName(path_, target).c_str(), syncError.c_str());
     }
     return true;
 }
@@ -472,7 +471,7 @@ void FileStore::clear() {
     fs::path target;
     int err = 0;
     if (!followLinks(path_, target, err)) {
-        std::fprintf(stderr, "sixrooms: the save record %s could not be removed (%s)\n",
+        std::fprintf(stderr, "sixrooms: %s %s could not be removed (%s)\n", what_.c_str(),
                      path_.c_str(), errnoText(err).c_str());
         return;
     }
@@ -482,12 +481,12 @@ void FileStore::clear() {
     std::string why = readOnlyReason(target, st);
     if (why.empty() && ::unlink(target.c_str()) != 0) why = errnoText(errno);
     if (!why.empty()) {
-        std::fprintf(stderr, "sixrooms: the save record %s was not removed (%s)\n",
+        std::fprintf(stderr, "sixrooms: %s %s was not removed (%s)\n", what_.c_str(),
                      recordName(path_, target).c_str(), why.c_str());
         return;
     }
     std::string syncError;
-    syncFolder(target.parent_path(), syncError);
+    if (synced_) syncFolder(target.parent_path(), syncError);
 }
 
 std::size_t FileStore::size() const {

@@ -35,9 +35,17 @@ public:
     FileStore();
     // The record in the given folder, created on the first flush if it does not exist.
     explicit FileStore(std::filesystem::path folder);
-    // Another record of that name in the folder (the settings beside the save record); none
-    // when the folder is empty.
-    FileStore(std::filesystem::path folder, const std::string& name);
+    // Another record of that name in the folder (the player's settings beside the save
+    // record); none when the folder is empty. `what` names it in messages.
+    FileStore(std::filesystem::path folder, const std::string& name, std::string what);
+    // The player's settings beside the save record in `folder`.
+    static constexpr const char* kSettingsName = "settings";
+    static constexpr const char* kSettingsWhat = "the player's settings";
+
+    // Whether a flush waits for the disk (the file and its folder synced) before it returns;
+    // without it a flush still replaces the file whole, which a killed program cannot cut in
+    // two, but a power cut may lose the latest one. On by default.
+    void syncEachWrite(bool synced) { synced_ = synced; }
 
     std::optional<engine::Value> read(const std::string& key) const override;
     // A value with nothing in it removes the key. A number that JSON cannot hold (infinite, not
@@ -71,8 +79,10 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path path_;
     Values values_;
+    std::string what_ = "the save record";
     // False once the store has said on stderr why it writes nothing.
     bool saves_ = true;
+    bool synced_ = true;
 };
 
 }  // namespace frontend

@@ -71,6 +71,7 @@ struct SvgShapes::Job {
     engine::PictureAsset picture;  // a copy: the art may go while the job runs
     int w = 0, h = 0;
     bool taken = false, finished = false;
+    bool handedOut = false;  // the mask went to the engine; the entry keeps it from being remade
     std::optional<engine::AlphaMask> mask;
 };
 
@@ -120,8 +121,10 @@ bool SvgShapes::ready(const engine::PictureAsset& picture, int w, int h) {
         std::lock_guard lock(mutex_);
         auto it = jobs_.find(&picture);
         if (it != jobs_.end() && it->second->picture.name == picture.name && it->second->w == w &&
-            it->second->h == h)
+            it->second->h == h && !it->second->handedOut)
             return it->second->finished;
+        // Handed out and since forgotten by the engine (it keeps only so many): made again.
+        if (it != jobs_.end()) jobs_.erase(it);
     }
     // Not asked for yet (a close-up that opened this turn, not drawn yet): made from now on,
     // unless there is no room to keep it, and then it is made when asked.
@@ -134,6 +137,8 @@ std::optional<engine::AlphaMask> SvgShapes::alphaMask(const engine::PictureAsset
     {
         std::unique_lock lock(mutex_);
         auto it = jobs_.find(&picture);
+        if (it != jobs_.end() && it->second->handedOut) jobs_.erase(it);
+        it = jobs_.find(&picture);
         if (it != jobs_.end() && it->second->picture.name == picture.name && it->second->w == w &&
             it->second->h == h) {
             job = it->second;
@@ -149,6 +154,7 @@ std::optional<engine::AlphaMask> SvgShapes::alphaMask(const engine::PictureAsset
             }
             finished_.wait(lock, [&] { return job->finished; });
             keptBytes_ -= static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+            job->handedOut = true;
             return std::move(job->mask);
         }
     }

@@ -123,7 +123,8 @@ void playerSettings(const std::filesystem::path& folder, const std::string& byte
         std::filesystem::remove(copy, ec);
     frontend::FileStore::Values values;
     const bool readable = frontend::FileStore::parseRecord(bytes, values).empty();
-    frontend::FileStore settings(folder, "settings");
+    frontend::FileStore settings(folder, frontend::FileStore::kSettingsName,
+                                 frontend::FileStore::kSettingsWhat);
     const auto copies = frontend::FileStore::setAsideCopies(file);
     const std::filesystem::path aside = copies.empty() ? folder / "none" : copies.back();
     if (!readable) {

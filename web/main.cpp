@@ -128,7 +128,8 @@ int main() {
     static web::PageStore store(kSaveDir);
     // The player's settings (the pause screen's switches), beside the save record as in the
     // window, never inside it.
-    static web::PageStore settings(kSaveDir, "settings");
+    static web::PageStore settings(kSaveDir, frontend::FileStore::kSettingsName,
+                                   frontend::FileStore::kSettingsWhat);
     static web::PageNetwork network(queue);
     static web::PageApplication app;
     static web::PageBrowser browser;

@@ -19,8 +19,10 @@ namespace web {
 class PageStore : public engine::Store {
 public:
     explicit PageStore(const std::string& folder) : file_(folder) {}
-    // Another record of the folder: `name`.json (the player's settings).
-    PageStore(const std::string& folder, const std::string& name) : file_(folder, name) {}
+    // Another record of the folder: `name`.json, told as `what` in messages (the player's
+    // settings).
+    PageStore(const std::string& folder, const std::string& name, std::string what)
+        : file_(folder, name, std::move(what)) {}
     std::optional<engine::Value> read(const std::string& key) const override {
         return file_.read(key);
     }

@@ -8,6 +8,7 @@
 #include "game/shell/screen_shape.hpp"
 #include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/save_record.hpp"
 
 #include <type_traits>
 
@@ -211,7 +212,9 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
                 Ads* a = Ads::current();
                 return a ? toValue(a->*member) : engine::Value();
             },
-            [member](const engine::Value& v) {
+            // A saved field takes only what the record would read back.
+            [member, name](const engine::Value& v) {
+                if (!recordRefusal(name, v).empty()) return;
                 if (Ads* a = Ads::current()) fromValue(a->*member, v);
             });
     };

@@ -191,6 +191,15 @@ RecordRead readRecord(const engine::Store& store) {
     return out;
 }
 
+std::string recordRefusal(const std::string& key, const engine::Value& v) {
+    for (const Row& r : rows()) {
+        if (r.key.name != key) continue;
+        SavedGame scratch;
+        return r.put(v, scratch);
+    }
+    return {};
+}
+
 std::string problemLine(const RecordRead& read) {
     std::string line;
     if (!read.problems.empty()) {

@@ -59,6 +59,10 @@ struct RecordRead {
 // Reads every key of the table; a key that is missing or unusable keeps its start value.
 RecordRead readRecord(const engine::Store& store);
 
+// Why a load would refuse `v` under the record's `key`; empty when it would take it, or when
+// the record has no such key. Fields that are saved refuse what their key would.
+std::string recordRefusal(const std::string& key, const engine::Value& v);
+
 // The problems and the mends as one line for standard error, or empty when there are none.
 std::string problemLine(const RecordRead& read);
 

@@ -259,3 +259,49 @@ TEST(Drag, AFingersDragLiftsTheObjectAboveThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hands out masks whose left half is drawn, counting what it was asked.
+struct HalfDrawn : engine::ShapeSource {
+    int asked = 0;
+    std::optional<engine::AlphaMask> alphaMask(const engine::PictureAsset&, int w, int h) override {
+        ++asked;
+        engine::AlphaMask m{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h, 0)};
+        for (int y = 0; y < h; ++y)
+            std::fill_n(m.alpha.begin() + static_cast<std::ptrdiff_t>(y) * w, w / 2, 255);
+        return m;
+    }
+};
+
+// Shapes are kept up to a few screens' worth: past it the least recently asked is forgotten,
+// and asked again it is made again, as right as the first time.
+TEST(HitShapes, KeepsAFewScreensOfShapesAndRemakesAForgottenOne) {
+    HalfDrawn source;
+    engine::HitShapes shapes;
+    shapes.setSource(&source);
+    std::vector<engine::PictureAsset> pictures(6);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i].name = "p" + std::to_string(i);
+        pictures[i].width = 1000;  // each a third of what is kept
+        pictures[i].height = 1024;
+    }
+    auto asks = [&](std::size_t i) {
+        EXPECT_TRUE(shapes.covers(pictures[i], {100, 500}, 1, 1)) << i;
+        EXPECT_FALSE(shapes.covers(pictures[i], {900, 500}, 1, 1)) << i;
+    };
+    asks(0);
+    asks(1);
+    asks(2);
+    asks(0);  // the most recent now; 1 is the oldest
+    EXPECT_EQ(source.asked, 3);
+    asks(3);
+    EXPECT_EQ(source.asked, 4);
+    asks(0);
+    EXPECT_EQ(source.asked, 4) << "the shape asked last was forgotten";
+    asks(1);
+    EXPECT_EQ(source.asked, 5) << "the oldest shape was kept past the budget";
+    static_assert(3 * 1000 * 1024 == engine::HitShapes::kKeptSamples);
+}
+
+}  // namespace

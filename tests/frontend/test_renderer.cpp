@@ -512,6 +512,52 @@ TEST(RendererCache, RasterisesOncePerSizeAndEvictsUnusedAboveBudget) {
     EXPECT_TRUE(near(canvas.image(), 55, 55, kBlue));
 }
 
+// The cache holds a few outputs' worth of pixels: past that, what was drawn least recently
+// goes first, and a line of text not drawn for a while goes whatever the room (a clock's
+// every second must not pile up while the player stands still).
+TEST(RendererCache, KeepsAFewScreensOfTexturesLeastRecentlyDrawnGoingFirst) {
+    json pictures = basePictures();
+    json items = json::array();
+    const char* colours[] = {"#102030", "#203040", "#304050", "#405060",
+                             "#506070", "#607080", "#708090"};
+    for (int i = 0; i < 7; ++i) {
+        std::string name = "p" + std::to_string(i);
+        pictures[name + ".svg"] = square(40, 40, colours[i]);
+        items.push_back({{"name", name}, {"picture", name + ".svg"}, {"visible", false}});
+    }
+    items.push_back(
+        {{"name", "clock"}, {"text", "00:00"}, {"size", 10}, {"width", 40}, {"height", 20}});
+    Scene scene(items, json::object(), pictures);
+    frontend::RendererOptions options;
+    options.rasterWorkers = 0;
+    options.warmUp = false;
+    options.cacheScreens = 2;  // 80,000 bytes at 100 x 100: the ground and six 40 x 40 squares
+    frontend::OffscreenCanvas canvas(100, 100, options);
+    ASSERT_EQ(canvas.error(), "");
+    const auto& stats = canvas.renderer()->stats();
+    auto show = [&](int i) {
+        for (int k = 0; k < 7; ++k)
+            scene.stage->root().child("p" + std::to_string(k))->setVisible(k == i);
+        canvas.draw(*scene.stage);
+    };
+    for (int i = 0; i < 7; ++i) show(i);
+    EXPECT_LE(stats.cacheBytes, 80000u);
+    auto made = stats.rasterised;
+    show(6);
+    show(5);
+    EXPECT_EQ(stats.rasterised, made) << "recently drawn squares were made again";
+    show(0);
+    EXPECT_EQ(stats.rasterised, made + 1) << "the least recently drawn square was kept";
+
+    auto& clock = static_cast<engine::TextField&>(*scene.stage->root().child("clock"));
+    for (int second = 0; second < 300; ++second) {
+        clock.setText("00:" + std::to_string(second));
+        canvas.draw(*scene.stage);
+    }
+    EXPECT_LT(stats.textTextures, 100u) << "texts not drawn for a while are kept";
+    EXPECT_LE(stats.cacheBytes, 80000u);
+}
+
 // Out of rasterising time (a window being resized), without workers, pictures whose size changed
 // are drawn from the texture they had, in their new place, and the frame says it is not finished;
 // every frame rasterises at least one of them, so repeated frames come out sharp.

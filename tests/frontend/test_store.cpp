@@ -230,6 +230,22 @@ INSTANTIATE_TEST_SUITE_P(BadContents, FileStoreCorrupt,
                                          BadRecord{"hugeNumber", "{\"a\": 1e999}"}),
                          [](const testing::TestParamInfo<BadRecord>& p) { return p.param.name; });
 
+// The player's settings beside the record are told apart from it: a bad settings file must not
+// send the player looking for a broken save.
+TEST(FileStore, ABadSettingsFileIsNamedAsTheSettingsNotTheSaveRecord) {
+    TempFolder dir;
+    spit(dir.path / "settings.json", "{\"sound\": tru");
+    testing::internal::CaptureStderr();
+    FileStore settings(dir.path, FileStore::kSettingsName, FileStore::kSettingsWhat);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the player's settings " + (dir.path / "settings.json").string() +
+                       " could not be read (not JSON)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("save record"), std::string::npos) << err;
+    EXPECT_EQ(err.find("empty record"), std::string::npos) << err;
+}
+
 TEST(FileStore, AFifoWhereTheRecordShouldBeIsSetAsideWithoutBlocking) {
     TempFolder dir;
     const fs::path file = dir.path / "quorblind.json";

@@ -84,14 +84,66 @@ TEST(OutsideInput, TheGameArtPassesTheWholeCheck) {
     EXPECT_EQ(run("--check-art '" + std::string(SIXROOMS_SOURCE_DIR) + "/art'", out), 0) << out;
 }
 
-TEST(OutsideInput, AFolderGivenAsTheScriptIsRefused) {
+// A script is read only from a file of a script's size; what cannot be one is refused with a
+// message naming it, at once: a folder would read as nothing (a run that passes having run
+// nothing), a device or an endless file would be read for ever.
+TEST(OutsideInput, WhatCannotBeAScriptIsRefused) {
     Folder data;
-    std::string out;
-    EXPECT_EQ(run("--headless --script '" + data.path.string() + "'", out), 1) << out;
-    EXPECT_NE(out.find("cannot read script " + data.path.string() +
-                       ": it is a folder, not a script file"),
-              std::string::npos)
-        << out;
+    const fs::path huge = data.path / "huge.run";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, std::uintmax_t(65) << 20);  // sparse: no time or disk to make it
+    struct Case {
+        std::string script;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {data.path.string(), ": it is a folder, not a script file"},
+        {"/dev/zero", ": not a regular file"},
+        {huge.string(), ": it is 65 MB, more than a script's 64 MB"},
+        {(data.path / "none.run").string(), ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string out;
+        EXPECT_EQ(run("--headless --script '" + c.script + "'", out), 1) << out;
+        EXPECT_NE(out.find("cannot read script " + c.script + c.says), std::string::npos) << out;
+    }
+}
+
+// Values from outside are refused where they enter, with what was wrong, and a script saved
+// with a byte-order mark runs from its first command.
+TEST(OutsideInput, ValuesAreTakenOrRefusedWhereTheyEnter) {
+    Folder data;
+    data.put("bom.run", "\xEF\xBB\xBFprint first\n");
+    data.put("min.run", "wait 6000\nset field Ads.min \"" + std::string(1000000, '7') + "\"\n");
+    data.put("sec.run", "wait 6000\nset field Ads.sec \"75\"\n");
+    const std::string env = "XDG_DATA_HOME='" + data.path.string() + "' ";
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"--headless --script bom.run", 0, "first"},
+        {"--headless --arch '' --script bom.run", 2, "--arch needs a value, not an empty text"},
+        {"--headless --arch " + std::string(100, 'x') + " --script bom.run", 2,
+         "--arch needs the name of a processor architecture, not 100 characters"},
+        {"--headless --script min.run", 1,
+         "field Ads.min cannot hold \"777777777777777777777777777777777777777... (1000002 "
+         "characters) (it holds \"0\")"},
+        {"--headless --script sec.run", 1, "field Ads.sec cannot hold \"75\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string out;
+        EXPECT_EQ(
+            gametest::runCommand("cd '" + data.path.string() + "' && " + env + "timeout 60 '" +
+                                     std::string(SIXROOMS_BINARY) + "' " + c.args,
+                                 out),
+            c.status)
+            << out.substr(0, 2000);
+        EXPECT_NE(out.find(c.says), std::string::npos) << out.substr(0, 2000);
+    }
 }
 
 }  // namespace
