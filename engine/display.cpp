@@ -123,8 +123,9 @@ Rect DisplayObject::stageBounds() const {
     // Masks of the ancestors cut what can be seen.
     Transform t = stageTransform();
     Rect r = t.apply(local);
-    for (const Clip* c = parent_; c; c = c->parent()) {
-        if (c->mask()) r = r.intersected(c->stageTransform().apply(*c->mask()));
+    const DisplayObject* child = this;
+    for (const Clip* c = parent_; c; child = c, c = c->parent()) {
+        if (c->masks(*child)) r = r.intersected(c->stageTransform().apply(*c->mask()));
     }
     return r;
 }
@@ -358,14 +359,22 @@ const std::optional<Rect>& Clip::mask() const {
     return class_->mask;
 }
 
+bool Clip::masks(const DisplayObject& child) const {
+    if (!class_->mask) return false;
+    const auto layer = static_cast<std::size_t>(child.layer_);
+    return child.parent_ != this || layer >= class_->layers.size() ||
+           !class_->layers[layer].unmasked;
+}
+
 Rect Clip::contentBounds() const {
-    Rect r;
+    Rect cut, whole;
     for (const auto& c : children_) {
         if (!c->visible()) continue;
+        Rect& r = masks(*c) || !class_->mask ? cut : whole;
         r = r.united(c->transform().apply(c->contentBounds()));
     }
-    if (class_->mask) r = r.intersected(*class_->mask);
-    return r;
+    if (class_->mask) cut = cut.intersected(*class_->mask);
+    return cut.united(whole);
 }
 
 std::shared_ptr<DisplayObject> Clip::instantiate(const Placement& p) {

@@ -241,6 +241,8 @@ public:
 
     // Drawing and hit tests of children are cut to this rectangle of own coordinates.
     const std::optional<Rect>& mask() const;
+    // Whether the mask cuts this child: not when its layer of the art is unmasked.
+    bool masks(const DisplayObject& child) const;
 
     Behaviour* behaviour() const { return behaviour_.get(); }
     template <class T>

@@ -689,12 +689,17 @@ private:
                 const json& l = layers[li];
                 if (!l.is_object()) fail(file, lp, "a layer must be an object");
                 for (auto it = l.begin(); it != l.end(); ++it)
-                    if (it.key() != "name" && it.key() != "keys")
+                    if (it.key() != "name" && it.key() != "keys" && it.key() != "unmasked")
                         fail(file, lp + "." + it.key(), "unknown key");
                 Layer layer;
                 if (l.contains("name")) {
                     if (!l["name"].is_string()) fail(file, lp + ".name", "must be a text");
                     layer.name = l["name"].get<std::string>();
+                }
+                if (l.contains("unmasked")) {
+                    if (!l["unmasked"].is_boolean())
+                        fail(file, lp + ".unmasked", "must be true or false");
+                    layer.unmasked = l["unmasked"].get<bool>();
                 }
                 if (!l.contains("keys") || !l["keys"].is_array())
                     fail(file, lp + ".keys", "a layer needs a list of keyframes");

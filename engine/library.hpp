@@ -80,6 +80,7 @@ struct Keyframe {
 struct Layer {
     std::string name;
     std::vector<Keyframe> keys;  // sorted by frame
+    bool unmasked = false;       // the class's mask does not cut what this layer places
 };
 
 struct ClipClass {

@@ -59,9 +59,9 @@ struct HitSearch {
 bool contentHit(const DisplayObject& o, HitSearch& s) {
     if (!o.visible() || s.unsure) return false;
     if (const Clip* c = o.asClip()) {
-        if (!inMask(*c, s.x, s.y)) return false;
+        const bool inside = inMask(*c, s.x, s.y);
         for (const auto& child : c->children())
-            if (contentHit(*child, s)) return true;
+            if ((inside || !c->masks(*child)) && contentHit(*child, s)) return true;
         return false;
     }
     Point p = o.stageToLocal({s.x, s.y});
@@ -79,11 +79,11 @@ bool contentHit(const DisplayObject& o, HitSearch& s) {
 
 // The topmost object inside `c` that takes the event; `c` may take it for its own pictures.
 DisplayObject* findTarget(Clip& c, HitSearch& s) {
-    if (!inMask(c, s.x, s.y)) return nullptr;
+    const bool inside = inMask(c, s.x, s.y);
     const auto& kids = c.children();
     for (auto it = kids.rbegin(); it != kids.rend() && !s.unsure; ++it) {
         DisplayObject& child = **it;
-        if (!child.visible()) continue;
+        if (!child.visible() || (!inside && c.masks(child))) continue;
         if (Clip* cc = child.asClip()) {
             if (cc->mouseChildren()) {
                 if (DisplayObject* t = findTarget(*cc, s)) return t;
@@ -112,8 +112,9 @@ DisplayObject* Stage::hitTarget(double x, double y) const {
 }
 
 bool Stage::drawnAt(const DisplayObject& o, double x, double y) const {
-    for (const Clip* c = o.parent(); c; c = c->parent())
-        if (!c->visible() || !inMask(*c, x, y)) return false;
+    const DisplayObject* child = &o;
+    for (const Clip* c = o.parent(); c; child = c, c = c->parent())
+        if (!c->visible() || (c->masks(*child) && !inMask(*c, x, y))) return false;
     HitSearch s{x, y};
     return contentHit(o, s);
 }

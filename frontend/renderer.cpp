@@ -519,13 +519,14 @@ struct Renderer::Impl {
         switch (o.kind()) {
             case engine::DisplayObject::Kind::Clip: {
                 const engine::Clip& c = *o.asClip();
-                IRect saved = clip;
-                if (const auto& mask = c.mask()) {
-                    IRect cut = clip.intersected(pixels(t.apply(*mask)));
-                    if (cut.empty()) return;
-                    clip = cut;
+                const IRect saved = clip;
+                const IRect cut = c.mask() ? clip.intersected(pixels(t.apply(*c.mask()))) : clip;
+                for (const auto& child : c.children()) {
+                    const bool masked = c.masks(*child);
+                    if (masked && cut.empty()) continue;
+                    clip = masked ? cut : saved;
+                    drawObject(*child, t, a);
                 }
-                for (const auto& child : c.children()) drawObject(*child, t, a);
                 clip = saved;
                 break;
             }

@@ -239,6 +239,36 @@ TEST(RendererGeometry, MasksCutAndNestedMasksIntersect) {
     }
 }
 
+TEST(RendererGeometry, AnUnmaskedLayerIsDrawnWholeBesideTheMaskedOnes) {
+    // A window masked to 20 x 20 whose second layer (a tab hanging below it) the mask leaves
+    // whole, as the bar's arrows take taps beyond the bar's slot window.
+    json layer = {
+        {"keys",
+         json::array({{{"frame", 1}, {"items", json::array({{{"picture", "big-red.svg"}}})}}})}};
+    json tab = {
+        {"unmasked", true},
+        {"keys", json::array({{{"frame", 1},
+                               {"items",
+                                json::array({{{"picture", "blue.svg"}, {"x", 0}, {"y", 40}}})}}})}};
+    Scene scene(json::array({{{"name", "win"}, {"clip", "Window"}, {"x", 10}, {"y", 10}}}),
+                {{"Window", {{"mask", {0, 0, 20, 20}}, {"layers", json::array({layer, tab})}}}});
+    auto img = scene.shot();
+    EXPECT_TRUE(near(img, 29, 29, kRed));
+    EXPECT_TRUE(near(img, 31, 31, kWhite)) << "the masked layer is cut";
+    EXPECT_TRUE(near(img, 15, 55, kBlue)) << "the unmasked layer is not";
+    // Its bounds and its hits go past the mask too; the masked layer's do not.
+    auto* window = scene.stage->root().clip("win");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->children().size(), 2u);
+    const engine::Rect cut = window->children()[0]->stageBounds();
+    const engine::Rect whole = window->children()[1]->stageBounds();
+    EXPECT_EQ(cut.bottom(), 30);
+    EXPECT_EQ(whole.bottom(), 60);
+    EXPECT_EQ(window->contentBounds().bottom(), 50);
+    EXPECT_TRUE(scene.stage->drawnAt(*window->children()[1], 15, 55));
+    EXPECT_FALSE(scene.stage->drawnAt(*window->children()[0], 15, 45));
+}
+
 // The ink of a text: its bounding box and the grey levels at its edges.
 struct Ink {
     int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;

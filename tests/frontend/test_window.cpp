@@ -293,9 +293,9 @@ TEST(Window, KeysSentToTheWindowUseTheBladeOnTheChest) {
         if ((line != "ready" && line != "ringed") || !w.geometry(x, id, wx, wy)) return;
         const std::string keys = "xdotool windowfocus --sync " + id + " key --delay 150 ";
         if (line == "ready")
-            // In the close-up the ring reads the hint, rate and pause buttons, the bar's up
-            // arrow and then the blade; one Tab past it and back exercises Shift+Tab.
-            sent = x(keys + "Tab Tab Tab Tab Tab Tab shift+Tab", {}) == 0;
+            // In the close-up the ring reads the bar's up arrow (its tap area reaches the top
+            // of the screen) and then the blade; one Tab past it and back exercises Shift+Tab.
+            sent = x(keys + "Tab Tab Tab shift+Tab", {}) == 0;
         else
             held = x(keys + "Return sleep 0.5 key KP_Enter", {}) == 0;
     });

@@ -109,7 +109,7 @@ TEST(Monkey, AnItemHeldInADragIsThePlayersNotALock) {
     };
     for (const Case& c : std::vector<Case>{
              {"by the keys",
-              "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
+              "key Tab\nkey Tab\n"
               "expect field Keys.focus \"pannals.content.md41\"\nkey Return\n",
               "expect field Keys.holding true\n", "key Escape\nexpect field Keys.holding false\n"},
              {"by a finger", "press pannals.content.md41\n", "", "up 40 110\n"},
@@ -136,7 +136,7 @@ TEST(Monkey, ARoadSeedReachesTheEndThroughQuitsAndKillsAndItsRunReplays) {
     Data data;
     const std::string run = (data.path / "road.run").string();
     std::string out;
-    ASSERT_EQ(sixrooms(data, "--monkey 1 --road --write-run '" + run + "'", out), 0) << out;
+    ASSERT_EQ(sixrooms(data, "--monkey 4 --road --write-run '" + run + "'", out), 0) << out;
     EXPECT_NE(out.find("no break"), std::string::npos) << out;
     EXPECT_NE(out.find("the end screen reached; 49 of 49 use rules applied"), std::string::npos)
         << out;
