@@ -198,7 +198,7 @@ public:
         if (game::keysHoldItem()) return {"key Escape"};
         const int panel = a->panel() ? a->panel()->currentFrame() : 1;
         const std::string room = stage.root().currentLabel();
-        const int spot = MyVar::TopCount;
+        const int spot = MyVar::openSpot;
         const game::UseRule* rule = st.kind == StepKind::Use
                                         ? &model().rules()[static_cast<std::size_t>(st.rule - 1)]
                                         : nullptr;

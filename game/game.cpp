@@ -99,13 +99,14 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     for (const char* key : {"array", "lastFrame"}) {
         std::string k = key;
         fields.add("Store." + k, [k]() -> engine::Value {
-            if (!MyVar::so) return {};
-            auto v = MyVar::so->read(k);
+            if (!MyVar::saveStore) return {};
+            auto v = MyVar::saveStore->read(k);
             return v ? *v : engine::Value();
         });
     }
     fields.add("Store.size", []() -> engine::Value {
-        return MyVar::so ? engine::Value(static_cast<double>(MyVar::so->size())) : engine::Value();
+        return MyVar::saveStore ? engine::Value(static_cast<double>(MyVar::saveStore->size()))
+                                : engine::Value();
     });
     // Whether the game in play can still be finished (the solver asked from where it stands).
     fields.add("Game.endReachable", []() -> engine::Value {

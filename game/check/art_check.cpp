@@ -59,7 +59,7 @@ struct Run {
     Run(const std::shared_ptr<const engine::Library>& lib, std::string w,
         std::vector<ArtFinding>& findings)
         : scheduler(lib->frameRate()), where(std::move(w)), out(findings) {
-        MyVar::reset_fun();
+        MyVar::reset();
         MyVar::lastFrame = 0;
         install(registry, fields, devices.platform());
         stage = std::make_unique<engine::Stage>(lib, registry, scheduler);
@@ -67,7 +67,7 @@ struct Run {
     }
     ~Run() {
         stage.reset();
-        MyVar::reset_fun();
+        MyVar::reset();
         MyVar::lastFrame = 0;
         setPlatform({});
     }
@@ -290,7 +290,7 @@ std::vector<ArtFinding> checkGameArt(const std::shared_ptr<const engine::Library
         for (int n = 1; n <= spots; ++n) {
             Run r(library, "room " + label + " close-up m" + std::to_string(n), out);
             if (r.ads()) r.ads()->gametimeStart = true;
-            MyVar::TopCount = n;
+            MyVar::openSpot = n;
             r.go(label);
             r.controls();
         }

@@ -72,7 +72,7 @@ public:
     bool sameAs(const Model& other) const;
 
     State start() const;
-    static bool finished(const State& s) { return s.g[Flag::key_hit]; }
+    static bool finished(const State& s) { return s.g[Flag::brassKeyOnExitDoor]; }
 
     // The steps that can always be taken at once without closing any road: taking what is
     // offered, clicking open what opens, the pieces, a solved lock. Applied until none is left.

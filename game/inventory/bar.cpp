@@ -22,7 +22,8 @@ Ads* ads() {
 
 // Marks d1..d3 shown exactly for the round pieces placed in the holder.
 void showHolderMarks(engine::Clip& holder) {
-    const bool* placed[] = {&MyVar::round1_hit, &MyVar::round2_hit, &MyVar::round3_hit};
+    const bool* placed[] = {&MyVar::roundPieceInFirstHollow, &MyVar::roundPieceInSecondHollow,
+                            &MyVar::roundPieceInThirdHollow};
     for (int k = 0; k < 3; ++k)
         if (auto* d = holder.child("d" + std::to_string(k + 1))) d->setVisible(*placed[k]);
 }
@@ -109,15 +110,17 @@ void Ads::inventrys() {
 
 void Ads::RoundtextFun() {
     if (auto* md9 = itemClip(9))
-        if (auto* t = md9->text("gtxt")) t->setText(std::to_string(MyVar::RoundCount));
+        if (auto* t = md9->text("gtxt")) t->setText(std::to_string(MyVar::roundPiecesInHand));
 }
 
 void Ads::obj47Step() {
-    if ((MyVar::round1_hit || MyVar::round2_hit || MyVar::round3_hit) && MyVar::obj47Num == 0) {
-        MyVar::obj47Num = 1;
+    if ((MyVar::roundPieceInFirstHollow || MyVar::roundPieceInSecondHollow ||
+         MyVar::roundPieceInThirdHollow) &&
+        MyVar::holderTaken == 0) {
+        MyVar::holderTaken = 1;
         subtakeInv(47);
     }
-    if (MyVar::obj47Num == 1)
+    if (MyVar::holderTaken == 1)
         if (auto* md47 = itemClip(47)) showHolderMarks(*md47);
 }
 

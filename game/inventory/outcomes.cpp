@@ -87,25 +87,28 @@ void Ads::useCheck(int item) {
 }
 
 void Ads::RoundTakeFun() {
-    if (MyVar::RoundCount == 0 ||
-        MyVar::state.all({Flag::round1_hit, Flag::round2_hit, Flag::round3_hit}))
+    if (MyVar::roundPiecesInHand == 0 ||
+        MyVar::state.all({Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow,
+                          Flag::roundPieceInThirdHollow}))
         takeOut(9, kCopyParkX, std::nullopt);
 }
 
 void Ads::Round_Fun() {
-    if (!MyVar::state.all({Flag::round1_hit, Flag::round2_hit, Flag::round3_hit})) return;
-    MyVar::round_hit = true;
+    if (!MyVar::state.all({Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow,
+                           Flag::roundPieceInThirdHollow}))
+        return;
+    MyVar::holderFull = true;
     if (auto* p = panel())
         if (auto* box = p->clip("box")) box->gotoAndStop(2);
 }
 
 void Ads::RoundCountFun1() {
-    MyVar::RoundCount -= 1;
+    MyVar::roundPiecesInHand -= 1;
     RoundtextFun();
 }
 
 void Ads::RoundCountFun2() {
-    MyVar::RoundCount += 1;
+    MyVar::roundPiecesInHand += 1;
     RoundtextFun();
 }
 

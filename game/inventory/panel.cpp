@@ -45,9 +45,9 @@ void Ads::pannalscontentclicks(engine::DisplayObject& item) {
         return;
     }
     if (ans == 9) {
-        if (MyVar::RoundCount >= 1) {
+        if (MyVar::roundPiecesInHand >= 1) {
             RoundCountFun1();
-            item.setVisible(MyVar::RoundCount > 0);
+            item.setVisible(MyVar::roundPiecesInHand > 0);
         }
     } else {
         item.setVisible(false);

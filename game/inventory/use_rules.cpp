@@ -84,9 +84,9 @@ UseRule rule(int n, int item, Where w, Needs need, Flag sets, React r, UseKind k
 
 // The cylinder box completes with whichever of its four cylinders comes last.
 UseRule cylinder(UseRule r) {
-    r.completeWhen = {Flag::cylinder1_hit, Flag::cylinder2_hit, Flag::cylinder3_hit,
-                      Flag::cylinder4_hit};
-    r.completeSets = Flag::cylinders_hit;
+    r.completeWhen = {Flag::shortCylinderInBox, Flag::tallCylinderInBox, Flag::tubeInBox,
+                      Flag::maskInBox};
+    r.completeSets = Flag::cylinderBoxFull;
     r.completeFrame = 2;
     return r;
 }
@@ -97,76 +97,81 @@ const std::vector<UseRule>& useRules() {
     using F = Flag;
     constexpr UseKind C = UseKind::Consume, M = UseKind::Multi, R = UseKind::Round;
     static const std::vector<UseRule> rows = {
-        rule(1, 38, at("main", 1), onFrame(2), F::screwdriver_hit, play(3), C, "Symbol2_34"),
-        rule(2, 19, at("main", 2), onFrame(1), F::key_hit, play(2), C, "Symbol86_56"),
-        rule(3, 12, at("main", 3), onFrame(1), F::rope_hit, stopOn(2), C, "Symbol8_48"),
-        rule(4, 14, at("main", 3), onFrame(2), F::stone_hit, play(3), C, "Symbol8_48"),
-        rule(5, 32, at("main", 4), onFrame(1), F::crowbar_hit, play(2), C, "Symbol4_41"),
-        rule(6, 39, at("main", 6), onFrame(1), F::axe_hit, play(2), C, "Symbol6_45"),
-        rule(7, 35, at("f1", 1), onFrame(1), F::kambi_hit, play(2), C, "Symbol16_223"),
-        rule(8, 26, at("f1", 2), onFrame(1), F::wood_hit, play(2), C, "Symbol23_239"),
-        rule(9, 20, at("f1", 3), onFrame(1), F::blade_hit, play(2), C, "Symbol14_219"),
-        rule(10, 18, at("f1", 4), onFrame(1), F::handle_hit, play(2), C, "Symbol18_227"),
-        rule(11, 34, at("f1", 5), onFrame(1), F::knife1_hit, play(2), M, "Symbol12_241"),
-        rule(12, 40, at("f1", 5), atLabel("a3"), F::stickcloth_hit, playLabel("a4"), C,
+        rule(1, 38, at("main", 1), onFrame(2), F::spannerOnToolbox, play(3), C, "Symbol2_34"),
+        rule(2, 19, at("main", 2), onFrame(1), F::brassKeyOnExitDoor, play(2), C, "Symbol86_56"),
+        rule(3, 12, at("main", 3), onFrame(1), F::starPlateOnBoard, stopOn(2), C, "Symbol8_48"),
+        rule(4, 14, at("main", 3), onFrame(2), F::stoneOnBoard, play(3), C, "Symbol8_48"),
+        rule(5, 32, at("main", 4), onFrame(1), F::crowbarOnFloorCrate, play(2), C, "Symbol4_41"),
+        rule(6, 39, at("main", 6), onFrame(1), F::doubleAxeOnCupboard, play(2), C, "Symbol6_45"),
+        rule(7, 35, at("f1", 1), onFrame(1), F::ironOnSewingBox, play(2), C, "Symbol16_223"),
+        rule(8, 26, at("f1", 2), onFrame(1), F::fileOnClock, play(2), C, "Symbol23_239"),
+        rule(9, 20, at("f1", 3), onFrame(1), F::sawBladeOnTrunk, play(2), C, "Symbol14_219"),
+        rule(10, 18, at("f1", 4), onFrame(1), F::crankHandleOnDesk, play(2), C, "Symbol18_227"),
+        rule(11, 34, at("f1", 5), onFrame(1), F::knifeOnPainting, play(2), M, "Symbol12_241"),
+        rule(12, 40, at("f1", 5), atLabel("a3"), F::ragOnStickOnPainting, playLabel("a4"), C,
              "Symbol12_241"),
-        rule(13, 10, at("f2", 1), onFrame(1), F::blockkambi_hit, play(2), C, "Symbol31_259"),
-        rule(14, 42, at("f2", 1), atLabel("a3"), F::buget_hit, playLabel("a4"), C, "Symbol31_259"),
-        rule(15, 27, at("f2", 2), onFrame(1), F::fire2_hit, play(2), M, "Symbol29_256"),
-        rule(16, 30, at("f2", 3), onFrame(1), F::tourch_hit, play(2), C, "Symbol33_261"),
-        rule(17, 27, at("f2", 5), onFrame(1), F::fire1_hit, play(2), M, "Symbol27_253"),
-        rule(18, 4, at("f2", 6), onFrame(1), F::axe1_hit, play(2), C, "Symbol25_249"),
-        rule(19, 43, at("f3", 2), onFrame(1), F::juck_hit, play(2), C, "Symbol50_286"),
-        rule(20, 34, at("f3", 4), onFrame(1), F::knife2_hit, play(2), M, "Symbol36_269"),
-        rule(21, 44, at("f3", 4), atLabel("a3"), F::magnet_hit, playLabel("a4"), C, "Symbol36_269"),
-        rule(22, 45, at("f3", 6), onFrame(1), F::hammer_hit, play(2), M, "Symbol41_273"),
-        rule(23, 16, at("f3", 5), onFrame(1), F::uli_hit, play(2), C, "Symbol88_299"),
-        cylinder(rule(24, 24, at("f3", 7), onFrame(1), F::cylinder1_hit, mark("d1"), C,
+        rule(13, 10, at("f2", 1), onFrame(1), F::ironRodOnBarrel, play(2), C, "Symbol31_259"),
+        rule(14, 42, at("f2", 1), atLabel("a3"), F::mugOnBarrel, playLabel("a4"), C,
+             "Symbol31_259"),
+        rule(15, 27, at("f2", 2), onFrame(1), F::matchesOnShelfCrate, play(2), M, "Symbol29_256"),
+        rule(16, 30, at("f2", 3), onFrame(1), F::torchOnBenchHole, play(2), C, "Symbol33_261"),
+        rule(17, 27, at("f2", 5), onFrame(1), F::matchesOnLamp, play(2), M, "Symbol27_253"),
+        rule(18, 4, at("f2", 6), onFrame(1), F::axeOnLog, play(2), C, "Symbol25_249"),
+        rule(19, 43, at("f3", 2), onFrame(1), F::jugOnBasin, play(2), C, "Symbol50_286"),
+        rule(20, 34, at("f3", 4), onFrame(1), F::knifeOnGrate, play(2), M, "Symbol36_269"),
+        rule(21, 44, at("f3", 4), atLabel("a3"), F::barMagnetOnGrate, playLabel("a4"), C,
+             "Symbol36_269"),
+        rule(22, 45, at("f3", 6), onFrame(1), F::sledgehammerOnWall, play(2), M, "Symbol41_273"),
+        rule(23, 16, at("f3", 5), onFrame(1), F::nailOnLooseBrick, play(2), C, "Symbol88_299"),
+        cylinder(rule(24, 24, at("f3", 7), onFrame(1), F::shortCylinderInBox, mark("d1"), C,
                       "cgSymbol46_278")),
-        cylinder(rule(25, 29, at("f3", 7), onFrame(1), F::cylinder2_hit, mark("d2"), C,
+        cylinder(rule(25, 29, at("f3", 7), onFrame(1), F::tallCylinderInBox, mark("d2"), C,
                       "cgSymbol46_278")),
-        cylinder(rule(26, 48, at("f3", 7), onFrame(1), F::cylinder3_hit, mark("d3"), C,
-                      "cgSymbol46_278", {F::cylinder1_hit, F::cylinder2_hit})),
-        cylinder(rule(27, 7, at("f3", 7), onFrame(1), F::cylinder4_hit, mark("d4"), C,
-                      "cgSymbol46_278", {F::cylinder1_hit, F::cylinder2_hit})),
-        rule(28, 5, at("f3", 8), onFrame(1), F::shavel_hit, play(2), C, "Symbol43_276"),
-        rule(29, 8, at("f3", 9), onFrame(1), F::tool1_hit, stopOn(2), C, "Symbol55_309"),
-        rule(30, 45, at("f3", 9), onFrame(2), F::hammer1_hit, play(3), M, "Symbol55_309"),
-        rule(31, 11, at("f4", 1), onFrame(1), F::stickfire_hit, play(2), C, "Symbol65_322"),
-        rule(32, 13, at("f4", 1, 3), onFrame(1), F::water_hit, play(2), C, "Symbol61_324"),
-        rule(33, 33, at("f4", 3), onFrame(1), F::spoon1_hit, play(2), M, "Symbol63_319"),
-        rule(34, 6, at("f4", 2), onFrame(1), F::sissor_hit, play(2), C, "Symbol57_314"),
-        rule(35, 2, at("f5", 2), onFrame(1), F::glass_hit, play(2), C, "Symbol74_344"),
-        rule(36, 41, at("f5", 3), onFrame(1), F::nor_hit, play(2), C, "Symbol72_341"),
-        rule(37, 25, at("f5", 4), onFrame(1), F::key1_hit, play(2), C, "Symbol70_336"),
-        rule(38, 31, panelAt(2), onFrame(1), F::tool2_hit, play(2), C, "Symbol77_75"),
-        rule(39, 46, panelAt(3), onFrame(1), F::stick2_hit, play(2), C, "Symbol78_77"),
-        rule(40, 17, panelAt(5), onFrame(1), F::woods_hit, play(2), C, "Symbol79_79"),
-        rule(41, 3, panelAt(6), onFrame(1), F::hook_hit, play(2), C, "Symbol80_81"),
-        rule(42, 28, panelAt(8), onFrame(1), F::spanners_hit, play(2), C, "Symbol82_91"),
-        rule(43, 23, panelAt(9), onFrame(1), F::cloth_hit, play(2), C, "Symbol84_93"),
-        rule(44, 9, panelAt(7), onFrame(1), F::round1_hit, mark("d1"), R, "Symbol170_83", {},
-             {F::round1_hit}),
-        rule(45, 9, panelAt(7), onFrame(1), F::round2_hit, mark("d2"), R, "Symbol170_83", {},
-             {F::round2_hit}),
-        rule(46, 9, panelAt(7), onFrame(1), F::round3_hit, mark("d3"), R, "Symbol170_83", {},
-             {F::round3_hit}),
-        rule(47, 33, holderPlace("d1"), onFrame(2), F::spoon2_hit, play(2), M, "Symbol94_90", {},
-             {F::spoon2_hit}),
-        rule(48, 33, holderPlace("d2"), onFrame(2), F::spoon3_hit, play(2), M, "vbuvucopy_88", {},
-             {F::spoon3_hit}),
-        rule(49, 33, holderPlace("d3"), onFrame(2), F::spoon4_hit, play(2), M, "vbuvucopy2_89", {},
-             {F::spoon4_hit}),
+        cylinder(rule(26, 48, at("f3", 7), onFrame(1), F::tubeInBox, mark("d3"), C,
+                      "cgSymbol46_278", {F::shortCylinderInBox, F::tallCylinderInBox})),
+        cylinder(rule(27, 7, at("f3", 7), onFrame(1), F::maskInBox, mark("d4"), C, "cgSymbol46_278",
+                      {F::shortCylinderInBox, F::tallCylinderInBox})),
+        rule(28, 5, at("f3", 8), onFrame(1), F::shovelOnEarth, play(2), C, "Symbol43_276"),
+        rule(29, 8, at("f3", 9), onFrame(1), F::pliersOnBolt, stopOn(2), C, "Symbol55_309"),
+        rule(30, 45, at("f3", 9), onFrame(2), F::sledgehammerOnBolt, play(3), M, "Symbol55_309"),
+        rule(31, 11, at("f4", 1), onFrame(1), F::chiselOnHearth, play(2), C, "Symbol65_322"),
+        rule(32, 13, at("f4", 1, 3), onFrame(1), F::bucketOnHearth, play(2), C, "Symbol61_324"),
+        rule(33, 33, at("f4", 3), onFrame(1), F::spoonOnBeans, play(2), M, "Symbol63_319"),
+        rule(34, 6, at("f4", 2), onFrame(1), F::scissorsOnGarlic, play(2), C, "Symbol57_314"),
+        rule(35, 2, at("f5", 2), onFrame(1), F::glassOnHangingCrate, play(2), C, "Symbol74_344"),
+        rule(36, 41, at("f5", 3), onFrame(1), F::ropeCoilOnChart, play(2), C, "Symbol72_341"),
+        rule(37, 25, at("f5", 4), onFrame(1), F::smallKeyOnLocker, play(2), C, "Symbol70_336"),
+        rule(38, 31, panelAt(2), onFrame(1), F::swordOnDoll, play(2), C, "Symbol77_75"),
+        rule(39, 46, panelAt(3), onFrame(1), F::hookedStickOnBrokenStick, play(2), C,
+             "Symbol78_77"),
+        rule(40, 17, panelAt(5), onFrame(1), F::plankOnSmallHammer, play(2), C, "Symbol79_79"),
+        rule(41, 3, panelAt(6), onFrame(1), F::screwdriverOnMagnet, play(2), C, "Symbol80_81"),
+        rule(42, 28, panelAt(8), onFrame(1), F::wrenchOnSpanner, play(2), C, "Symbol82_91"),
+        rule(43, 23, panelAt(9), onFrame(1), F::clothOnStick, play(2), C, "Symbol84_93"),
+        rule(44, 9, panelAt(7), onFrame(1), F::roundPieceInFirstHollow, mark("d1"), R,
+             "Symbol170_83", {}, {F::roundPieceInFirstHollow}),
+        rule(45, 9, panelAt(7), onFrame(1), F::roundPieceInSecondHollow, mark("d2"), R,
+             "Symbol170_83", {}, {F::roundPieceInSecondHollow}),
+        rule(46, 9, panelAt(7), onFrame(1), F::roundPieceInThirdHollow, mark("d3"), R,
+             "Symbol170_83", {}, {F::roundPieceInThirdHollow}),
+        rule(47, 33, holderPlace("d1"), onFrame(2), F::spoonInFirstHollow, play(2), M,
+             "Symbol94_90", {}, {F::spoonInFirstHollow}),
+        rule(48, 33, holderPlace("d2"), onFrame(2), F::spoonInSecondHollow, play(2), M,
+             "vbuvucopy_88", {}, {F::spoonInSecondHollow}),
+        rule(49, 33, holderPlace("d3"), onFrame(2), F::spoonInThirdHollow, play(2), M,
+             "vbuvucopy2_89", {}, {F::spoonInThirdHollow}),
     };
     return rows;
 }
 
 const MultiUseItem* multiUseItem(int item) {
     static const MultiUseItem items[] = {
-        {34, {Flag::knife1_hit, Flag::knife2_hit}},
-        {27, {Flag::fire1_hit, Flag::fire2_hit}},
-        {45, {Flag::hammer_hit, Flag::hammer1_hit}},
-        {33, {Flag::spoon1_hit, Flag::spoon2_hit, Flag::spoon3_hit, Flag::spoon4_hit}},
+        {34, {Flag::knifeOnPainting, Flag::knifeOnGrate}},
+        {27, {Flag::matchesOnLamp, Flag::matchesOnShelfCrate}},
+        {45, {Flag::sledgehammerOnWall, Flag::sledgehammerOnBolt}},
+        {33,
+         {Flag::spoonOnBeans, Flag::spoonInFirstHollow, Flag::spoonInSecondHollow,
+          Flag::spoonInThirdHollow}},
     };
     for (const auto& m : items)
         if (m.item == item) return &m;
@@ -185,7 +190,9 @@ int inspectFrame(int item, int panelFrame, const GameState& s) {
     for (const InspectRow& r : inspectRows()) {
         if (r.item != item) continue;
         if (r.onlyFromClosed) {
-            const bool placed = s[Flag::round1_hit] || s[Flag::round2_hit] || s[Flag::round3_hit];
+            const bool placed = s[Flag::roundPieceInFirstHollow] ||
+                                s[Flag::roundPieceInSecondHollow] ||
+                                s[Flag::roundPieceInThirdHollow];
             return panelFrame == 1 && !placed ? r.panelFrame : 0;
         }
         return panelFrame == 1 || panelFrame == r.panelFrame ? r.panelFrame : 0;
@@ -306,7 +313,7 @@ void Ads::hitfunscheck() {
         return;
     }
     // No rule holds: the item goes back where the press began.
-    if (item == 9 && MyVar::RoundCount >= 0) RoundCountFun2();
+    if (item == 9 && MyVar::roundPiecesInHand >= 0) RoundCountFun2();
     play(Cue::Refused);
     allhidefun();
     abcdefgh = true;

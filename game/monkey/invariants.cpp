@@ -57,7 +57,7 @@ void readUses(const GameState& s, Observation& o) {
             o.usedUp.push_back(r.item);
     }
     // The exit door opens with the key's use rule.
-    if (s[Flag::key_hit]) return;
+    if (s[Flag::brassKeyOnExitDoor]) return;
     auto stillToFind = [&](int id) {
         const ItemRow* row = itemById(id);
         return !row || !row->hasFlag() || !s[row->taken];
@@ -90,8 +90,9 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app) {
         o.bar = a->array;
         o.inputLocked = a->inputLocked();
         auto* adBreak = a->hud("nMc");
-        o.clockHeld = a->gametimePause || a->timedeactive || MyVar::monVal || MyVar::Hint_clicked ||
-                      !app.foreground() || (adBreak && adBreak->currentLabel() == "adv");
+        o.clockHeld = a->gametimePause || a->timedeactive || MyVar::networkLost ||
+                      MyVar::walkthroughOfferUp || !app.foreground() ||
+                      (adBreak && adBreak->currentLabel() == "adv");
         o.playing = a->gametimeStart;
         o.seconds = a->timerunss;
         o.score = a->score;

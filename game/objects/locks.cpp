@@ -49,17 +49,22 @@ void armCover(engine::Clip& c) {
 const std::vector<LockRow>& lockRows() {
     using M = Flag;
     static const std::vector<LockRow> rows = {
-        {"Symbol20_231", {10, 9, 8, 3}, {M::hammer_hit}, M::symboldone, 0, {{"nope", 12}}},
+        {"Symbol20_231",
+         {10, 9, 8, 3},
+         {M::sledgehammerOnWall},
+         M::symbolLockOpen,
+         0,
+         {{"nope", 12}}},
         {"Symbol38_291",
          {8, 1, 2, 7},
-         {M::fire1_hit},
-         M::colordone,
+         {M::matchesOnLamp},
+         M::colourLockOpen,
          0,
          {{"magnet", 21}, {"piece2", 22}}},
         {"Symbol67_327",
          {5, 8, 3},
-         {M::spoon2_hit, M::spoon3_hit, M::spoon4_hit, M::nor_hit},
-         M::numdone,
+         {M::spoonInFirstHollow, M::spoonInSecondHollow, M::spoonInThirdHollow, M::ropeCoilOnChart},
+         M::numberLockOpen,
          47,  // the holder, its spoon's work done
          {{"cylinder2", 29}}},
     };
@@ -152,7 +157,7 @@ void CodeLock::rewards() {
 // ---------------------------------------------------------------- the screwdriver box
 
 const ToolBoxRow& screwdriverBox() {
-    static const ToolBoxRow row = {"Symbol2_34", Flag::screwdriver_hit, 3, 92, {"hammer1", 1}};
+    static const ToolBoxRow row = {"Symbol2_34", Flag::spannerOnToolbox, 3, 92, {"hammer1", 1}};
     return row;
 }
 

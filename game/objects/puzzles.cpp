@@ -50,7 +50,8 @@ void armOnce(engine::Clip& owner, const std::string& child, const std::string& k
 
 RoundPieces::RoundPieces(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
-        int* counters[] = {&MyVar::round1, &MyVar::round2, &MyVar::round3};
+        int* counters[] = {&MyVar::firstRoundGathered, &MyVar::secondRoundGathered,
+                           &MyVar::thirdRoundGathered};
         for (int n = 3; n >= 1; --n) {
             auto* piece = clip().child("round_" + std::to_string(n));
             if (!piece) continue;
@@ -67,11 +68,12 @@ RoundPieces::RoundPieces(engine::Clip& c) : Behaviour(c) {
 }
 
 void RoundPieces::gather(int n) {
-    int* counters[] = {&MyVar::round1, &MyVar::round2, &MyVar::round3};
+    int* counters[] = {&MyVar::firstRoundGathered, &MyVar::secondRoundGathered,
+                       &MyVar::thirdRoundGathered};
     *counters[n - 1] = 1;
     auto* piece = clip().child("round_" + std::to_string(n));
-    const bool first = MyVar::RoundCount <= 0;
-    MyVar::RoundCount += 1;
+    const bool first = MyVar::roundPiecesInHand <= 0;
+    MyVar::roundPiecesInHand += 1;
     if (piece) {
         piece->setVisible(false);
         piece->setButtonMode(false);
@@ -121,11 +123,12 @@ void Ads::RoundStartTween2(const std::shared_ptr<engine::DisplayObject>& target)
 RoundHolder::RoundHolder(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (MyVar::round_hit) {
+        if (MyVar::holderFull) {
             clip().gotoAndStop(2);
             return;
         }
-        showMarks(clip(), {Flag::round1_hit, Flag::round2_hit, Flag::round3_hit});
+        showMarks(clip(), {Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow,
+                           Flag::roundPieceInThirdHollow});
     });
     frame(2, [this] { clip().stop(); });
 }
@@ -135,16 +138,16 @@ RoundHolder::RoundHolder(engine::Clip& c) : Behaviour(c) {
 CylinderBox::CylinderBox(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (MyVar::cylinders_hit) {
+        if (MyVar::cylinderBoxFull) {
             clip().gotoAndStop(2);
             return;
         }
-        showMarks(clip(), {Flag::cylinder1_hit, Flag::cylinder2_hit, Flag::cylinder3_hit,
-                           Flag::cylinder4_hit});
+        showMarks(clip(), {Flag::shortCylinderInBox, Flag::tallCylinderInBox, Flag::tubeInBox,
+                           Flag::maskInBox});
     });
     frame(2, [this] {
         clip().stop();
-        if (MyVar::click1) {
+        if (MyVar::cylinderBoxOpen) {
             clip().gotoAndStop("a3");
             return;
         }
@@ -156,7 +159,7 @@ CylinderBox::CylinderBox(engine::Clip& c) : Behaviour(c) {
 }
 
 void CylinderBox::mcopen() {
-    MyVar::click1 = true;
+    MyVar::cylinderBoxOpen = true;
     clip().gotoAndPlay(3);
 }
 
@@ -165,11 +168,11 @@ void CylinderBox::mcopen() {
 KeyCover::KeyCover(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (MyVar::ropedone) {
+        if (MyVar::ropeNicheOpen) {
             clip().gotoAndStop(2);
             return;
         }
-        if (MyVar::ropemove) armOnce(clip(), "cc", "mcc", [this] { mcc(); });
+        if (MyVar::ropeSwung) armOnce(clip(), "cc", "mcc", [this] { mcc(); });
     });
     frame(2, [this] {
         clip().stop();
@@ -178,7 +181,7 @@ KeyCover::KeyCover(engine::Clip& c) : Behaviour(c) {
 }
 
 void KeyCover::mcc() {
-    MyVar::ropedone = true;
+    MyVar::ropeNicheOpen = true;
     clip().gotoAndStop(2);
 }
 
@@ -186,12 +189,12 @@ void KeyCover::mcc() {
 
 CylinderLid::CylinderLid(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
-        if (MyVar::hammer1_hit) clip().gotoAndStop(2);
+        if (MyVar::sledgehammerOnBolt) clip().gotoAndStop(2);
         clip().stop();
     });
     frame(2, [this] {
         clip().stop();
-        if (MyVar::click2) {
+        if (MyVar::boltCoverOpen) {
             clip().gotoAndStop("a3");
             return;
         }
@@ -206,13 +209,13 @@ CylinderLid::CylinderLid(engine::Clip& c) : Behaviour(c) {
 }
 
 void CylinderLid::callfun() {
-    if (!MyVar::hammer1_hit || clip().currentFrame() != 2) return;
+    if (!MyVar::sledgehammerOnBolt || clip().currentFrame() != 2) return;
     armOnce(clip(), "cc", "mcclik", [this] { mcclik(); });
 }
 
 void CylinderLid::mcclik() {
     clip().gotoAndPlay(3);
-    MyVar::click2 = true;
+    MyVar::boltCoverOpen = true;
 }
 
 }  // namespace game

@@ -54,11 +54,11 @@ void RoomController::MoveFun1() {
 }
 
 void RoomController::clipFun1() {
-    if (MyVar::TopCount >= 1) {
+    if (MyVar::openSpot >= 1) {
         arrows(false);
         if (auto* back = backButton()) back->setVisible(true);
-        MyVar::HitClip = true;
-        if (auto* s = spot(MyVar::TopCount)) {
+        MyVar::closeUpOpen = true;
+        if (auto* s = spot(MyVar::openSpot)) {
             s->gotoAndStop(2);
             clip().raiseToTop(s);
         }
@@ -89,7 +89,7 @@ void RoomController::openSpot(int n) {
         ads()->DisabledFunc();
         ads()->showFade();
     }
-    MyVar::HitClip = true;
+    MyVar::closeUpOpen = true;
     s->setVar("select", true);
     after(kFadeDelay, [this] {
         if (ads()) {
@@ -106,7 +106,7 @@ void RoomController::openSpot(int n) {
 void RoomController::setFun() {
     for (i = 1; i <= spotCount(); ++i)
         if (auto* s = spot(i); s && s->var("select").asBool())
-            MyVar::TopCount = s->var("num").asInt();
+            MyVar::openSpot = s->var("num").asInt();
 }
 
 void RoomController::setFun1() {
@@ -133,8 +133,8 @@ void RoomController::close(bool resetFrames) {
     }
     for (i = 1; i <= spotCount(); ++i)
         if (auto* s = spot(i)) s->setVar("select", false);
-    MyVar::HitClip = false;
-    MyVar::TopCount = 0;
+    MyVar::closeUpOpen = false;
+    MyVar::openSpot = 0;
     clipFun1();
 }
 
@@ -146,14 +146,14 @@ void RoomController::endFun1() {
 }
 
 void RoomController::ropeStep() {
-    if (MyVar::click1 && !MyVar::ropemove) {
-        MyVar::ropemove = true;
+    if (MyVar::cylinderBoxOpen && !MyVar::ropeSwung) {
+        MyVar::ropeSwung = true;
         if (auto* rope = clip().clip("ss")) rope->gotoAndPlay(2);
     }
 }
 
 void RoomController::ss1Step() {
-    if (MyVar::click2 || !MyVar::hammer1_hit) return;
+    if (MyVar::boltCoverOpen || !MyVar::sledgehammerOnBolt) return;
     auto* part = clip().clip("ss1");
     if (!part) return;
     part->gotoAndStop(2);

@@ -76,7 +76,8 @@ void Ads::roomFrame(int frame) {
         if (room->up) wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::Up_btnFun);
     }
     MyVar::lastFrame = frame;
-    if (MyVar::so) MyVar::so->set("lastFrame", frame);  // flushed by the next save or pick-up
+    if (MyVar::saveStore)
+        MyVar::saveStore->set("lastFrame", frame);  // flushed by the next save or pick-up
     coomonfunscalls();
 }
 

@@ -70,7 +70,8 @@ void Ads::showAdBottomCenter() {
 }
 
 bool Ads::bannerCondition() const {
-    if (!gametimeStart || gametimePause || MyVar::monVal || MyVar::Hint_clicked) return false;
+    if (!gametimeStart || gametimePause || MyVar::networkLost || MyVar::walkthroughOfferUp)
+        return false;
     auto* adBreak = hud("nMc");
     return !adBreak || adBreak->currentLabel() != "adv";
 }
@@ -98,7 +99,7 @@ void Ads::showPendingInterstitial() {
 }
 
 void Ads::requestVideoAd() {
-    if (MyVar::monVal) return;
+    if (MyVar::networkLost) return;
     if (auto* v = videoClient()) v->request(android_video_zone);
 }
 

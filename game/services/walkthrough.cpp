@@ -32,7 +32,7 @@ void Ads::initVideoAds() {
 
 void Ads::walk_fun() {
     if (auto* w = hud("watch_vid")) w->setVisible(true);
-    MyVar::Hint_clicked = true;
+    MyVar::walkthroughOfferUp = true;
     if (platform().sound) platform().sound->stopAll();
     destroyAd();
 }
@@ -41,23 +41,23 @@ namespace {
 // The offer closes and the game goes on.
 void closeOffer(Ads& a) {
     if (auto* w = a.hud("watch_vid")) w->setVisible(false);
-    MyVar::Hint_clicked = false;
+    MyVar::walkthroughOfferUp = false;
 }
 }  // namespace
 
 void Ads::playVideo() {
-    if (MyVar::yes_Clicked) {
-        MyVar::yes_Clicked = false;
-        if (videoClient() && !MyVar::screenDismiss) {
+    if (MyVar::walkthroughYesPressed) {
+        MyVar::walkthroughYesPressed = false;
+        if (videoClient() && !MyVar::walkthroughVideoClosed) {
             // The dialog stays open until the advert's events close it.
-            if (!MyVar::monVal) videoClient()->request(android_video_zone);
-        } else if (MyVar::screenDismiss) {
-            MyVar::no_Clicked = false;
+            if (!MyVar::networkLost) videoClient()->request(android_video_zone);
+        } else if (MyVar::walkthroughVideoClosed) {
+            MyVar::walkthroughNoPressed = false;
             closeOffer(*this);
             openWalkthrough();
         }
-    } else if (MyVar::no_Clicked) {
-        MyVar::no_Clicked = false;
+    } else if (MyVar::walkthroughNoPressed) {
+        MyVar::walkthroughNoPressed = false;
         closeOffer(*this);
         banner_new();
     }
@@ -76,10 +76,10 @@ void Ads::handleInterstitialEvent(const engine::VideoAdNetwork::Event& e) {
             if (interstitialVideoAd && videoClient()) videoClient()->show(*interstitialVideoAd);
             break;
         case K::Closed:
-            if (MyVar::Hint_clicked) {
-                if (!MyVar::screenDismiss) {
-                    MyVar::screenDismiss = true;
-                    MyVar::no_Clicked = false;
+            if (MyVar::walkthroughOfferUp) {
+                if (!MyVar::walkthroughVideoClosed) {
+                    MyVar::walkthroughVideoClosed = true;
+                    MyVar::walkthroughNoPressed = false;
                     closeOffer(*this);
                     openWalkthrough();
                 }
@@ -88,8 +88,8 @@ void Ads::handleInterstitialEvent(const engine::VideoAdNetwork::Event& e) {
             }
             break;
         case K::RequestNotFilled:
-            if (MyVar::Hint_clicked) {
-                MyVar::no_Clicked = false;
+            if (MyVar::walkthroughOfferUp) {
+                MyVar::walkthroughNoPressed = false;
                 closeOffer(*this);
                 openWalkthrough();
             } else {
@@ -116,12 +116,12 @@ WatchDialog::WatchDialog(engine::Clip& c) : Behaviour(c) {
 }
 
 void WatchDialog::videocall_Fun() {
-    MyVar::yes_Clicked = true;
+    MyVar::walkthroughYesPressed = true;
     if (auto* a = Ads::current()) a->playVideo();
 }
 
 void WatchDialog::videoNo_Fun() {
-    MyVar::no_Clicked = true;
+    MyVar::walkthroughNoPressed = true;
     if (auto* a = Ads::current()) a->playVideo();
 }
 

@@ -23,7 +23,7 @@ const engine::Platform& platform() {
 }
 void setPlatform(const engine::Platform& p) {
     g_platform = p;
-    MyVar::so = p.store;
+    MyVar::saveStore = p.store;
 }
 
 using engine::PointerEvent;
@@ -81,8 +81,8 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         // used and no way to finish. Nothing is saved from here on (writeRecordNow).
         if (once)
             writeRecordNow();
-        else if (MyVar::so)
-            MyVar::so->clear();
+        else if (MyVar::saveStore)
+            MyVar::saveStore->clear();
         stage().setSystemPointerHidden(false);
         destroyAd();
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
@@ -115,7 +115,7 @@ engine::Clip* Ads::hud(const std::string& name) const {
 }
 
 void Ads::playNow1() {
-    if (MyVar::so) MyVar::so->clear();
+    if (MyVar::saveStore) MyVar::saveStore->clear();
     // Continue may have been clicked in the 200 ms before its room shows: what it restored and
     // started is undone, so that this game starts from the start values like any new one.
     if (gametimeStart) {
@@ -124,7 +124,7 @@ void Ads::playNow1() {
         destroyAd();
         gametimeStart = false;
     }
-    MyVar::reset_fun();
+    MyVar::reset();
     MyVar::lastFrame = 0;
     resetvaribl();
     timeCnt = 0;
@@ -133,7 +133,7 @@ void Ads::playNow1() {
 
 void Ads::nxtpage() {
     gametimeStart = true;
-    MyVar::monopen = true;
+    MyVar::gameEntered = true;
     initAds();
     showSmartBanner();
     clip().gotoAndStop("main");
@@ -162,8 +162,8 @@ void Ads::playNow() {
     gameStatus = false;
     scheduler().cancel(tInt);
     destroyAd();
-    if (MyVar::so) MyVar::so->clear();
-    MyVar::reset_fun();
+    if (MyVar::saveStore) MyVar::saveStore->clear();
+    MyVar::reset();
     resetvaribl();
     clip().gotoAndStop("playpage");
 }

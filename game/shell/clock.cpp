@@ -11,7 +11,8 @@ std::string Ads::clockPart(int n) {
 
 void Ads::gametimer() {
     // A second counts only while the player can play; a skipped second is lost.
-    if (!gametimeStart || timedeactive || gametimePause || MyVar::monVal || MyVar::Hint_clicked)
+    if (!gametimeStart || timedeactive || gametimePause || MyVar::networkLost ||
+        MyVar::walkthroughOfferUp)
         return;
     if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv") return;
     ++timerunss;

@@ -57,17 +57,17 @@ SavedGame Ads::settledGame() const {
 }
 
 bool Ads::writeRecordNow() {
-    if (!once || !MyVar::so) return false;
+    if (!once || !MyVar::saveStore) return false;
     // Once the player has seen the end screen, the game is over and nothing is kept. Left
     // before that (the door still swinging, or the end screen reached while the app was away),
     // the game is written won: its continue shows the end screen.
     if (clip().currentLabel() == kEndScreen && !away) endSeen = true;
     if (endSeen) {
-        if (MyVar::so->size() != 0) MyVar::so->clear();
+        if (MyVar::saveStore->size() != 0) MyVar::saveStore->clear();
         return true;
     }
-    writeRecord(*MyVar::so, settledGame());
-    return MyVar::so->flush();
+    writeRecord(*MyVar::saveStore, settledGame());
+    return MyVar::saveStore->flush();
 }
 
 void Ads::saveFun() {
@@ -75,10 +75,10 @@ void Ads::saveFun() {
 }
 
 void Ads::loadFun() {
-    if (MyVar::so) {
+    if (MyVar::saveStore) {
         // The title has already named what it could not use and what it mended; a restore
         // says nothing more.
-        const SavedGame g = readMended(*MyVar::so).game;
+        const SavedGame g = readMended(*MyVar::saveStore).game;
         timeCnt = g.timeCnt;
         MyVar::lastFrame = g.lastFrame;
         min = g.min;
@@ -96,8 +96,8 @@ void Ads::offerContinue() {
     auto* load = clip().child("loadbtn");
     if (!load) return;
     load->setVisible(false);
-    if (!MyVar::so || MyVar::so->size() == 0) return;
-    const RecordRead read = readMended(*MyVar::so);
+    if (!MyVar::saveStore || MyVar::saveStore->size() == 0) return;
+    const RecordRead read = readMended(*MyVar::saveStore);
     if (std::string line = problemLine(read); !line.empty())
         std::fprintf(stderr, "%s\n", line.c_str());
     if (!read.continuable()) return;
@@ -115,7 +115,7 @@ void Ads::loadbtn_fun() {
         // The play control may have been pressed meanwhile: that game is a new one.
         if (clip().currentLabel() != "playpage") return;
         // A game left while the exit door opened was won: its end screen, with its score.
-        if (MyVar::key_hit) {
+        if (MyVar::brassKeyOnExitDoor) {
             allremovedfuns();
             clip().gotoAndStop(kEndScreen);
             return;
@@ -134,20 +134,20 @@ void Ads::isConnectionOn() {
             for (const auto& i : list) hasWifi = hasWifi || i.active;
         }
     }
-    const bool inGame = once || MyVar::monopen;
+    const bool inGame = once || MyVar::gameEntered;
     if (hasWifi) {
         if (auto* p = hud("popUp")) p->setVisible(false);
-        if (inGame && MyVar::monVal) {
-            MyVar::monVal = false;
+        if (inGame && MyVar::networkLost) {
+            MyVar::networkLost = false;
             if (gametimeStart) banner_new();
         }
         return;
     }
     if (!inGame) return;
-    MyVar::monVal = true;
+    MyVar::networkLost = true;
     // Every loss starts its own delay; each shows the popup only if the loss still holds.
     after(kPopupDelay, [this] {
-        if (!MyVar::monVal) return;
+        if (!MyVar::networkLost) return;
         if (platform().sound) platform().sound->stopAll();
         destroyAd();
         if (auto* p = hud("popUp")) p->setVisible(true);

@@ -12,20 +12,26 @@ struct Tables {
     std::vector<std::string> service;
     std::map<std::string, Flag> index;
     Tables() {
-#define SIXROOMS_ADD_SAVED(n) flags[#n] = &MyVar::n, saved.push_back(#n);
+#define SIXROOMS_ADD_SAVED(outside, code) flags[#outside] = &MyVar::code, saved.push_back(#outside);
         SIXROOMS_ITEM_FLAGS(SIXROOMS_ADD_SAVED)
         SIXROOMS_USE_FLAGS(SIXROOMS_ADD_SAVED)
         SIXROOMS_PUZZLE_FLAGS(SIXROOMS_ADD_SAVED)
 #undef SIXROOMS_ADD_SAVED
-#define SIXROOMS_ADD_SERVICE(n) flags[#n] = &MyVar::n, service.push_back(#n);
+#define SIXROOMS_ADD_SERVICE(outside, code) \
+    flags[#outside] = &MyVar::code, service.push_back(#outside);
         SIXROOMS_SERVICE_FLAGS(SIXROOMS_ADD_SERVICE)
 #undef SIXROOMS_ADD_SERVICE
-#define SIXROOMS_ADD_COUNTER(n) numbers[#n] = &MyVar::n, counters.push_back(#n);
+#define SIXROOMS_ADD_COUNTER(outside, code) \
+    numbers[#outside] = &MyVar::code, counters.push_back(#outside);
         SIXROOMS_COUNTERS(SIXROOMS_ADD_COUNTER)
 #undef SIXROOMS_ADD_COUNTER
-        numbers["TopCount"] = &MyVar::TopCount;
+#define SIXROOMS_ADD_CLOSE_UP(outside, code) numbers[#outside] = &MyVar::code;
+        SIXROOMS_CLOSE_UP_COUNTER(SIXROOMS_ADD_CLOSE_UP)
+#undef SIXROOMS_ADD_CLOSE_UP
+#define SIXROOMS_ADD_CLOSE_UP(outside, code) flags[#outside] = &MyVar::code;
+        SIXROOMS_CLOSE_UP_FLAG(SIXROOMS_ADD_CLOSE_UP)
+#undef SIXROOMS_ADD_CLOSE_UP
         numbers["lastFrame"] = &MyVar::lastFrame;
-        flags["HitClip"] = &MyVar::HitClip;
         for (std::size_t i = 0; i < kFlagCount; ++i)
             index[flagName(static_cast<Flag>(i))] = static_cast<Flag>(i);
     }
@@ -40,11 +46,16 @@ Tables& tables() {
 
 const char* flagName(Flag f) {
     static const char* const names[] = {
-#define SIXROOMS_FLAG_NAME(n) #n,
-        SIXROOMS_ITEM_FLAGS(SIXROOMS_FLAG_NAME) SIXROOMS_USE_FLAGS(SIXROOMS_FLAG_NAME)
-            SIXROOMS_PUZZLE_FLAGS(SIXROOMS_FLAG_NAME) SIXROOMS_SERVICE_FLAGS(SIXROOMS_FLAG_NAME)
+#define SIXROOMS_FLAG_NAME(outside, code) #outside,
+        // clang-format off
+        SIXROOMS_ITEM_FLAGS(SIXROOMS_FLAG_NAME)
+        SIXROOMS_USE_FLAGS(SIXROOMS_FLAG_NAME)
+        SIXROOMS_PUZZLE_FLAGS(SIXROOMS_FLAG_NAME)
+        SIXROOMS_SERVICE_FLAGS(SIXROOMS_FLAG_NAME)
+        SIXROOMS_CLOSE_UP_FLAG(SIXROOMS_FLAG_NAME)
+    // clang-format on
 #undef SIXROOMS_FLAG_NAME
-                "HitClip"};
+    };
     static_assert(sizeof(names) / sizeof(names[0]) == kFlagCount);
     auto i = static_cast<std::size_t>(f);
     return i < kFlagCount ? names[i] : "";
@@ -52,10 +63,13 @@ const char* flagName(Flag f) {
 
 const char* counterName(Counter c) {
     static const char* const names[] = {
-#define SIXROOMS_COUNTER_NAME(n) #n,
+#define SIXROOMS_COUNTER_NAME(outside, code) #outside,
+        // clang-format off
         SIXROOMS_COUNTERS(SIXROOMS_COUNTER_NAME)
+        SIXROOMS_CLOSE_UP_COUNTER(SIXROOMS_COUNTER_NAME)
+    // clang-format on
 #undef SIXROOMS_COUNTER_NAME
-            "TopCount"};
+    };
     static_assert(sizeof(names) / sizeof(names[0]) == kCounterCount);
     auto i = static_cast<std::size_t>(c);
     return i < kCounterCount ? names[i] : "";
@@ -73,7 +87,7 @@ std::size_t GameState::hash() const {
     return static_cast<std::size_t>(h);
 }
 
-void MyVar::reset_fun() {
+void MyVar::reset() {
     state = GameState{};
 }
 

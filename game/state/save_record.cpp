@@ -140,19 +140,20 @@ std::vector<Row> buildRows() {
     // A spot number; whether the saved room has that spot is a question of two keys, which the
     // mending asks (game/graph/consistency.cpp).
     rows.push_back({{"TopCount", RecordKind::Number},
-                    [](const SavedGame& g) { return Value(g.state[Counter::TopCount]); },
+                    [](const SavedGame& g) { return Value(g.state[Counter::openSpot]); },
                     [](const Value& v, SavedGame& g) -> std::string {
                         auto n = whole(v, 0, kMostSpots);
                         if (!n) return "not 0 or a spot number (" + range(0, kMostSpots) + ")";
-                        g.state[Counter::TopCount] = *n;
+                        g.state[Counter::openSpot] = *n;
                         return {};
                     }});
-    rows.push_back(flag(Flag::HitClip));
+    rows.push_back(flag(Flag::closeUpOpen));
     // The counters in record order; the round pieces and the holder are given once, and the
     // holder takes three pieces.
     for (std::size_t i = 0; i < kCounterCount; ++i) {
         auto c = static_cast<Counter>(i);
-        if (c != Counter::TopCount) rows.push_back(counter(c, c == Counter::RoundCount ? 3 : 1));
+        if (c != Counter::openSpot)
+            rows.push_back(counter(c, c == Counter::roundPiecesInHand ? 3 : 1));
     }
     for (const std::string& name : MyVar::savedFlagNames())
         rows.push_back(flag(MyVar::flagIndex(name)));

@@ -48,7 +48,7 @@ struct Game : engine::FakeDevices {
     std::unique_ptr<engine::Stage> stage;
 
     explicit Game(const Device& d = {}) : FakeDevices(d.online, d.arch) {
-        MyVar::reset_fun();
+        MyVar::reset();
         MyVar::lastFrame = 0;
         adNet.available = video.available = rating.available = d.adverts;
         game::setSettings(
@@ -67,7 +67,7 @@ struct Game : engine::FakeDevices {
     }
     ~Game() {
         stage.reset();
-        MyVar::reset_fun();
+        MyVar::reset();
         MyVar::lastFrame = 0;
     }
     game::Ads& ads() { return *game::Ads::current(); }

@@ -66,9 +66,9 @@ TEST(PickUp, ContinuedBarIsLaidOutAtOnce) {
 
 TEST(PickUp, HolderGivenOnceWhenARoundPieceWasPlaced) {
     Game g;
-    MyVar::round2_hit = true;
+    MyVar::roundPieceInSecondHollow = true;
     g.enter("main");
-    EXPECT_EQ(MyVar::obj47Num, 1);
+    EXPECT_EQ(MyVar::holderTaken, 1);
     EXPECT_EQ(g.ads().array, (std::vector<int>{47}));
     EXPECT_FALSE(g.at("pannals.content.md47.d1")->visible());
     EXPECT_TRUE(g.at("pannals.content.md47.d2")->visible());

@@ -37,8 +37,8 @@ TEST(Clock, CountsSevenPointsASecondOnlyWithoutHolds) {
     std::vector<Hold> holds = {
         {"paused", [&](bool on) { g.ads().gametimePause = on; }},
         {"in the background", [&](bool on) { g.ads().timedeactive = on; }},
-        {"no connection", [&](bool on) { MyVar::monVal = on; }},
-        {"walkthrough offer open", [&](bool on) { MyVar::Hint_clicked = on; }},
+        {"no connection", [&](bool on) { MyVar::networkLost = on; }},
+        {"walkthrough offer open", [&](bool on) { MyVar::walkthroughOfferUp = on; }},
         {"not in play", [&](bool on) { g.ads().gametimeStart = !on; }},
     };
     for (auto& h : holds) {

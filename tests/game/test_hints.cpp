@@ -154,8 +154,8 @@ TEST(Hints, TheRoadFromAStateOnTheWayIsAsShortAsTheRestAndTheMapGivesTheSameRoad
     // Asked in a close-up or with a dialog up: the map still holds the state, and the road is
     // the one the search finds from there.
     game::graph::State busy = r.states[r.steps.size() / 2];
-    busy.g[Flag::HitClip] = busy.g[Flag::Hint_clicked] = busy.g[Flag::monVal] = true;
-    busy.g[Counter::TopCount] = 2;
+    busy.g[Flag::closeUpOpen] = busy.g[Flag::walkthroughOfferUp] = busy.g[Flag::networkLost] = true;
+    busy.g[Counter::openSpot] = 2;
     const auto mapped = map.roadFrom(busy);
     ASSERT_TRUE(mapped);
     EXPECT_EQ(described(*mapped), described(game::graph::roadFrom(r.model, busy)));
@@ -222,7 +222,7 @@ void askInTheGame(const game::graph::RoadMap& map) {
     // Resumed and the rope taken, the next pause tells the next step from its first level.
     g.press("pauseBg.pause_btn");
     EXPECT_FALSE(g.ads().gametimePause);
-    MyVar::state[Flag::nor_taken] = true;
+    MyVar::state[Flag::ropeCoilTaken] = true;
     g.ads().subtakeInv(41);
     g.wait(1500);
     g.stage->keyDown("H");

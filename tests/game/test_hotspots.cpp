@@ -42,7 +42,7 @@ TEST(Hotspots, MarkWhatATapReachesAndTellTheWaysOut) {
     // A close-up: its back button is the way out; the blade held marks the chest's drop area.
     g.ads().array = {20, 12};
     g.root().gotoAndStop("main");
-    MyVar::TopCount = 3;
+    MyVar::openSpot = 3;
     g.root().gotoAndStop("f1");
     marks = byKind(g);
     EXPECT_EQ(marks[Kind::WayOut], (std::vector<std::string>{"dor2.Down_btn"}));

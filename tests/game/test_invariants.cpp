@@ -111,13 +111,13 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
          "the score fell from 70 to 63 during play"},
         {"a consumed item back in the bar",
          [](Checked& c) {
-             MyVar::state[Flag::screwdriver_hit] = true;  // the screwdriver's use, rule 1
+             MyVar::state[Flag::spannerOnToolbox] = true;  // the screwdriver's use, rule 1
              c.g.ads().array = {38};
          },
          "item 38 was consumed by its use and is back in the bar"},
         {"an item used on every target kept in the bar",
          [](Checked& c) {
-             MyVar::state[Flag::knife1_hit] = MyVar::state[Flag::knife2_hit] = true;
+             MyVar::state[Flag::knifeOnPainting] = MyVar::state[Flag::knifeOnGrate] = true;
              c.g.ads().array = {34};
              EXPECT_EQ(c.run(game::Invariants::kLongestLeaveMs), "") << "its use may play out";
          },
@@ -126,7 +126,7 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
          [](Checked& c) {
              // Everything done but the key's use, and the key gone without being used.
              for (const auto& r : game::useRules())
-                 if (r.sets != Flag::key_hit) MyVar::state[r.sets] = true;
+                 if (r.sets != Flag::brassKeyOnExitDoor) MyVar::state[r.sets] = true;
              for (const auto& row : game::catalogue())
                  if (row.hasFlag()) MyVar::state[row.taken] = true;
              for (const auto& l : game::lockRows()) MyVar::state[l.done] = true;

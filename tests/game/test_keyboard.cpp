@@ -136,7 +136,7 @@ TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->visible()) << "Escape went to the held item, not to the exit dialog";
     g.wait(600);
-    EXPECT_FALSE(MyVar::blade_hit) << "put back, not used";
+    EXPECT_FALSE(MyVar::sawBladeOnTrunk) << "put back, not used";
     EXPECT_EQ(g.ads().array, std::vector<int>{20});
     EXPECT_TRUE(g.at("pannals.content.md20")->visible()) << "the item is back in the bar";
     EXPECT_FALSE(g.ads().inputLocked());
@@ -152,7 +152,7 @@ TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
 
     // Held again and let go on the ring: used, as a drag there would.
     ASSERT_EQ(player.line("drag pannals.content.md20 dor2.dor.m3.box.hit"), "");
-    EXPECT_TRUE(MyVar::blade_hit);
+    EXPECT_TRUE(MyVar::sawBladeOnTrunk);
     EXPECT_TRUE(g.ads().array.empty());
 
     ASSERT_EQ(player.key("Escape"), "");

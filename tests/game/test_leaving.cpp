@@ -71,7 +71,7 @@ void gatherThreePieces(Game& g) {
         g.press("dor5.dor.rounds.round_" + std::to_string(n));
         g.wait(1500);
     }
-    ASSERT_EQ(MyVar::RoundCount, 3);
+    ASSERT_EQ(MyVar::roundPiecesInHand, 3);
     g.root().gotoAndStop("main");
     g.press("pannals.content.md9");
     ASSERT_EQ(g.clip("panel")->currentFrame(), 7);
@@ -88,16 +88,16 @@ TEST(Leaving, APieceBeingDraggedIsBackInTheHandAndTheHolderCanStillBeFilled) {
             gatherThreePieces(g);
             g.drop(9, "panel.box.hit");
             g.wait(400);
-            ASSERT_EQ(MyVar::RoundCount, 2);
+            ASSERT_EQ(MyVar::roundPiecesInHand, 2);
             auto c = g.at("pannals.content.md9")->stageBounds().centre();
             g.stage->pointerDown(c.x, c.y);
-            ASSERT_EQ(MyVar::RoundCount, 1) << "the press takes a piece into the hand";
+            ASSERT_EQ(MyVar::roundPiecesInHand, 1) << "the press takes a piece into the hand";
             g.ads().saveFun();  // as a pick-up elsewhere would have flushed, for the kill
             way.leave(g);
         }
         Game g;
         continueFrom(g, disk);
-        EXPECT_EQ(MyVar::RoundCount, 2);
+        EXPECT_EQ(MyVar::roundPiecesInHand, 2);
         EXPECT_TRUE(held(g, 9));
         EXPECT_TRUE(endReachable(g));
     }
@@ -116,13 +116,13 @@ TEST(Leaving, TheThirdPieceInIsAFullHolderEvenLeftBeforeItsStep) {
                 g.drop(9, "panel.box.hit");
                 if (k < 2) g.wait(400);
             }
-            ASSERT_FALSE(MyVar::round_hit) << "its 100 ms step has not run";
+            ASSERT_FALSE(MyVar::holderFull) << "its 100 ms step has not run";
             g.ads().saveFun();
             way.leave(g);
         }
         Game g;
         continueFrom(g, disk);
-        EXPECT_TRUE(MyVar::round_hit);
+        EXPECT_TRUE(MyVar::holderFull);
         EXPECT_FALSE(held(g, 9));
         EXPECT_TRUE(endReachable(g));
     }
@@ -135,9 +135,9 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
         std::vector<Flag> earlier;  // its other uses, made before
     };
     const std::vector<Case> cases = {
-        {20, {Flag::knife1_hit}},
-        {17, {Flag::fire2_hit}},
-        {30, {Flag::hammer_hit, Flag::tool1_hit}},
+        {20, {Flag::knifeOnPainting}},
+        {17, {Flag::matchesOnShelfCrate}},
+        {30, {Flag::sledgehammerOnWall, Flag::pliersOnBolt}},
     };
     for (const Case& c : cases) {
         const game::UseRule& r = game::useRules()[static_cast<std::size_t>(c.rule - 1)];
@@ -149,7 +149,7 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
             Game g(d);
             for (Flag f : c.earlier) MyVar::state[f] = true;
             g.ads().array = {r.item};
-            MyVar::TopCount = r.spot;
+            MyVar::openSpot = r.spot;
             g.enter(r.room);
             engine::Clip* target = game::ruleTarget(g.ads(), r);
             ASSERT_NE(target, nullptr);
@@ -173,15 +173,15 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
 
 // The last key used on the exit door of a game saved with it in hand: the door starts to open.
 void openTheExit(Game& g, int score) {
-    MyVar::key_taken = true;
+    MyVar::brassKeyTaken = true;
     g.ads().array = {19};
     g.ads().score = score;
-    MyVar::TopCount = 2;
+    MyVar::openSpot = 2;
     g.enter("main");
     g.ads().saveFun();
-    ASSERT_NE(MyVar::so->size(), 0u) << "the game with the key in hand is on disk";
+    ASSERT_NE(MyVar::saveStore->size(), 0u) << "the game with the key in hand is on disk";
     g.drop(19, "dor1.dor.m2.box.hit");
-    ASSERT_TRUE(MyVar::key_hit);
+    ASSERT_TRUE(MyVar::brassKeyOnExitDoor);
 }
 
 TEST(Leaving, AGameLeftWhileTheExitOpensContinuesOnItsEndScreen) {
@@ -261,7 +261,7 @@ TEST(Leaving, KilledAfterAPickUpTheItemIsHeldOnceAndNotOfferedAgain) {
     Game g;
     continueFrom(g, disk);
     EXPECT_EQ(g.ads().array, std::vector<int>{41});
-    EXPECT_TRUE(MyVar::nor_taken);
+    EXPECT_TRUE(MyVar::ropeCoilTaken);
     EXPECT_FALSE(g.at("dor2.dor.nor")->visible()) << "not offered again";
 }
 
@@ -286,8 +286,8 @@ TEST(Leaving, PlayRightAfterContinueStartsFromTheStartValues) {
     EXPECT_EQ(a.score, 0);
     EXPECT_EQ(a.timerunss, 0);
     EXPECT_TRUE(a.array.empty());
-    EXPECT_FALSE(MyVar::mug_taken);
-    EXPECT_EQ(MyVar::TopCount, 0);
+    EXPECT_FALSE(MyVar::mugTaken);
+    EXPECT_EQ(MyVar::openSpot, 0);
     EXPECT_EQ(a.timeCnt, 600) << "the countdown of a new game";
 }
 
@@ -306,22 +306,22 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
          {{"array", Value::List{47}}, {"round1", 1}, {"round1_hit", true}, {"obj47Num", 0}},
          "obj47Num",
          [](Game& g) {
-             EXPECT_EQ(MyVar::obj47Num, 1);
+             EXPECT_EQ(MyVar::holderTaken, 1);
              EXPECT_EQ(std::count(g.ads().array.begin(), g.ads().array.end(), 47), 1);
          }},
         {"three pieces counted and none gathered",
          {{"RoundCount", 3}},
          "RoundCount",
          [](Game& g) {
-             EXPECT_EQ(MyVar::RoundCount, 0);
+             EXPECT_EQ(MyVar::roundPiecesInHand, 0);
              EXPECT_FALSE(held(g, 9));
          }},
         {"the piece in the bar with none gathered (a pick-up of an old build)",
          {{"array", Value::List{9}}, {"RoundCount", 1}},
          "round1",
          [](Game& g) {
-             EXPECT_EQ(MyVar::RoundCount, 1);
-             EXPECT_EQ(MyVar::round1, 1);
+             EXPECT_EQ(MyVar::roundPiecesInHand, 1);
+             EXPECT_EQ(MyVar::firstRoundGathered, 1);
              EXPECT_TRUE(held(g, 9));
          }},
         {"an item used and still in the bar",
@@ -347,7 +347,7 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
           {"round3_hit", true},
           {"obj47Num", 1}},
          "holder",
-         [](Game&) { EXPECT_TRUE(MyVar::round_hit); }},
+         [](Game&) { EXPECT_TRUE(MyVar::holderFull); }},
         {"an item no room gives",
          {{"array", Value::List{50}}},
          "item 50",

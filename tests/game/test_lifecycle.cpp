@@ -44,7 +44,7 @@ TEST(Background, OnTheTitleInARoomAndOnTheEndScreenOnArmAndNot) {
             g.press("play_btn");
             g.press("next_btns");
             g.wait(3000);
-            MyVar::blade_hit = true;
+            MyVar::sawBladeOnTrunk = true;
         }
         if (c.screen == Screen::End) g.root().gotoAndStop("finalpages");
         const int flushes = g.store.flushCount();
@@ -55,7 +55,7 @@ TEST(Background, OnTheTitleInARoomAndOnTheEndScreenOnArmAndNot) {
         if (c.saves) {
             auto saved = game::readRecord(g.store);
             EXPECT_TRUE(saved.problems.empty());
-            EXPECT_TRUE(saved.game.state[Flag::blade_hit]);
+            EXPECT_TRUE(saved.game.state[Flag::sawBladeOnTrunk]);
             EXPECT_EQ(saved.game.score, score);
             EXPECT_EQ(saved.game.lastFrame, 4);
         }
@@ -85,11 +85,11 @@ TEST(Quitting, ExitAndWindowCloseSaveThenQuitAndThePopupsQuitSavesNothing) {
         d.arch = "x64";
         Game g(d);
         g.newGame();
-        MyVar::numdone = true;
+        MyVar::numberLockOpen = true;
         g.app.exiting();
         EXPECT_TRUE(g.app.quitRequested());
         EXPECT_EQ(g.store.flushCount(), 1);
-        EXPECT_TRUE(game::readRecord(g.store).game.state[Flag::numdone]);
+        EXPECT_TRUE(game::readRecord(g.store).game.state[Flag::numberLockOpen]);
     }
     {
         SCOPED_TRACE("the window is closed on the instructions");
@@ -108,7 +108,7 @@ TEST(Quitting, ExitAndWindowCloseSaveThenQuitAndThePopupsQuitSavesNothing) {
         g.newGame();
         g.wait(2000);
         ASSERT_TRUE(popupShown(g));
-        MyVar::key_hit = true;
+        MyVar::brassKeyOnExitDoor = true;
         g.click("popUp.okBtn");
         EXPECT_TRUE(g.app.quitRequested());
         EXPECT_EQ(g.store.flushCount(), 0);
@@ -122,9 +122,9 @@ TEST(NoConnection, FreezesAtOnceAndCoversTheGameTwoSecondsLaterUntilItComesBack)
     g.root().gotoAndStop("playpage");
     g.press("play_btn");
     g.wait(5000);
-    EXPECT_FALSE(MyVar::monVal || popupShown(g)) << "title and instructions work offline";
+    EXPECT_FALSE(MyVar::networkLost || popupShown(g)) << "title and instructions work offline";
     g.press("next_btns");
-    EXPECT_TRUE(MyVar::monVal);
+    EXPECT_TRUE(MyVar::networkLost);
     g.wait(1999);
     EXPECT_FALSE(popupShown(g));
     g.wait(1);
@@ -137,7 +137,7 @@ TEST(NoConnection, FreezesAtOnceAndCoversTheGameTwoSecondsLaterUntilItComesBack)
     EXPECT_EQ(g.root().currentLabel(), "main");
 
     g.network.setOnline(true);
-    EXPECT_FALSE(popupShown(g) || MyVar::monVal);
+    EXPECT_FALSE(popupShown(g) || MyVar::networkLost);
     g.wait(1000);
     EXPECT_EQ(g.ads().timerunss, 1) << "counting again";
 
@@ -152,7 +152,7 @@ TEST(NoConnection, FreezesAtOnceAndCoversTheGameTwoSecondsLaterUntilItComesBack)
 
     // A notice that finds no interfaces at all keeps the last result.
     g.network.setInterfaces({});
-    EXPECT_FALSE(MyVar::monVal);
+    EXPECT_FALSE(MyVar::networkLost);
 }
 
 TEST(NoConnection, AContinuedGameRaisesNoneUntilTheNextNotice) {
@@ -166,10 +166,10 @@ TEST(NoConnection, AContinuedGameRaisesNoneUntilTheNextNotice) {
     g.click("loadbtn");
     g.wait(3000);
     EXPECT_EQ(g.root().currentLabel(), "f1");
-    EXPECT_FALSE(MyVar::monVal || popupShown(g));
+    EXPECT_FALSE(MyVar::networkLost || popupShown(g));
     EXPECT_EQ(g.ads().timerunss, 102);
     g.network.setOnline(false);
-    EXPECT_TRUE(MyVar::monVal);
+    EXPECT_TRUE(MyVar::networkLost);
     g.wait(2000);
     EXPECT_TRUE(popupShown(g));
     EXPECT_EQ(g.ads().timerunss, 102);

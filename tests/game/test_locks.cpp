@@ -28,20 +28,26 @@ struct LockCase {
 const std::vector<LockCase>& locks() {
     using M = Flag;
     static const std::vector<LockCase> cases = {
-        {"symbol", "f1", 6, {10, 9, 8, 3}, {M::hammer_hit}, M::symboldone, {{"nope", 12}}},
+        {"symbol",
+         "f1",
+         6,
+         {10, 9, 8, 3},
+         {M::sledgehammerOnWall},
+         M::symbolLockOpen,
+         {{"nope", 12}}},
         {"colour",
          "f3",
          10,
          {8, 1, 2, 7},
-         {M::fire1_hit},
-         M::colordone,
+         {M::matchesOnLamp},
+         M::colourLockOpen,
          {{"magnet", 21}, {"piece2", 22}}},
         {"number",
          "f4",
          5,
          {5, 8, 3},
-         {M::spoon2_hit, M::spoon3_hit, M::spoon4_hit, M::nor_hit},
-         M::numdone,
+         {M::spoonInFirstHollow, M::spoonInSecondHollow, M::spoonInThirdHollow, M::ropeCoilOnChart},
+         M::numberLockOpen,
          {{"cylinder2", 29}}},
     };
     return cases;
@@ -115,7 +121,7 @@ TEST(CodeLocks, OpenOnlyOnAClickThatCompletesTheCombinationWithEveryClueUncovere
 
 TEST(CodeLocks, ColourLockSecondWheelNeedsNoClickOfItsOwn) {
     Game g;
-    MyVar::fire1_hit = true;
+    MyVar::matchesOnLamp = true;
     const std::string lock = openCloseUp(g, "f3", 10);
     ASSERT_NE(g.clip(lock), nullptr);
     g.click(lock + ".cc");
@@ -123,9 +129,9 @@ TEST(CodeLocks, ColourLockSecondWheelNeedsNoClickOfItsOwn) {
     for (int n = 1; n < 8; ++n) g.click(lock + ".d1");
     g.click(lock + ".d3");
     for (int n = 1; n < 6; ++n) g.click(lock + ".d4");
-    EXPECT_FALSE(MyVar::colordone);
+    EXPECT_FALSE(MyVar::colourLockOpen);
     g.click(lock + ".d4");
-    EXPECT_TRUE(MyVar::colordone);
+    EXPECT_TRUE(MyVar::colourLockOpen);
     EXPECT_EQ(g.clip(lock + ".d2")->currentFrame(), 1);
 }
 
@@ -150,7 +156,7 @@ TEST(CodeLocks, SolvingLocksInputThenOpensAndOffersTheRewards) {
         dial(g, lock, c.combination);
         ASSERT_TRUE(MyVar::state[c.done]);
         EXPECT_TRUE(g.ads().inputLocked());
-        const bool number = c.done == Flag::numdone;
+        const bool number = c.done == Flag::numberLockOpen;
         // The number lock uses the holder up as it opens; the others leave the bar alone.
         const std::vector<int> left =
             number ? std::vector<int>{33, 41} : std::vector<int>{33, 47, 41};
@@ -232,7 +238,7 @@ TEST(ScrewdriverBox, WaitsOnItsSecondFrameThenOpensUnderTheInputLock) {
     EXPECT_NE(g.at(box + ".hit"), nullptr);
 
     // What the spanner's use does: the flag first, then the box plays from frame 3.
-    MyVar::screwdriver_hit = true;
+    MyVar::spannerOnToolbox = true;
     g.clip(box)->gotoAndPlay(3);
     EXPECT_TRUE(g.ads().inputLocked());
     while (g.clip(box)->currentFrame() < 91) g.wait(33);
@@ -244,13 +250,13 @@ TEST(ScrewdriverBox, WaitsOnItsSecondFrameThenOpensUnderTheInputLock) {
     EXPECT_EQ(g.clip(box)->currentLabel(), "a3");
     EXPECT_FALSE(g.clip(box)->isPlaying());
     g.click(box + ".hammer1");
-    EXPECT_TRUE(MyVar::hammer1_taken);
+    EXPECT_TRUE(MyVar::smallHammerTaken);
     EXPECT_EQ(g.ads().array, std::vector<int>{1});
 
     // Made again after its use, it rests open at once (once the hammer is taken the spot no
     // longer opens).
     Game again;
-    MyVar::screwdriver_hit = true;
+    MyVar::spannerOnToolbox = true;
     const std::string b = openCloseUp(again, "main", 1);
     ASSERT_NE(again.clip(b), nullptr);
     EXPECT_EQ(again.clip(b)->currentLabel(), "a3");

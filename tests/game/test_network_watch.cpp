@@ -27,20 +27,22 @@ int watchInNamespace(std::string& message) {
     auto popup = [&] { return g.at("popUp")->visible(); };
     auto fail = [&](const std::string& what) {
         message = what + " (popup " + (popup() ? "shown" : "hidden") + ", monVal " +
-                  (MyVar::monVal ? "true" : "false") + ", " + std::to_string(g.ads().timerunss) +
-                  " s counted)";
+                  (MyVar::networkLost ? "true" : "false") + ", " +
+                  std::to_string(g.ads().timerunss) + " s counted)";
         return 1;
     };
     // Real time passes while the game's clock stands still, until the notice has been taken.
     auto settle = [&](bool connected) {
-        return netns::waitFor([&] { queue.drain(); }, [&] { return MyVar::monVal != connected; });
+        return netns::waitFor([&] { queue.drain(); },
+                              [&] { return MyVar::networkLost != connected; });
     };
     auto link = [&](const char* state) {
         return netns::run({"ip", "link", "set", "d0", state}) == 0;
     };
 
     g.newGame();
-    if (!MyVar::monVal) return fail("entering the first room with only loopback did not freeze");
+    if (!MyVar::networkLost)
+        return fail("entering the first room with only loopback did not freeze");
     g.wait(1999);
     if (popup()) return fail("the popup came before 2000 ms");
     g.wait(1);

@@ -47,7 +47,7 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
         Game g;
         MyVar::state[row.use1] = true;
         // The second object of the kitchen's fireplace shows once the fire is taken.
-        if (std::string(row.cls) == "Symbol61_324") MyVar::fire_taken = true;
+        if (std::string(row.cls) == "Symbol61_324") MyVar::matchesTaken = true;
         if (row.use2 != Flag::Count) MyVar::state[row.use2] = true;
         std::string boxPath;
         if (where->panelFrame) {
@@ -55,7 +55,7 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
             g.clip("panel")->gotoAndStop(where->panelFrame);
             boxPath = "panel.box";
         } else {
-            MyVar::TopCount = where->spot;
+            MyVar::openSpot = where->spot;
             g.enter(where->room);
             boxPath = std::string(game::roomByLabel(where->room)->wrapper) + ".dor.m" +
                       std::to_string(where->spot) + ".box";
@@ -116,9 +116,10 @@ TEST(MultiUse, EachItemComesBackUntilItsLastUseTakesItOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         Game g;
-        MyVar::tool1_hit = true;  // the box of "f3" m9 waits for the hammer
-        MyVar::round1_hit = MyVar::round2_hit = MyVar::round3_hit = MyVar::round_hit = true;
-        MyVar::obj47Num = 1;
+        MyVar::pliersOnBolt = true;  // the box of "f3" m9 waits for the hammer
+        MyVar::roundPieceInFirstHollow = MyVar::roundPieceInSecondHollow =
+            MyVar::roundPieceInThirdHollow = MyVar::holderFull = true;
+        MyVar::holderTaken = 1;
         g.ads().array = {c.item, 47, 12};
         g.enter("main");
         for (std::size_t k = 0; k < c.uses.size(); ++k) {
@@ -126,14 +127,14 @@ TEST(MultiUse, EachItemComesBackUntilItsLastUseTakesItOut) {
             std::string hit;
             if (u.room) {
                 // Through "main", so that the room is made again with this close-up open.
-                MyVar::TopCount = 0;
+                MyVar::openSpot = 0;
                 g.root().gotoAndStop("main");
-                MyVar::TopCount = u.spot;
+                MyVar::openSpot = u.spot;
                 g.root().gotoAndStop(u.room);
                 hit = std::string(game::roomByLabel(u.room)->wrapper) + ".dor.m" +
                       std::to_string(u.spot) + "." + u.hit;
             } else {
-                MyVar::TopCount = 0;
+                MyVar::openSpot = 0;
                 g.root().gotoAndStop("main");
                 if (g.clip("panel")->currentFrame() != 7) g.press("pannals.content.md47");
                 hit = u.hit;
@@ -180,7 +181,7 @@ TEST(PanelCombinations, TakingTheNewItemTakesTheInspectedOneOutFirst) {
 
 TEST(RoundPiece, PressesOpenTheHolderThenDragAndARefusedDropGivesThePieceBack) {
     Game g;
-    MyVar::RoundCount = 1;
+    MyVar::roundPiecesInHand = 1;
     g.ads().array = {9};
     g.enter("main");
     auto* md9 = g.at("pannals.content.md9");
@@ -188,18 +189,18 @@ TEST(RoundPiece, PressesOpenTheHolderThenDragAndARefusedDropGivesThePieceBack) {
     EXPECT_EQ(g.clip("panel")->currentFrame(), 7) << "a closed panel, no piece placed";
     auto c = md9->stageBounds().centre();
     g.stage->pointerDown(c.x, c.y);  // now a drag, dropped nowhere
-    EXPECT_EQ(MyVar::RoundCount, 0);
+    EXPECT_EQ(MyVar::roundPiecesInHand, 0);
     EXPECT_FALSE(md9->visible()) << "the last piece is in the hand";
     g.stage->pointerUp(700, 420);
-    EXPECT_EQ(MyVar::RoundCount, 1) << "the piece goes back";
+    EXPECT_EQ(MyVar::roundPiecesInHand, 1) << "the piece goes back";
     g.wait(400);
     EXPECT_TRUE(md9->visible());
     g.drop(9, "panel.box.hit");
-    EXPECT_TRUE(MyVar::round1_hit);
+    EXPECT_TRUE(MyVar::roundPieceInFirstHollow);
     EXPECT_FALSE(held(g, 9)) << "the count is empty: item 9 leaves";
     g.wait(400);
     g.press("panel.btn");
-    EXPECT_EQ(MyVar::obj47Num, 1);
+    EXPECT_EQ(MyVar::holderTaken, 1);
     g.wait(1400);
     EXPECT_EQ(g.ads().array, (std::vector<int>{47})) << "the holder comes into the bar once";
 }
@@ -207,16 +208,16 @@ TEST(RoundPiece, PressesOpenTheHolderThenDragAndARefusedDropGivesThePieceBack) {
 TEST(ExitDoor, TheKeyClosesTheCloseUpThenPlaysTheDoorToTheEndScreen) {
     Game g;
     g.ads().array = {19};
-    MyVar::TopCount = 2;
+    MyVar::openSpot = 2;
     g.enter("main");
     g.drop(19, "dor1.dor.m2.box.hit");
-    EXPECT_TRUE(MyVar::key_hit);
+    EXPECT_TRUE(MyVar::brassKeyOnExitDoor);
     auto* door = g.clip("dor1.dor.m2");
     g.wait(300);
     int seen = 0;
     while (door->currentFrame() < 4 && seen++ < 100) g.wait(33);
     EXPECT_EQ(door->currentFrame(), 4);
-    EXPECT_EQ(MyVar::TopCount, 0) << "the close-up has closed";
+    EXPECT_EQ(MyVar::openSpot, 0) << "the close-up has closed";
     EXPECT_TRUE(g.ads().inputLocked());
     g.wait(34);
     EXPECT_EQ(door->currentFrame(), 5);
@@ -231,7 +232,7 @@ TEST(ExitDoor, TheKeyClosesTheCloseUpThenPlaysTheDoorToTheEndScreen) {
     EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().score));
     g.press("again_btn");
     EXPECT_EQ(g.root().currentLabel(), "playpage");
-    EXPECT_FALSE(MyVar::key_hit) << "a clean title";
+    EXPECT_FALSE(MyVar::brassKeyOnExitDoor) << "a clean title";
     EXPECT_TRUE(g.ads().array.empty());
 }
 

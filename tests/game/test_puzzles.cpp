@@ -19,8 +19,8 @@ TEST(RoundPieces, GatheredIntoOneCountedItemPlacedInOrderAndBackWithTheNextPiece
     Game g;
     g.enter("f4");
     g.press("dor5.dor.rounds.round_2");  // whichever is found first
-    EXPECT_EQ(MyVar::RoundCount, 1);
-    EXPECT_EQ(MyVar::round2, 1);
+    EXPECT_EQ(MyVar::roundPiecesInHand, 1);
+    EXPECT_EQ(MyVar::secondRoundGathered, 1);
     EXPECT_FALSE(g.at("dor5.dor.rounds.round_2")->visible());
     g.wait(1500);
     EXPECT_EQ(g.ads().array, (std::vector<int>{9}));
@@ -43,9 +43,10 @@ TEST(RoundPieces, GatheredIntoOneCountedItemPlacedInOrderAndBackWithTheNextPiece
         g.drop(9, "panel.box.hit");
         g.wait(400);
         EXPECT_TRUE(g.at("panel.box.d" + std::to_string(k))->visible()) << k;
-        EXPECT_EQ(MyVar::RoundCount, 2 - k);
+        EXPECT_EQ(MyVar::roundPiecesInHand, 2 - k);
     }
-    EXPECT_TRUE(MyVar::round1_hit && MyVar::round2_hit && !MyVar::round3_hit);
+    EXPECT_TRUE(MyVar::roundPieceInFirstHollow && MyVar::roundPieceInSecondHollow &&
+                !MyVar::roundPieceInThirdHollow);
     EXPECT_FALSE(held(g, 9)) << "the count is empty";
     g.press("panel.btn");
     g.wait(1500);
@@ -60,9 +61,9 @@ TEST(RoundPieces, GatheredIntoOneCountedItemPlacedInOrderAndBackWithTheNextPiece
     g.root().gotoAndStop("main");
     g.press("pannals.content.md47");
     g.drop(9, "panel.box.hit");
-    EXPECT_TRUE(MyVar::round3_hit);
+    EXPECT_TRUE(MyVar::roundPieceInThirdHollow);
     g.wait(100);
-    EXPECT_TRUE(MyVar::round_hit);
+    EXPECT_TRUE(MyVar::holderFull);
     EXPECT_EQ(g.clip("panel.box")->currentFrame(), 2) << "full: the places for the spoon";
 }
 
@@ -74,22 +75,22 @@ TEST(CylinderBox, WhicheverCylinderComesLastCompletesTheBox) {
         SCOPED_TRACE(::testing::PrintToString(order));
         Game g;
         g.ads().array = order;
-        MyVar::TopCount = 7;
+        MyVar::openSpot = 7;
         g.enter("f3");
         for (std::size_t k = 0; k < order.size(); ++k) {
             g.drop(order[k], "dor4.dor.m7.box.hit");
             g.wait(400);
-            EXPECT_EQ(MyVar::cylinders_hit, k == 3) << "after " << order[k];
+            EXPECT_EQ(MyVar::cylinderBoxFull, k == 3) << "after " << order[k];
         }
         EXPECT_EQ(g.clip("dor4.dor.m7.box")->currentFrame(), 2);
         EXPECT_TRUE(g.ads().array.empty());
         g.click("dor4.dor.m7.box.mm");
-        EXPECT_TRUE(MyVar::click1);
+        EXPECT_TRUE(MyVar::cylinderBoxOpen);
         EXPECT_TRUE(g.ads().inputLocked()) << "the box opens under the lock";
         g.wait(3000);
         EXPECT_FALSE(g.ads().inputLocked());
         EXPECT_EQ(g.clip("dor4.dor.m7.box")->currentLabel(), "a3");
-        EXPECT_FALSE(MyVar::ropemove) << "the rope waits for the close-up to close";
+        EXPECT_FALSE(MyVar::ropeSwung) << "the rope waits for the close-up to close";
     }
 }
 

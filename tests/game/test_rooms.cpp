@@ -171,11 +171,11 @@ TEST(CloseUps, OpenAndCloseWithTheArrowsAndBackButton) {
     const std::string spot = "dor2.dor.m3";
     g.click(spot);
     EXPECT_TRUE(g.ads().inputLocked());
-    EXPECT_TRUE(MyVar::HitClip);
-    EXPECT_EQ(MyVar::TopCount, 0) << "opening: not yet open";
+    EXPECT_TRUE(MyVar::closeUpOpen);
+    EXPECT_EQ(MyVar::openSpot, 0) << "opening: not yet open";
     g.wait(200);
     EXPECT_EQ(g.clip(spot)->currentFrame(), 2);
-    EXPECT_EQ(MyVar::TopCount, 3);
+    EXPECT_EQ(MyVar::openSpot, 3);
     EXPECT_FALSE(g.at("Right_btn")->visible() || g.at("Left_btn")->visible() ||
                  g.at("Up_btn")->visible());
     EXPECT_TRUE(g.at("dor2.Down_btn")->visible());
@@ -189,8 +189,8 @@ TEST(CloseUps, OpenAndCloseWithTheArrowsAndBackButton) {
     EXPECT_TRUE(g.ads().inputLocked());
     g.wait(200);
     EXPECT_EQ(g.clip(spot)->currentFrame(), 1);
-    EXPECT_EQ(MyVar::TopCount, 0);
-    EXPECT_FALSE(MyVar::HitClip);
+    EXPECT_EQ(MyVar::openSpot, 0);
+    EXPECT_FALSE(MyVar::closeUpOpen);
     EXPECT_TRUE(g.at("Right_btn")->visible() && g.at("Left_btn")->visible() &&
                 g.at("Up_btn")->visible());
     EXPECT_FALSE(g.at("dor2.Down_btn")->visible());
@@ -212,7 +212,7 @@ TEST(CloseUps, ClosingShowsAllArrowsEvenWhereTheRoomHidUp) {
 TEST(CloseUps, RestoredFromTopCountInEveryRoom) {
     for (const auto& room : game::roomGraph()) {
         Game g;
-        MyVar::TopCount = 2;
+        MyVar::openSpot = 2;
         g.enter(room.label);
         std::string w = room.wrapper;
         EXPECT_EQ(g.clip(w + ".dor.m2")->currentFrame(), 2) << room.label;
@@ -220,12 +220,12 @@ TEST(CloseUps, RestoredFromTopCountInEveryRoom) {
                      g.at("Up_btn")->visible())
             << room.label;
         EXPECT_TRUE(g.at(w + ".Down_btn")->visible()) << room.label;
-        EXPECT_TRUE(MyVar::HitClip);
+        EXPECT_TRUE(MyVar::closeUpOpen);
         for (int k = 1; k <= 4; ++k)
             EXPECT_FALSE(armed(g, room.label, k)) << room.label << " m" << k;
         g.click(w + ".Down_btn");
         g.wait(200);
-        EXPECT_EQ(MyVar::TopCount, 0) << room.label;
+        EXPECT_EQ(MyVar::openSpot, 0) << room.label;
         EXPECT_EQ(g.clip(w + ".dor.m2")->currentFrame(), 1) << room.label;
     }
 }
@@ -265,10 +265,10 @@ TEST(RopeRoom, ClosingAfterTheCylinderHolderMovesTheRopeOnce) {
     EXPECT_FALSE(armed(g, "f3", 3));
     g.click("dor4.dor.m8");
     g.wait(200);
-    MyVar::click1 = true;  // opened inside a close-up
+    MyVar::cylinderBoxOpen = true;  // opened inside a close-up
     g.click("dor4.Down_btn");
     g.wait(200);
-    EXPECT_TRUE(MyVar::ropemove);
+    EXPECT_TRUE(MyVar::ropeSwung);
     EXPECT_TRUE(g.clip("dor4.dor.ss")->isPlaying() || g.clip("dor4.dor.ss")->currentFrame() > 1);
     EXPECT_TRUE(armed(g, "f3", 3)) << "the rope has moved: the key's spot opens";
 }

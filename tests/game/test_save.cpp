@@ -46,13 +46,13 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
     a.timerunss = 205;
     a.score = 1435;
     a.array = {12, 9, 5, 3};
-    MyVar::TopCount = 7;
-    MyVar::HitClip = true;
-    MyVar::round3 = 1;
-    MyVar::RoundCount = 1;
-    MyVar::nope_taken = MyVar::shavel_taken = MyVar::tool1_taken = true;
-    MyVar::click2 = MyVar::symboldone = true;
-    MyVar::monopen = MyVar::Hint_clicked = true;
+    MyVar::openSpot = 7;
+    MyVar::closeUpOpen = true;
+    MyVar::thirdRoundGathered = 1;
+    MyVar::roundPiecesInHand = 1;
+    MyVar::starPlateTaken = MyVar::shovelTaken = MyVar::screwdriverTaken = true;
+    MyVar::boltCoverOpen = MyVar::symbolLockOpen = true;
+    MyVar::gameEntered = MyVar::walkthroughOfferUp = true;
     store.log.clear();
     a.saveFun();
 
@@ -150,9 +150,9 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
         a.timerunss = 6067;
         a.score = 42469;
         a.array = {9, 48, 7};
-        MyVar::round1 = MyVar::round2 = MyVar::round3 = 1;
-        MyVar::RoundCount = 3;
-        MyVar::juck_taken = MyVar::juck_hit = MyVar::tupe_taken = MyVar::mask1_taken = true;
+        MyVar::firstRoundGathered = MyVar::secondRoundGathered = MyVar::thirdRoundGathered = 1;
+        MyVar::roundPiecesInHand = 3;
+        MyVar::jugTaken = MyVar::jugOnBasin = MyVar::tubeTaken = MyVar::maskTaken = true;
         a.saveFun();
         saved = game::readRecord(disk).game;
     }
@@ -176,10 +176,10 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
     EXPECT_EQ(a.timerunss, 6067);
     EXPECT_EQ(a.score, 42469);
     EXPECT_EQ(a.array, (std::vector<int>{9, 48, 7}));
-    EXPECT_TRUE(MyVar::juck_hit && MyVar::tupe_taken && MyVar::mask1_taken);
-    EXPECT_EQ(MyVar::RoundCount, 3);
+    EXPECT_TRUE(MyVar::jugOnBasin && MyVar::tubeTaken && MyVar::maskTaken);
+    EXPECT_EQ(MyVar::roundPiecesInHand, 3);
     EXPECT_TRUE(a.gametimeStart && a.once);
-    EXPECT_FALSE(MyVar::monopen) << "continuing is not a new game";
+    EXPECT_FALSE(MyVar::gameEntered) << "continuing is not a new game";
     a.saveFun();
     EXPECT_EQ(game::readRecord(disk).game, saved) << "saving straight away writes it back";
 }
@@ -217,7 +217,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
     };
     auto rest = [](Game& g) {
         EXPECT_EQ(g.ads().score, 70);
-        EXPECT_TRUE(MyVar::stone_taken);
+        EXPECT_TRUE(MyVar::stoneTaken);
     };
     const Check none = [](Game&) {};
     const std::vector<Case> cases = {
@@ -229,8 +229,8 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
              EXPECT_EQ(a.timerunss, 0);
              EXPECT_EQ(g.text("timer_txt"), "0:0");
              EXPECT_EQ(a.timeCnt, game::SavedGame::kFreshCountdown);
-             EXPECT_FALSE(MyVar::stone_taken);
-             EXPECT_EQ(MyVar::TopCount, 0);
+             EXPECT_FALSE(MyVar::stoneTaken);
+             EXPECT_EQ(MyVar::openSpot, 0);
          }},
         {"lastFrame and array",
          [](auto& s) {
@@ -240,7 +240,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
          true, "nope_taken",
          [](Game& g) {
              EXPECT_EQ(g.ads().array, (std::vector<int>{12, 5, 3}));
-             EXPECT_TRUE(MyVar::nope_taken && MyVar::shavel_taken && MyVar::tool1_taken)
+             EXPECT_TRUE(MyVar::starPlateTaken && MyVar::shovelTaken && MyVar::screwdriverTaken)
                  << "what the bar holds is not offered again";
              auto slot0 = g.at("pannals.content.nn0"), md12 = g.at("pannals.content.md12");
              ASSERT_TRUE(slot0 && md12);
@@ -294,17 +294,17 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         {"a spot the room does not have", with("TopCount", 7), true, "TopCount",
          [rest](Game& g) {
              rest(g);
-             EXPECT_EQ(MyVar::TopCount, 0);
+             EXPECT_EQ(MyVar::openSpot, 0);
              EXPECT_TRUE(g.at("Right_btn")->visible()) << "no close-up is open";
          }},
         {"a negative spot", with("TopCount", -1), true, "TopCount",
-         [](Game&) { EXPECT_EQ(MyVar::TopCount, 0); }},
+         [](Game&) { EXPECT_EQ(MyVar::openSpot, 0); }},
         {"four round pieces held", with("RoundCount", 4), true, "RoundCount",
-         [](Game&) { EXPECT_EQ(MyVar::RoundCount, 0); }},
+         [](Game&) { EXPECT_EQ(MyVar::roundPiecesInHand, 0); }},
         {"a flag given as a number", with("blade_hit", 1), true, "blade_hit",
          [rest](Game& g) {
              rest(g);
-             EXPECT_FALSE(MyVar::blade_hit);
+             EXPECT_FALSE(MyVar::sawBladeOnTrunk);
          }},
         {"a close-up that is saved open", with("TopCount", 4), true, nullptr,
          [](Game& g) {

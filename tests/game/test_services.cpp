@@ -104,9 +104,9 @@ TEST(Banner, RequestsThatReachTheNetwork) {
              a.gametimePause = true;
              a.banner_new();
              a.gametimePause = false;
-             MyVar::Hint_clicked = true;
+             MyVar::walkthroughOfferUp = true;
              a.banner_new();
-             MyVar::Hint_clicked = false;
+             MyVar::walkthroughOfferUp = false;
              a.banner_new();
          },
          {"destroy", smart}},
@@ -163,14 +163,14 @@ TEST(Services, UnsupportedClientsAreNeverCalledAndPlayGoesOn) {
           &game::Ads::showPendingInterstitial, &game::Ads::requestVideoAd, &game::Ads::rateAppFun,
           &game::Ads::walk_fun})
         (a.*op)();
-    MyVar::yes_Clicked = true;
+    MyVar::walkthroughYesPressed = true;
     a.playVideo();
     EXPECT_TRUE(g.adNet.calls.empty());
     EXPECT_TRUE(g.video.calls.empty());
     EXPECT_FALSE(g.rating.prompt);
     EXPECT_EQ(g.rating.pageOpens, 0);
     EXPECT_TRUE(g.clip("watch_vid")->visible()) << "watch does nothing; the offer stays";
-    MyVar::Hint_clicked = false;
+    MyVar::walkthroughOfferUp = false;
     g.clip("watch_vid")->setVisible(false);
 
     a.timeCnt = 1;
@@ -233,7 +233,7 @@ TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
 
 TEST(VideoBreak, NoRequestWithoutAConnection) {
     Game g;
-    MyVar::monVal = true;
+    MyVar::networkLost = true;
     g.ads().requestVideoAd();
     EXPECT_EQ(g.video.requests, 0);
 }

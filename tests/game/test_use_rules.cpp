@@ -22,19 +22,25 @@ const std::map<int, int> kInspected = {{2, 37}, {3, 22}, {5, 1}, {6, 21},
 
 // Flags that put a rule's target in the state it needs, as the game would have set them.
 const std::map<int, std::vector<Flag>> kReady = {
-    {4, {Flag::rope_hit}},
-    {12, {Flag::knife1_hit}},
-    {14, {Flag::blockkambi_hit}},
-    {21, {Flag::knife2_hit}},
-    {26, {Flag::cylinder1_hit, Flag::cylinder2_hit}},
-    {27, {Flag::cylinder1_hit, Flag::cylinder2_hit}},
-    {30, {Flag::tool1_hit}},
-    {32, {Flag::fire_taken}},
-    {45, {Flag::round1_hit}},
-    {46, {Flag::round1_hit, Flag::round2_hit}},
-    {47, {Flag::round1_hit, Flag::round2_hit, Flag::round3_hit, Flag::round_hit}},
-    {48, {Flag::round1_hit, Flag::round2_hit, Flag::round3_hit, Flag::round_hit}},
-    {49, {Flag::round1_hit, Flag::round2_hit, Flag::round3_hit, Flag::round_hit}},
+    {4, {Flag::starPlateOnBoard}},
+    {12, {Flag::knifeOnPainting}},
+    {14, {Flag::ironRodOnBarrel}},
+    {21, {Flag::knifeOnGrate}},
+    {26, {Flag::shortCylinderInBox, Flag::tallCylinderInBox}},
+    {27, {Flag::shortCylinderInBox, Flag::tallCylinderInBox}},
+    {30, {Flag::pliersOnBolt}},
+    {32, {Flag::matchesTaken}},
+    {45, {Flag::roundPieceInFirstHollow}},
+    {46, {Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow}},
+    {47,
+     {Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow, Flag::roundPieceInThirdHollow,
+      Flag::holderFull}},
+    {48,
+     {Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow, Flag::roundPieceInThirdHollow,
+      Flag::holderFull}},
+    {49,
+     {Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow, Flag::roundPieceInThirdHollow,
+      Flag::holderFull}},
 };
 
 enum class Refusal { PanelOpen, TargetUsed, ExtraMissing, CloseUpClosed };
@@ -61,18 +67,18 @@ struct Scene {
             // The target already shows its used look: its own flag (for a holder place, the
             // place's; for the round holder, the holder full).
             ready.push_back(r.sets);
-            if (r.kind == UseKind::Round) ready.push_back(Flag::round_hit);
+            if (r.kind == UseKind::Round) ready.push_back(Flag::holderFull);
         }
         for (Flag f : ready) MyVar::state[f] = true;
         auto& a = g.ads();
         a.array = {r.item};
-        if (r.item == 9) MyVar::RoundCount = 2;
+        if (r.item == 9) MyVar::roundPiecesInHand = 2;
         const int inspected = r.isPanelRule() ? kInspected.at(r.panelFrame) : 37;
         const bool panel = r.isPanelRule() || (refuse && *refuse == Refusal::PanelOpen);
         if (panel) a.array.push_back(inspected);
-        if (inspected == 47 && panel) MyVar::obj47Num = 1;
+        if (inspected == 47 && panel) MyVar::holderTaken = 1;
         if (!r.isPanelRule() && !(refuse && *refuse == Refusal::CloseUpClosed))
-            MyVar::TopCount = r.spot;  // the room is entered with this close-up open
+            MyVar::openSpot = r.spot;  // the room is entered with this close-up open
         g.enter(r.isPanelRule() ? "main" : r.room);
         if (panel) g.press("pannals.content.md" + std::to_string(inspected));
         if (r.number == 1 && !refuse)
@@ -183,7 +189,7 @@ TEST_P(UseRules, ADropThatAConditionForbidsFliesBack) {
     EXPECT_EQ(s.g.ads().array, s.before) << "the bar order is unchanged";
     EXPECT_TRUE(md->visible());
     if (r.item == 9) {
-        EXPECT_EQ(MyVar::RoundCount, 2) << "the piece goes back to the count";
+        EXPECT_EQ(MyVar::roundPiecesInHand, 2) << "the piece goes back to the count";
     }
 }
 
@@ -202,7 +208,7 @@ TEST(UseRuleTable, ItemsWithoutARuleAlwaysComeBack) {
         SCOPED_TRACE(id);
         Game g;
         g.ads().array = {id, 20};
-        MyVar::TopCount = 3;  // the chest of "f1", which takes the blade
+        MyVar::openSpot = 3;  // the chest of "f1", which takes the blade
         g.enter("f1");
         const GameState before = MyVar::state;
         auto* md = g.at("pannals.content.md" + std::to_string(id));
