@@ -383,7 +383,7 @@ int solveRecord(const engine::Library& art, const std::string& file) {
         return 0;
     }
     game::graph::Model model(art);
-    const auto from = game::graph::stateOf(read.game.state, read.game.array);
+    const auto from = game::graph::stateOf(read.game.state, read.game.barItems);
     if (game::graph::Model::finished(from)) {
         std::cout << "the game of this record is won\n";
         return 0;

@@ -276,10 +276,11 @@ private:
     // Scrolls the bar a page towards item `id`; nothing once it is in the bar's window.
     static std::vector<std::string> scrollTo(HeadlessGame& game, int id) {
         game::Ads* a = game::Ads::current();
-        auto it = std::find(a->array.begin(), a->array.end(), id);
+        auto it = std::find(a->barItems.begin(), a->barItems.end(), id);
         auto* sheet = game.stage().root().find("pannals.content");
-        if (it == a->array.end() || !sheet) return {};
-        const int page = static_cast<int>(it - a->array.begin()) / game::InventoryBar::kSlotsShown;
+        if (it == a->barItems.end() || !sheet) return {};
+        const int page =
+            static_cast<int>(it - a->barItems.begin()) / game::InventoryBar::kSlotsShown;
         const int shown = static_cast<int>(std::lround(-sheet->y() / game::InventoryBar::kStep));
         if (page > shown) return {"press pannals.Up_Arr", "wait 600"};
         if (page < shown) return {"click pannals.Down_Arr", "wait 600"};
@@ -458,7 +459,7 @@ private:
             s.lines.push_back("wait 500");
             return;
         }
-        if (a->gametimePause) {
+        if (a->paused) {
             if (shownAt(stage, "pauseBg.pause_btn"))
                 s.lines.push_back("click pauseBg.pause_btn");
             else
@@ -715,7 +716,7 @@ Run runSeed(const std::shared_ptr<engine::Library>& library, const MonkeyOptions
             steps.push_back(std::move(current));
             seen.insert(game.stage().root().currentLabel());
             if (game::Ads* a = game::Ads::current())
-                mostInBar = std::max(mostInBar, a->array.size());
+                mostInBar = std::max(mostInBar, a->barItems.size());
             const std::set<int> now = rulesApplied();
             mostApplied = std::max(mostApplied, now.size());
             for (int r : now)

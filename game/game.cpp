@@ -89,10 +89,10 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
             return "not an item id (1 to " + std::to_string(kItemCount) + "): " + args[0];
         Ads* a = Ads::current();
         if (!a) return "no game is running";
-        if (std::find(a->array.begin(), a->array.end(), row->id) != a->array.end())
+        if (std::find(a->barItems.begin(), a->barItems.end(), row->id) != a->barItems.end())
             return "item " + args[0] + " is already in the bar";
         if (row->hasFlag()) MyVar::state[row->taken] = true;
-        a->subtakeInv(row->id);
+        a->takeIntoBar(row->id);
         return {};
     });
     // What the save record holds, for scripts that check what a run wrote.

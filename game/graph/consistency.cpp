@@ -120,7 +120,7 @@ std::vector<std::string> mendRecord(SavedGame& game) {
         g[Counter::openSpot] = 0;
     }
     auto inBar = [&](int id) {
-        return std::find(game.array.begin(), game.array.end(), id) != game.array.end();
+        return std::find(game.barItems.begin(), game.barItems.end(), id) != game.barItems.end();
     };
 
     // The holder: complete exactly when its three places are filled.
@@ -177,7 +177,7 @@ std::vector<std::string> mendRecord(SavedGame& game) {
     // The bar: what the flags say is held, in the saved order, anything missing at its end.
     const std::uint64_t held = heldBy(g);
     std::vector<int> bar;
-    for (int id : game.array) {
+    for (int id : game.barItems) {
         const bool keep = (held >> id) & 1u;
         if (keep && std::find(bar.begin(), bar.end(), id) == bar.end())
             bar.push_back(id);
@@ -190,7 +190,7 @@ std::vector<std::string> mendRecord(SavedGame& game) {
             bar.push_back(id);
             mended.push_back(itemText(id) + " was taken and not used but not in the bar: it is");
         }
-    game.array = std::move(bar);
+    game.barItems = std::move(bar);
     return mended;
 }
 

@@ -40,9 +40,9 @@ engine::Clip* Ads::slotMarker(int slot) const {
     return o ? o->asClip() : nullptr;
 }
 
-void Ads::subtakeInv(int id) {
+void Ads::takeIntoBar(int id) {
     playSound("Button");
-    array.insert(array.begin(), id);
+    barItems.insert(barItems.begin(), id);
     if (auto* md = itemClip(id)) {
         md->setY(kPickupY);
         md->setAlpha(1);
@@ -56,13 +56,13 @@ void Ads::subtakeInv(int id) {
         if (auto* parent = copy->parent()) p = parent->stageToLocal(p);
         copy->setPosition(p.x, p.y);
     }
-    DisabledFunc();
+    lockInput();
     // The whole record, not the bar alone: a game killed after this write continues with the
     // item held and no longer offered.
     writeRecordNow();
     if (!copy) {
-        EnabledFunc();
-        funloop();
+        unlockInput();
+        layOutBar();
         return;
     }
     auto target = copy->shared_from_this();
@@ -75,16 +75,16 @@ void Ads::subtakeInv(int id) {
                                     guarded([this, target] {
                                         target->setX(kParkX);
                                         play(Cue::PickUp);
-                                        EnabledFunc();
-                                        funloop();
+                                        unlockInput();
+                                        layOutBar();
                                     }));
                         }));
             }));
 }
 
-void Ads::funloop() {
-    for (std::size_t k = 0; k < array.size(); ++k) {
-        auto* md = itemClip(array[k]);
+void Ads::layOutBar() {
+    for (std::size_t k = 0; k < barItems.size(); ++k) {
+        auto* md = itemClip(barItems[k]);
         auto* nn = slotMarker(static_cast<int>(k));
         if (!md || !nn) continue;
         md->setX(nn->x());
@@ -95,30 +95,29 @@ void Ads::funloop() {
         if (auto* b = bar->behaviourAs<InventoryBar>()) b->showArrows();
 }
 
-void Ads::inventrys() {
-    for (int id = 1; id <= total; ++id) {
+void Ads::armBarItems() {
+    for (int id = 1; id <= itemCount; ++id) {
         auto* md = itemClip(id);
         if (!md) continue;
         md->setTabEnabled(false);
         md->setVar("id", id);
-        md->addHandler(
-            PointerEvent::Press, "pannalscontentclicks",
-            [this](const engine::PointerInfo& e) { pannalscontentclicks(*e.currentTarget); });
+        md->addHandler(PointerEvent::Press, "pannalscontentclicks",
+                       [this](const engine::PointerInfo& e) { pressBarItem(*e.currentTarget); });
     }
     // The panel's close button exists only on its open frames: the panel arms it there.
 }
 
-void Ads::RoundtextFun() {
+void Ads::showRoundCount() {
     if (auto* md9 = itemClip(9))
         if (auto* t = md9->text("gtxt")) t->setText(std::to_string(MyVar::roundPiecesInHand));
 }
 
-void Ads::obj47Step() {
+void Ads::takeHolderOnceFilled() {
     if ((MyVar::roundPieceInFirstHollow || MyVar::roundPieceInSecondHollow ||
          MyVar::roundPieceInThirdHollow) &&
         MyVar::holderTaken == 0) {
         MyVar::holderTaken = 1;
-        subtakeInv(47);
+        takeIntoBar(47);
     }
     if (MyVar::holderTaken == 1)
         if (auto* md47 = itemClip(47)) showHolderMarks(*md47);
@@ -141,7 +140,7 @@ void InventoryBar::showArrows() {
     auto* sheet = content();
     auto* down = clip().child("Down_Arr");
     if (!sheet || !down) return;
-    const bool more = ads() && ads()->array.size() > static_cast<std::size_t>(kSlotsShown);
+    const bool more = ads() && ads()->barItems.size() > static_cast<std::size_t>(kSlotsShown);
     const bool wouldScroll = sheet->y() < 0;
     down->setVisible(more || wouldScroll);
     down->setAlpha(wouldScroll ? 1 : kDimmed);
@@ -177,10 +176,10 @@ void InventoryBar::scrollDown() {
 
 void InventoryBar::scrollBy(double dy) {
     auto* sheet = content();
-    if (ads()) ads()->DisabledFunc();
+    if (ads()) ads()->lockInput();
     scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() + dy}, engine::Ease::Default,
                       guarded([this] {
-                          if (ads()) ads()->EnabledFunc();
+                          if (ads()) ads()->unlockInput();
                           arm();
                       }));
 }

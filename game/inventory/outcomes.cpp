@@ -23,77 +23,77 @@ void Ads::takeOut(int id, double parkX, std::optional<double> parkY) {
         md->setX(parkX);
         if (parkY) md->setY(*parkY);
     }
-    array.erase(std::remove(array.begin(), array.end(), id), array.end());
-    funloop();
+    barItems.erase(std::remove(barItems.begin(), barItems.end(), id), barItems.end());
+    layOutBar();
 }
 
-void Ads::coomonremo() {
+void Ads::consumeHeldItem() {
     playSound("Button");
     stage().setSystemPointerHidden(false);
-    if (auto* copy = dummyclip()) copy->setX(kCopyParkX);
+    if (auto* copy = flyingCopy()) copy->setX(kCopyParkX);
     stage().stopDrag();
     stage().removeReleaseHandler("hitfunscheck");
-    coomonboo = false;
-    // The pressed bar clip's id, not `ans`: they agree, but the clip is what the bar shows.
-    int id = ans;
-    if (auto pressed = anothermov.lock()) id = pressed->var("id").asInt(ans);
+    holdingItem = false;
+    // The pressed bar clip's id, not `pressedItem`: they agree, but the clip is what the bar shows.
+    int id = pressedItem;
+    if (auto pressed = pressedBarClip.lock()) id = pressed->var("id").asInt(pressedItem);
     takeOut(id, kConsumedParkX, std::nullopt);
 }
 
-void Ads::allhidefun() {
+void Ads::returnHeldItem() {
     stage().setSystemPointerHidden(false);
     stage().stopDrag();
-    DisabledFunc();
+    lockInput();
     stage().removeReleaseHandler("hitfunscheck");
-    coomonboo = false;
-    auto* copy = dummyclip();
+    holdingItem = false;
+    auto* copy = flyingCopy();
     if (!copy) {
-        showobjects();
+        showBarAgain();
         return;
     }
-    engine::Point home{valx, valy};
+    engine::Point home{pressX, pressY};
     if (auto* parent = copy->parent()) home = parent->stageToLocal(home);
     scheduler().tween(copy->shared_from_this(), kReturnSeconds, {.x = home.x, .y = home.y},
-                      engine::Ease::SineIn, guarded([this] { showobjects(); }));
+                      engine::Ease::SineIn, guarded([this] { showBarAgain(); }));
 }
 
-void Ads::showobjects() {
-    if (auto* copy = dummyclip()) {
+void Ads::showBarAgain() {
+    if (auto* copy = flyingCopy()) {
         copy->setX(kCopyParkX);
         copy->setAlpha(1);
     }
-    for (int id = 1; id <= total; ++id)
+    for (int id = 1; id <= itemCount; ++id)
         if (auto* md = itemClip(id)) {
             md->setAlpha(1);
             md->setVisible(true);
         }
-    EnabledFunc();
+    unlockInput();
 }
 
-void Ads::boolabcdstru() {
-    abcdefgh = false;
+void Ads::releaseDropGuard() {
+    dropGuard = false;
 }
 
 void Ads::useCheck(int item) {
     const MultiUseItem* m = multiUseItem(item);
     if (!m) return;
     if (!MyVar::state.all(m->uses)) {
-        allhidefun();
+        returnHeldItem();
         return;
     }
     takeOut(item);
-    coomonboo = false;
-    EnabledFunc();
+    holdingItem = false;
+    unlockInput();
 }
 
-void Ads::RoundTakeFun() {
+void Ads::takeOutRoundPieceWhenDone() {
     if (MyVar::roundPiecesInHand == 0 ||
         MyVar::state.all({Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow,
                           Flag::roundPieceInThirdHollow}))
         takeOut(9, kCopyParkX, std::nullopt);
 }
 
-void Ads::Round_Fun() {
+void Ads::completeHolder() {
     if (!MyVar::state.all({Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow,
                            Flag::roundPieceInThirdHollow}))
         return;
@@ -102,14 +102,14 @@ void Ads::Round_Fun() {
         if (auto* box = p->clip("box")) box->gotoAndStop(2);
 }
 
-void Ads::RoundCountFun1() {
+void Ads::roundPieceToHand() {
     MyVar::roundPiecesInHand -= 1;
-    RoundtextFun();
+    showRoundCount();
 }
 
-void Ads::RoundCountFun2() {
+void Ads::roundPieceBack() {
     MyVar::roundPiecesInHand += 1;
-    RoundtextFun();
+    showRoundCount();
 }
 
 }  // namespace game

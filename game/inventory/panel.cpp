@@ -19,51 +19,50 @@ constexpr double kCopyAsideX = 900, kCopyAsideY = 0;
 
 }  // namespace
 
-void Ads::pannalscontentclicks(engine::DisplayObject& item) {
+void Ads::pressBarItem(engine::DisplayObject& item) {
     playSound("Button");
-    if (coomonboo) return;
-    coomonboo = true;
+    if (holdingItem) return;
+    holdingItem = true;
     const std::string& name = item.name();
-    ans = name.size() > 2 ? std::atoi(name.c_str() + 2) : 0;
-    anothermov = item.shared_from_this();
-    valx = stage().pointer().x;
-    valy = stage().pointer().y;
-    auto* copy = dummyclip();
+    pressedItem = name.size() > 2 ? std::atoi(name.c_str() + 2) : 0;
+    pressedBarClip = item.shared_from_this();
+    pressX = stage().pointer().x;
+    pressY = stage().pointer().y;
+    auto* copy = flyingCopy();
     if (copy) {
         copy->setAlpha(1);
         copy->setVar("id", item.var("id"));
-        copy->gotoAndStop(item.var("id").asInt(ans));
+        copy->gotoAndStop(item.var("id").asInt(pressedItem));
     }
     auto* p = panel();
-    if (const int f = p ? inspectFrame(ans, p->currentFrame(), MyVar::state) : 0) {
-        DragClip = true;
+    if (const int f = p ? inspectFrame(pressedItem, p->currentFrame(), MyVar::state) : 0) {
+        inspecting = true;
         item.setVisible(true);
         p->setPosition(kPanelX, kPanelY);
         if (copy) copy->setPosition(kCopyAsideX, kCopyAsideY);
         p->gotoAndStop(f);
-        coomonboo = false;
+        holdingItem = false;
         return;
     }
-    if (ans == 9) {
+    if (pressedItem == 9) {
         if (MyVar::roundPiecesInHand >= 1) {
-            RoundCountFun1();
+            roundPieceToHand();
             item.setVisible(MyVar::roundPiecesInHand > 0);
         }
     } else {
         item.setVisible(false);
     }
     stage().setSystemPointerHidden(true);
-    DisabledFunc();
+    lockInput();
     if (copy) stage().startDrag(*copy);
-    stage().addReleaseHandler("hitfunscheck",
-                              [this](const engine::PointerInfo&) { hitfunscheck(); });
+    stage().addReleaseHandler("hitfunscheck", [this](const engine::PointerInfo&) { tryDrop(); });
 }
 
-void Ads::btncloserfuns() {
+void Ads::closePanel() {
     auto* p = panel();
     if (!p) return;
-    if (p->currentFrame() == 7) obj47Step();
-    DragClip = false;
+    if (p->currentFrame() == 7) takeHolderOnceFilled();
+    inspecting = false;
     p->setPosition(kPanelParkX, kPanelY);
     p->gotoAndStop(1);
 }
@@ -77,7 +76,7 @@ InspectionPanel::InspectionPanel(engine::Clip& c) : Behaviour(c) {
             if (auto* btn = clip().child("btn")) {
                 btn->setButtonMode(true);
                 btn->addHandler(PointerEvent::Press, "btncloserfuns", [](auto&) {
-                    if (auto* a = Ads::current()) a->btncloserfuns();
+                    if (auto* a = Ads::current()) a->closePanel();
                 });
             }
         });

@@ -216,7 +216,7 @@ engine::Clip* ruleTarget(const Ads& ads, const UseRule& r, engine::Clip** boxOut
         if (!panel || panel->currentFrame() != r.panelFrame) return nullptr;
         box = panel->clip("box");
     } else {
-        if (ads.DragClip) return nullptr;
+        if (ads.inspecting) return nullptr;
         const RoomRow* room = roomByFrame(ads.clip().currentFrame());
         if (!room || std::string(room->label) != r.room) return nullptr;
         auto* spot =
@@ -235,10 +235,10 @@ engine::Clip* ruleTarget(const Ads& ads, const UseRule& r, engine::Clip** boxOut
 
 // ---------------------------------------------------------------- the drop
 
-void Ads::hitfunscheck() {
-    if (abcdefgh) return;  // a second release within the guard: the drag goes on
-    auto* copy = dummyclip();
-    const int item = copy ? copy->var("id").asInt(ans) : ans;
+void Ads::tryDrop() {
+    if (dropGuard) return;  // a second release within the guard: the drag goes on
+    auto* copy = flyingCopy();
+    const int item = copy ? copy->var("id").asInt(pressedItem) : pressedItem;
     const auto& s = MyVar::state;
     for (const UseRule& r : useRules()) {
         if (r.item != item) continue;
@@ -263,11 +263,11 @@ void Ads::hitfunscheck() {
                     break;
                 case Reaction::StopOn:
                     target->gotoAndStop(r.frame);
-                    EnabledFunc();
+                    unlockInput();
                     break;
                 case Reaction::ShowMark:
                     if (auto* m = box->child(r.mark)) m->setVisible(true);
-                    if (r.kind != UseKind::Round) EnabledFunc();
+                    if (r.kind != UseKind::Round) unlockInput();
                     break;
             }
         };
@@ -275,9 +275,9 @@ void Ads::hitfunscheck() {
             case UseKind::Consume:
                 MyVar::state[r.sets] = true;
                 react();
-                abcdefgh = true;
-                coomonremo();
-                after(100, [this] { boolabcdstru(); });
+                dropGuard = true;
+                consumeHeldItem();
+                after(100, [this] { releaseDropGuard(); });
                 if (!r.completeWhen.empty() &&
                     std::all_of(r.completeWhen.begin(), r.completeWhen.end(),
                                 [](Flag f) { return MyVar::state[f]; })) {
@@ -286,15 +286,15 @@ void Ads::hitfunscheck() {
                 }
                 break;
             case UseKind::Multi:
-                DisabledFunc();
+                lockInput();
                 react();
                 MyVar::state[r.sets] = true;
                 stage().setSystemPointerHidden(false);
-                abcdefgh = true;
+                dropGuard = true;
                 stage().stopDrag();
                 copy->setAlpha(0);
                 stage().removeReleaseHandler("hitfunscheck");
-                after(300, [this] { boolabcdstru(); });
+                after(300, [this] { releaseDropGuard(); });
                 break;
             case UseKind::Round:
                 stage().setSystemPointerHidden(false);
@@ -302,22 +302,22 @@ void Ads::hitfunscheck() {
                 stage().removeReleaseHandler("hitfunscheck");
                 MyVar::state[r.sets] = true;
                 react();
-                EnabledFunc();
-                abcdefgh = true;
-                allhidefun();
-                RoundTakeFun();
-                after(100, [this] { Round_Fun(); });
-                after(300, [this] { boolabcdstru(); });
+                unlockInput();
+                dropGuard = true;
+                returnHeldItem();
+                takeOutRoundPieceWhenDone();
+                after(100, [this] { completeHolder(); });
+                after(300, [this] { releaseDropGuard(); });
                 break;
         }
         return;
     }
     // No rule holds: the item goes back where the press began.
-    if (item == 9 && MyVar::roundPiecesInHand >= 0) RoundCountFun2();
+    if (item == 9 && MyVar::roundPiecesInHand >= 0) roundPieceBack();
     play(Cue::Refused);
-    allhidefun();
-    abcdefgh = true;
-    after(100, [this] { boolabcdstru(); });
+    returnHeldItem();
+    dropGuard = true;
+    after(100, [this] { releaseDropGuard(); });
 }
 
 }  // namespace game

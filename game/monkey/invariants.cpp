@@ -87,14 +87,13 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app) {
     o.holding = stage.dragged() != nullptr;
     if (stage.started()) walk(stage.root(), o);
     if (Ads* a = Ads::current()) {
-        o.bar = a->array;
+        o.bar = a->barItems;
         o.inputLocked = a->inputLocked();
         auto* adBreak = a->hud("nMc");
-        o.clockHeld = a->gametimePause || a->timedeactive || MyVar::networkLost ||
-                      MyVar::walkthroughOfferUp || !app.foreground() ||
-                      (adBreak && adBreak->currentLabel() == "adv");
-        o.playing = a->gametimeStart;
-        o.seconds = a->timerunss;
+        o.clockHeld = a->paused || a->heldAway || MyVar::networkLost || MyVar::walkthroughOfferUp ||
+                      !app.foreground() || (adBreak && adBreak->currentLabel() == "adv");
+        o.playing = a->inPlay;
+        o.seconds = a->playSeconds;
         o.score = a->score;
         readUses(MyVar::state, o);
     }

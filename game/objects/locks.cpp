@@ -23,7 +23,7 @@ int openFrame(const engine::Clip& c) {
 }
 
 void lockInput(bool on) {
-    if (Ads* a = Ads::current()) on ? a->DisabledFunc() : a->EnabledFunc();
+    if (Ads* a = Ads::current()) on ? a->lockInput() : a->unlockInput();
 }
 
 // Frames 1 and 2: a solved lock, or a used box, rests on its open look.

@@ -30,7 +30,7 @@ bool offerItem(engine::Clip& holder, const std::string& child, int id,
                           ch->removeHandler(engine::PointerEvent::Click, key);
                       }
                       if (beforeFlight) beforeFlight();
-                      if (auto* ads = Ads::current()) ads->subtakeInv(id);
+                      if (auto* ads = Ads::current()) ads->takeIntoBar(id);
                   });
     return true;
 }

@@ -14,10 +14,10 @@ using engine::PointerEvent;
 namespace {
 
 void lock() {
-    if (auto* a = Ads::current()) a->DisabledFunc();
+    if (auto* a = Ads::current()) a->lockInput();
 }
 void unlock() {
-    if (auto* a = Ads::current()) a->EnabledFunc();
+    if (auto* a = Ads::current()) a->unlockInput();
 }
 
 // Children d1..dN shown exactly for the flags that are set.
@@ -82,19 +82,19 @@ void RoundPieces::gather(int n) {
     auto* a = Ads::current();
     if (!a) return;
     if (first) {
-        a->RoundtextFun();
-        a->subtakeInv(9);
+        a->showRoundCount();
+        a->takeIntoBar(9);
     } else {
-        a->RoundStartFun1();
+        a->flyRoundPieceCount();
     }
 }
 
-void Ads::RoundStartFun1() {
-    DisabledFunc();
-    auto* copy = dummyclip();
+void Ads::flyRoundPieceCount() {
+    lockInput();
+    auto* copy = flyingCopy();
     if (!copy) {
-        RoundtextFun();
-        EnabledFunc();
+        showRoundCount();
+        unlockInput();
         return;
     }
     copy->setAlpha(1);
@@ -104,18 +104,19 @@ void Ads::RoundStartFun1() {
     copy->gotoAndStop(9);
     auto target = copy->shared_from_this();
     scheduler().tween(target, 0.5, {.x = 470, .y = 230, .scaleX = 3, .scaleY = 3},
-                      engine::Ease::Default, guarded([this, target] { RoundStartTween1(target); }));
+                      engine::Ease::Default,
+                      guarded([this, target] { roundCountFlightOut(target); }));
 }
 
-void Ads::RoundStartTween1(const std::shared_ptr<engine::DisplayObject>& target) {
+void Ads::roundCountFlightOut(const std::shared_ptr<engine::DisplayObject>& target) {
     scheduler().tween(target, 0.2, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default,
-                      guarded([this, target] { RoundStartTween2(target); }));
+                      guarded([this, target] { roundCountFlightBack(target); }));
 }
 
-void Ads::RoundStartTween2(const std::shared_ptr<engine::DisplayObject>& target) {
+void Ads::roundCountFlightBack(const std::shared_ptr<engine::DisplayObject>& target) {
     target->setX(-500);
-    RoundtextFun();
-    EnabledFunc();
+    showRoundCount();
+    unlockInput();
 }
 
 // ---------------------------------------------------------------- round holder

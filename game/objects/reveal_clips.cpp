@@ -331,11 +331,11 @@ RevealClip::RevealClip(engine::Clip& c, const RevealRow& row) : Behaviour(c), ro
 void RevealClip::lock() {
     // The animation begins: only a clip that played it (not one rebuilt at rest) reveals.
     played_ = true;
-    if (auto* a = Ads::current()) a->DisabledFunc();
+    if (auto* a = Ads::current()) a->lockInput();
 }
 
 void RevealClip::unlock() {
-    if (auto* a = Ads::current()) a->EnabledFunc();
+    if (auto* a = Ads::current()) a->unlockInput();
 }
 
 void RevealClip::run(const Then& t) {
@@ -397,18 +397,18 @@ ExitDoor::ExitDoor(engine::Clip& c) : Behaviour(c) {
     });
     frame(2, [this] { clip().stop(); });
     frame(4, [this] {
-        if (auto* a = Ads::current()) a->DisabledFunc();
+        if (auto* a = Ads::current()) a->lockInput();
         if (auto* controller = clip().parent())
             if (auto* rc = controller->behaviourAs<RoomController>()) rc->endFun1();
     });
     frame(5, [] {
         if (auto* a = Ads::current()) {
             if (auto* right = a->hud("Right_btn")) right->setVisible(false);
-            a->allremovedfuns();
+            a->disarmPlay();
         }
     });
     frame(35, [] {
-        if (auto* a = Ads::current()) a->EnabledFunc();
+        if (auto* a = Ads::current()) a->unlockInput();
     });
     frame(36, [this] {
         clip().stop();

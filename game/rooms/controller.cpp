@@ -86,14 +86,14 @@ void RoomController::openSpot(int n) {
     s->removeHandler(PointerEvent::Click, "m" + std::to_string(n) + "_fun1");
     s->setButtonMode(false);
     if (ads()) {
-        ads()->DisabledFunc();
+        ads()->lockInput();
         ads()->showFade();
     }
     MyVar::closeUpOpen = true;
     s->setVar("select", true);
     after(kFadeDelay, [this] {
         if (ads()) {
-            ads()->EnabledFunc();
+            ads()->unlockInput();
             ads()->playFade();
         }
         arrows(false);
@@ -175,12 +175,12 @@ RoomWrapper::RoomWrapper(engine::Clip& c) : Behaviour(c) {
 
 void RoomWrapper::dfun() {
     if (ads()) {
-        ads()->DisabledFunc();
+        ads()->lockInput();
         ads()->showFade();
     }
     after(kFadeDelay, [this] {
         if (ads()) {
-            ads()->EnabledFunc();
+            ads()->unlockInput();
             ads()->playFade();
         }
         if (auto* back = clip().child("Down_btn")) back->setVisible(false);

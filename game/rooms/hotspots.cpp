@@ -65,7 +65,7 @@ bool hotspotsEnabled() {
 std::vector<HotspotMark> hotspotMarks(const engine::Stage& stage) {
     std::vector<HotspotMark> out;
     Ads* a = Ads::current();
-    if (!a || !a->gametimeStart || a->gameStatus || a->inputLocked()) return out;
+    if (!a || !a->inPlay || a->gameOver || a->inputLocked()) return out;
     const RoomRow* room = roomByFrame(a->clip().currentFrame());
     for (const auto& area : graph::tappableAreas(stage)) {
         if (!roomThing(area.path)) continue;
@@ -78,7 +78,8 @@ std::vector<HotspotMark> hotspotMarks(const engine::Stage& stage) {
     }
     // The drop areas that an item in the bar would be taken by, by the use rules themselves.
     for (const UseRule& r : useRules()) {
-        if (std::find(a->array.begin(), a->array.end(), r.item) == a->array.end()) continue;
+        if (std::find(a->barItems.begin(), a->barItems.end(), r.item) == a->barItems.end())
+            continue;
         engine::Clip* target = ruleTarget(*a, r);
         auto* hit = target ? target->child("hit") : nullptr;
         if (!hit || !hit->shown()) continue;

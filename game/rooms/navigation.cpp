@@ -8,12 +8,12 @@ namespace game {
 using engine::PointerEvent;
 
 // The lock is the main clip's two pointer settings: the latest call wins, whoever made it.
-void Ads::DisabledFunc() {
+void Ads::lockInput() {
     clip().setMouseEnabled(false);
     clip().setMouseChildren(false);
 }
 
-void Ads::EnabledFunc() {
+void Ads::unlockInput() {
     clip().setMouseEnabled(true);
     clip().setMouseChildren(true);
 }
@@ -37,33 +37,33 @@ void Ads::arrows(bool right, bool left, bool up) {
 }
 
 void Ads::changeRoom(const std::string& label) {
-    DisabledFunc();
+    lockInput();
     showFade();
     stage().foresee(clip(), label);  // the room's pictures are made while the screen is black
     after(200, [this, label] {
-        EnabledFunc();
+        unlockInput();
         playFade();
         clip().gotoAndStop(label);
     });
 }
 
-void Ads::Right_btnFun() {
+void Ads::goRight() {
     const RoomRow* r = roomByLabel(clip().currentLabel());
     if (r && r->toRight) changeRoom(r->toRight);
 }
 
-void Ads::Left_btnFun() {
+void Ads::goLeft() {
     const RoomRow* r = roomByLabel(clip().currentLabel());
     if (r && r->toLeft) changeRoom(r->toLeft);
 }
 
-void Ads::Up_btnFun() {
+void Ads::goUp() {
     const RoomRow* r = roomByLabel(clip().currentLabel());
     if (r && r->toUp) changeRoom(r->toUp);
 }
 
 // The main clip's own down arrow is never shown; a close-up's back button is its wrapper's.
-void Ads::Down_btnFun() {}
+void Ads::goDown() {}
 
 void Ads::roomFrame(int frame) {
     clip().stop();
@@ -71,43 +71,43 @@ void Ads::roomFrame(int frame) {
     if (room && room->setsArrows) {
         arrows(room->right, room->left, room->up);
         if (auto* d = hud("Down_btn")) d->setVisible(false);
-        if (room->right) wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::Right_btnFun);
-        if (room->left) wire("Left_btn", PointerEvent::Press, "Left_btnFun", &Ads::Left_btnFun);
-        if (room->up) wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::Up_btnFun);
+        if (room->right) wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::goRight);
+        if (room->left) wire("Left_btn", PointerEvent::Press, "Left_btnFun", &Ads::goLeft);
+        if (room->up) wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::goUp);
     }
     MyVar::lastFrame = frame;
     if (MyVar::saveStore)
         MyVar::saveStore->set("lastFrame", frame);  // flushed by the next save or pick-up
-    coomonfunscalls();
+    armHud();
 }
 
-void Ads::coomonfunscalls() {
-    if (once) return;
+void Ads::armHud() {
+    if (hudArmed) return;
     if (auto* p = hud("popUp")) p->setVisible(false);
-    isConnectionOn();
+    checkNetwork();
     if (auto* f = hud("BlackTween")) f->setVisible(false);
-    once = true;
+    hudArmed = true;
     if (auto* p = hud("pauseBg")) p->setVisible(false);
-    if (auto* t = clip().text("timer_txt")) t->setText(min + ":" + sec);
-    gid = scheduler().setInterval(1000, guarded([this] { gametimer(); }));
+    if (auto* t = clip().text("timer_txt")) t->setText(clockMinutes + ":" + clockSeconds);
+    clockTimer = scheduler().setInterval(1000, guarded([this] { countPlaySecond(); }));
     for (const char* name : {"pause_btn", "Right_btn", "Left_btn", "Up_btn", "pannals"})
         if (auto* c = hud(name)) c->setButtonMode(true);
-    wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::Right_btnFun);
-    wire("Left_btn", PointerEvent::Press, "Left_btnFun", &Ads::Left_btnFun);
-    wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::Up_btnFun);
-    wire("pause_btn", PointerEvent::Press, "pauseGame", &Ads::pauseGame);
-    wire("Down_btn", PointerEvent::Press, "Down_btnFun", &Ads::Down_btnFun);
-    RoundtextFun();
+    wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::goRight);
+    wire("Left_btn", PointerEvent::Press, "Left_btnFun", &Ads::goLeft);
+    wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::goUp);
+    wire("pause_btn", PointerEvent::Press, "pauseGame", &Ads::togglePause);
+    wire("Down_btn", PointerEvent::Press, "Down_btnFun", &Ads::goDown);
+    showRoundCount();
     if (auto* w = hud("watch_vid")) w->setVisible(false);
-    wire("walk_btn", PointerEvent::Click, "walk_fun", &Ads::walk_fun, true);
-    obj47Step();
+    wire("walk_btn", PointerEvent::Click, "walk_fun", &Ads::offerWalkthrough, true);
+    takeHolderOnceFilled();
     showSmartBanner();
-    for (std::size_t a = 0; a < array.size(); ++a) {
-        auto* md = itemClip(array[a]);
+    for (std::size_t a = 0; a < barItems.size(); ++a) {
+        auto* md = itemClip(barItems[a]);
         auto* nn = slotMarker(static_cast<int>(a));
         if (md && nn) md->setPosition(nn->x(), nn->y());
     }
-    inventrys();
+    armBarItems();
 }
 
 }  // namespace game

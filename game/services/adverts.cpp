@@ -19,12 +19,12 @@ using Align = engine::AdNetwork;
 
 }  // namespace
 
-void Ads::initAdNetwork() {
-    bta = settings().bannerUnit;
-    ita = settings().fullScreenUnit;
+void Ads::initAdverts() {
+    bannerUnit = settings().bannerUnit;
+    fullScreenUnit = settings().fullScreenUnit;
     auto* n = adClient();
     if (!n) return;
-    n->init(bta);
+    n->init(bannerUnit);
     subscribe<engine::AdNetwork::Event>(*this, *n, [this](const engine::AdNetwork::Event& e) {
         using K = engine::AdNetwork::Event::Kind;
         switch (e.kind) {
@@ -47,102 +47,101 @@ void Ads::initAdNetwork() {
     });
 }
 
-void Ads::destroyAd() {
+void Ads::removeBanner() {
     auto* n = adClient();
     if (!n) return;
-    smartVis2 = false;
+    standardBannerUp = false;
     n->destroyBanner();
 }
 
 void Ads::showSmartBanner() {
     auto* n = adClient();
-    if (!n || smartVis2) return;
-    smartVis1 = true;
-    destroyAd();
+    if (!n || standardBannerUp) return;
+    smartBannerAsked = true;
+    removeBanner();
     n->showBanner(Align::BannerKind::Smart, Align::HAlign::Center, Align::VAlign::Bottom);
 }
 
 void Ads::showAdBottomCenter() {
     auto* n = adClient();
-    if (!n || smartVis1) return;
-    smartVis2 = true;
+    if (!n || smartBannerAsked) return;
+    standardBannerUp = true;
     n->showBanner(Align::BannerKind::Standard, Align::HAlign::Center, Align::VAlign::Bottom);
 }
 
 bool Ads::bannerCondition() const {
-    if (!gametimeStart || gametimePause || MyVar::networkLost || MyVar::walkthroughOfferUp)
-        return false;
+    if (!inPlay || paused || MyVar::networkLost || MyVar::walkthroughOfferUp) return false;
     auto* adBreak = hud("nMc");
     return !adBreak || adBreak->currentLabel() != "adv";
 }
 
 bool Ads::countdownCondition() const {
-    return bannerCondition() && !timedeactive && !gameStatus;
+    return bannerCondition() && !heldAway && !gameOver;
 }
 
-void Ads::banner_new() {
+void Ads::showBannerIfAllowed() {
     if (bannerCondition()) showSmartBanner();
 }
 
-void Ads::preloadInterstitialAd() {
+void Ads::preloadFullScreenAd() {
     // A refused load is dropped: the next occasion asks again.
-    if (auto* n = adClient()) n->loadFullScreen(ita, false);
+    if (auto* n = adClient()) n->loadFullScreen(fullScreenUnit, false);
 }
 
-void Ads::showInterstitialAd() {
-    if (auto* n = adClient()) n->loadFullScreen(ita, true);
+void Ads::showFullScreenAd() {
+    if (auto* n = adClient()) n->loadFullScreen(fullScreenUnit, true);
 }
 
-void Ads::showPendingInterstitial() {
+void Ads::showPendingFullScreenAd() {
     auto* n = adClient();
     if (n && n->fullScreenReady()) n->showFullScreen();
 }
 
 void Ads::requestVideoAd() {
     if (MyVar::networkLost) return;
-    if (auto* v = videoClient()) v->request(android_video_zone);
+    if (auto* v = videoClient()) v->request(videoZone);
 }
 
-void Ads::initAds() {
-    if (!gameStatus) {
-        timeCnt = kBreakEvery;
+void Ads::startBreakCountdown() {
+    if (!gameOver) {
+        breakCountdown = kBreakEvery;
         startCountdown();
     } else {
-        scheduler().cancel(tInt);
-        tInt = 0;
+        scheduler().cancel(countdownTimer);
+        countdownTimer = 0;
     }
 }
 
 void Ads::startCountdown() {
-    scheduler().cancel(tInt);
-    tInt = scheduler().setInterval(1000, guarded([this] { timerFun(); }));
+    scheduler().cancel(countdownTimer);
+    countdownTimer = scheduler().setInterval(1000, guarded([this] { countBreakSecond(); }));
 }
 
-void Ads::timerFun() {
+void Ads::countBreakSecond() {
     // A tick that does not count is lost; the count does not move.
     if (!countdownCondition()) return;
-    timeCnt -= 1;
-    if (auto* t = clip().text("txt1")) t->setText(engine::formatNumber(timeCnt));
-    if (timeCnt > 0) return;
-    timeCnt = kBreakEvery;
-    destroyAd();
+    breakCountdown -= 1;
+    if (auto* t = clip().text("txt1")) t->setText(engine::formatNumber(breakCountdown));
+    if (breakCountdown > 0) return;
+    breakCountdown = kBreakEvery;
+    removeBanner();
     if (auto* adBreak = hud("nMc")) adBreak->gotoAndStop("adv");
     startCountdown();
 }
 
 void Ads::onFailedReceiveAd(const std::string&, bool fullScreen) {
-    if (fullScreen) preloadInterstitialAd();
+    if (fullScreen) preloadFullScreenAd();
     if (bannerCondition()) showAdBottomCenter();
 }
 
 void Ads::onReceiveAd(bool, double, double) {
-    if (smartVis1) smartVis2 = false;
+    if (smartBannerAsked) standardBannerUp = false;
 }
 
 void Ads::onScreenPresented() {}
 
 void Ads::onScreenDismissed() {
-    preloadInterstitialAd();
+    preloadFullScreenAd();
 }
 
 void Ads::onLeaveApplication() {}
@@ -160,7 +159,7 @@ BreakAnimation::BreakAnimation(engine::Clip& c) : Behaviour(c) {
     frame(kAdvertFrame, [this] {
         auto* a = Ads::current();
         if (a) {
-            a->showInterstitialAd();
+            a->showFullScreenAd();
             a->startCountdown();
         }
         if (auto* parent = clip().parent()) parent->gotoAndStop("ends");

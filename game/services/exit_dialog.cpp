@@ -39,7 +39,7 @@ ExitDialog::ExitDialog(engine::Clip& c) : Behaviour(c) {
         linkArr = {"", s.siblings[0], s.siblings[1], s.siblings[2], s.siblings[3]};
         if (auto* rate = clip().child("rateBtn")) {
             rate->addHandler(PointerEvent::Press, "rateAppFun", [](const engine::PointerInfo&) {
-                if (auto* a = Ads::current()) a->rateAppFun();
+                if (auto* a = Ads::current()) a->openRatingPage();
             });
         }
         init();
@@ -115,7 +115,7 @@ QuitControl::QuitControl(engine::Clip& c) : Behaviour(c) {
 }
 
 void QuitControl::dm_fun() {
-    if (auto* a = Ads::current()) a->nExitFun();
+    if (auto* a = Ads::current()) a->saveOnExit();
 }
 
 }  // namespace game

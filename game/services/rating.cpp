@@ -56,7 +56,7 @@ void Ads::onInvoke() {
     if (auto* r = ratingClient()) r->launched();
 }
 
-void Ads::rateAppFun() {
+void Ads::openRatingPage() {
     showRatingsPageNow();
 }
 

@@ -18,23 +18,23 @@ void openWalkthrough() {
 
 }  // namespace
 
-void Ads::initVideoAds() {
-    android_app_id = settings().videoAppId;
-    android_video_zone = settings().videoZoneId;
+void Ads::initVideoAdverts() {
+    videoAppId = settings().videoAppId;
+    videoZone = settings().videoZoneId;
     auto* v = videoClient();
     if (!v) return;
     subscribe<engine::VideoAdNetwork::Event>(
-        *this, *v, [this](const engine::VideoAdNetwork::Event& e) { handleInterstitialEvent(e); });
-    cur_app_id = android_app_id;
-    cur_video_zone = android_video_zone;
-    v->configure(cur_app_id, cur_video_zone);
+        *this, *v, [this](const engine::VideoAdNetwork::Event& e) { handleVideoEvent(e); });
+    configuredVideoApp = videoAppId;
+    configuredVideoZone = videoZone;
+    v->configure(configuredVideoApp, configuredVideoZone);
 }
 
-void Ads::walk_fun() {
+void Ads::offerWalkthrough() {
     if (auto* w = hud("watch_vid")) w->setVisible(true);
     MyVar::walkthroughOfferUp = true;
     if (platform().sound) platform().sound->stopAll();
-    destroyAd();
+    removeBanner();
 }
 
 namespace {
@@ -45,12 +45,12 @@ void closeOffer(Ads& a) {
 }
 }  // namespace
 
-void Ads::playVideo() {
+void Ads::answerWalkthroughOffer() {
     if (MyVar::walkthroughYesPressed) {
         MyVar::walkthroughYesPressed = false;
         if (videoClient() && !MyVar::walkthroughVideoClosed) {
             // The dialog stays open until the advert's events close it.
-            if (!MyVar::networkLost) videoClient()->request(android_video_zone);
+            if (!MyVar::networkLost) videoClient()->request(videoZone);
         } else if (MyVar::walkthroughVideoClosed) {
             MyVar::walkthroughNoPressed = false;
             closeOffer(*this);
@@ -59,21 +59,21 @@ void Ads::playVideo() {
     } else if (MyVar::walkthroughNoPressed) {
         MyVar::walkthroughNoPressed = false;
         closeOffer(*this);
-        banner_new();
+        showBannerIfAllowed();
     }
 }
 
-void Ads::handleInterstitialEvent(const engine::VideoAdNetwork::Event& e) {
+void Ads::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
     if (e.advert) {
-        zoneStr = e.advert->zone;
-        if (zoneStr == android_video_zone) interstitialVideoAd = e.advert;
+        lastVideoZone = e.advert->zone;
+        if (lastVideoZone == videoZone) videoAdvert = e.advert;
     } else {
-        zoneStr = e.zone;
+        lastVideoZone = e.zone;
     }
     using K = engine::VideoAdNetwork::Event::Kind;
     switch (e.kind) {
         case K::RequestFilled:
-            if (interstitialVideoAd && videoClient()) videoClient()->show(*interstitialVideoAd);
+            if (videoAdvert && videoClient()) videoClient()->show(*videoAdvert);
             break;
         case K::Closed:
             if (MyVar::walkthroughOfferUp) {
@@ -84,7 +84,7 @@ void Ads::handleInterstitialEvent(const engine::VideoAdNetwork::Event& e) {
                     openWalkthrough();
                 }
             } else {
-                banner_new();  // a video advert of the ad break
+                showBannerIfAllowed();  // a video advert of the ad break
             }
             break;
         case K::RequestNotFilled:
@@ -117,12 +117,12 @@ WatchDialog::WatchDialog(engine::Clip& c) : Behaviour(c) {
 
 void WatchDialog::videocall_Fun() {
     MyVar::walkthroughYesPressed = true;
-    if (auto* a = Ads::current()) a->playVideo();
+    if (auto* a = Ads::current()) a->answerWalkthroughOffer();
 }
 
 void WatchDialog::videoNo_Fun() {
     MyVar::walkthroughNoPressed = true;
-    if (auto* a = Ads::current()) a->playVideo();
+    if (auto* a = Ads::current()) a->answerWalkthroughOffer();
 }
 
 }  // namespace game

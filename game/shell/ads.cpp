@@ -40,58 +40,58 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         loadShapeSetting(stage());
         // The network watch: the popup stays hidden until a game has been entered.
         if (auto* p = hud("popUp")) p->setVisible(false);
-        isConnectionOn();
-        if (platform().network) platform().network->onChange(guarded([this] { isConnectionOn(); }));
+        checkNetwork();
+        if (platform().network) platform().network->onChange(guarded([this] { checkNetwork(); }));
         clip().stop();
-        gametimeStart = gameStatus = gametimePause = timedeactive = once = false;
-        timeCnt = 0;
+        inPlay = gameOver = paused = heldAway = hudArmed = false;
+        breakCountdown = 0;
         installLifecycle();
     });
     frame(2, [this] {
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
-        wire("play_btn", PointerEvent::Press, "playNow1", &Ads::playNow1, true);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
+        wire("play_btn", PointerEvent::Press, "playNow1", &Ads::startNewGame, true);
         offerContinue();
         stage().foresee(clip(), "instrcutionpage");  // made while the title is read
     });
     frame(3, [this] {
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
-        wire("next_btns", PointerEvent::Press, "nxtpage", &Ads::nxtpage, true);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
+        wire("next_btns", PointerEvent::Press, "nxtpage", &Ads::leaveInstructions, true);
         stage().foresee(clip(), "main");  // made while the instructions are read
     });
     frame(4, [this] {
         if (auto* w = hud("watch_vid")) w->setVisible(false);
-        wire("walk_btn", PointerEvent::Click, "walk_fun", &Ads::walk_fun, true);
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
-        DragClip = false;
+        wire("walk_btn", PointerEvent::Click, "walk_fun", &Ads::offerWalkthrough, true);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
+        inspecting = false;
         roomFrame(4);
     });
     for (int f = 5; f <= 9; ++f)
         frame(f, [this, f] {
             // A continued game may enter any room first: the rating control it shows is new.
-            wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
+            wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
             roomFrame(f);
         });
     frame(10, [this] {
         auto& r = clip();
         r.stop();
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
-        gametimeStart = false;
-        gameStatus = true;
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
+        inPlay = false;
+        gameOver = true;
         // A finished game is not offered again: it would return to its last room with the exit
         // used and no way to finish. Nothing is saved from here on (writeRecordNow).
-        if (once)
+        if (hudArmed)
             writeRecordNow();
         else if (MyVar::saveStore)
             MyVar::saveStore->clear();
         stage().setSystemPointerHidden(false);
-        destroyAd();
+        removeBanner();
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
         play(Cue::End);
-        wire("again_btn", PointerEvent::Press, "playNow", &Ads::playNow, true);
+        wire("again_btn", PointerEvent::Press, "playNow", &Ads::playAgain, true);
     });
-    initAdNetwork();
+    initAdverts();
     initRatingPrompt();
-    initVideoAds();
+    initVideoAdverts();
 }
 
 Ads::~Ads() {
@@ -114,41 +114,41 @@ engine::Clip* Ads::hud(const std::string& name) const {
     return clip().clip(name);
 }
 
-void Ads::playNow1() {
+void Ads::startNewGame() {
     if (MyVar::saveStore) MyVar::saveStore->clear();
     // Continue may have been clicked in the 200 ms before its room shows: what it restored and
     // started is undone, so that this game starts from the start values like any new one.
-    if (gametimeStart) {
-        scheduler().cancel(tInt);
-        tInt = 0;
-        destroyAd();
-        gametimeStart = false;
+    if (inPlay) {
+        scheduler().cancel(countdownTimer);
+        countdownTimer = 0;
+        removeBanner();
+        inPlay = false;
     }
     MyVar::reset();
     MyVar::lastFrame = 0;
-    resetvaribl();
-    timeCnt = 0;
+    resetGameFields();
+    breakCountdown = 0;
     clip().gotoAndStop("instrcutionpage");
 }
 
-void Ads::nxtpage() {
-    gametimeStart = true;
+void Ads::leaveInstructions() {
+    inPlay = true;
     MyVar::gameEntered = true;
-    initAds();
+    startBreakCountdown();
     showSmartBanner();
     clip().gotoAndStop("main");
 }
 
-void Ads::allremovedfuns() {
-    scheduler().cancel(gid);
-    scheduler().cancel(tInt);
-    gameStatus = true;
+void Ads::disarmPlay() {
+    scheduler().cancel(clockTimer);
+    scheduler().cancel(countdownTimer);
+    gameOver = true;
     auto& r = clip();
     if (auto* b = r.child("Right_btn")) b->removeHandler(PointerEvent::Press, "Right_btnFun");
     if (auto* b = r.child("Left_btn")) b->removeHandler(PointerEvent::Press, "Left_btnFun");
     if (auto* b = r.child("Up_btn")) b->removeHandler(PointerEvent::Press, "Up_btnFun");
     if (auto* b = r.child("pause_btn")) b->removeHandler(PointerEvent::Press, "pauseGame");
-    for (int id = 1; id <= total; ++id) {
+    for (int id = 1; id <= itemCount; ++id) {
         if (auto* md = itemClip(id)) {
             md->setButtonMode(false);
             md->removeHandler(PointerEvent::Press, "pannalscontentclicks");
@@ -157,29 +157,29 @@ void Ads::allremovedfuns() {
     stage().removeReleaseHandler("hitfunscheck");
 }
 
-void Ads::playNow() {
-    gametimeStart = false;
-    gameStatus = false;
-    scheduler().cancel(tInt);
-    destroyAd();
+void Ads::playAgain() {
+    inPlay = false;
+    gameOver = false;
+    scheduler().cancel(countdownTimer);
+    removeBanner();
     if (MyVar::saveStore) MyVar::saveStore->clear();
     MyVar::reset();
-    resetvaribl();
+    resetGameFields();
     clip().gotoAndStop("playpage");
 }
 
-void Ads::resetvaribl() {
-    array.clear();
-    coomonboo = false;
-    timerunss = 0;
+void Ads::resetGameFields() {
+    barItems.clear();
+    holdingItem = false;
+    playSeconds = 0;
     score = 0;
-    once = false;
-    abcdefgh = false;
+    hudArmed = false;
+    dropGuard = false;
     endSeen = false;
-    ans = 0;
-    total = kItemCount;
-    min = "0";
-    sec = "0";
+    pressedItem = 0;
+    itemCount = kItemCount;
+    clockMinutes = "0";
+    clockSeconds = "0";
 }
 
 namespace {
@@ -215,23 +215,23 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
                 if (Ads* a = Ads::current()) fromValue(a->*member, v);
             });
     };
-    add("gametimeStart", &Ads::gametimeStart);
-    add("gameStatus", &Ads::gameStatus);
-    add("gametimePause", &Ads::gametimePause);
-    add("timedeactive", &Ads::timedeactive);
-    add("once", &Ads::once);
-    add("timeCnt", &Ads::timeCnt);
-    add("timerunss", &Ads::timerunss);
-    add("min", &Ads::min);
-    add("sec", &Ads::sec);
+    add("gametimeStart", &Ads::inPlay);
+    add("gameStatus", &Ads::gameOver);
+    add("gametimePause", &Ads::paused);
+    add("timedeactive", &Ads::heldAway);
+    add("once", &Ads::hudArmed);
+    add("timeCnt", &Ads::breakCountdown);
+    add("timerunss", &Ads::playSeconds);
+    add("min", &Ads::clockMinutes);
+    add("sec", &Ads::clockSeconds);
     add("score", &Ads::score);
-    add("total", &Ads::total);
-    add("coomonboo", &Ads::coomonboo);
-    add("abcdefgh", &Ads::abcdefgh);
-    add("DragClip", &Ads::DragClip);
-    add("ans", &Ads::ans);
-    add("hasWifi", &Ads::hasWifi);
-    add("adStatus", &Ads::adStatus);
+    add("total", &Ads::itemCount);
+    add("coomonboo", &Ads::holdingItem);
+    add("abcdefgh", &Ads::dropGuard);
+    add("DragClip", &Ads::inspecting);
+    add("ans", &Ads::pressedItem);
+    add("hasWifi", &Ads::online);
+    add("adStatus", &Ads::breakHeldAway);
     // The screen on show; setting it sends the main clip there, to jump to a screen worth
     // checking (the end screen, say) without playing up to it.
     fields.add(
@@ -245,15 +245,15 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
             if (a && v.isText() && a->clip().frameOfLabel(v.asText()) != 0)
                 a->clip().gotoAndStop(v.asText());
         });
-    add("smartVis1", &Ads::smartVis1);
-    add("smartVis2", &Ads::smartVis2);
-    add("zoneStr", &Ads::zoneStr);
+    add("smartVis1", &Ads::smartBannerAsked);
+    add("smartVis2", &Ads::standardBannerUp);
+    add("zoneStr", &Ads::lastVideoZone);
     fields.add(
         "Ads.array",
         []() -> engine::Value {
             Ads* a = Ads::current();
             if (!a) return {};
-            return engine::Value::List(a->array.begin(), a->array.end());
+            return engine::Value::List(a->barItems.begin(), a->barItems.end());
         },
         [](const engine::Value& v) {
             Ads* a = Ads::current();
@@ -264,7 +264,7 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
                 if (!id) return;  // not an item id: the bar keeps what it holds
                 ids.push_back(*id);
             }
-            a->array = std::move(ids);
+            a->barItems = std::move(ids);
         });
     fields.add("Ads.inputLocked", []() -> engine::Value {
         Ads* a = Ads::current();

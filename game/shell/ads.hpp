@@ -29,115 +29,115 @@ public:
     static void registerFields(engine::FieldRegistry& fields);
 
     // ---- shell state
-    bool gametimeStart = false;
-    bool gameStatus = false;
-    bool gametimePause = false;
-    bool timedeactive = false;
-    bool once = false;
-    double timeCnt = 0;
-    int timerunss = 0;
-    std::string min = "0";
-    std::string sec = "0";
+    bool inPlay = false;
+    bool gameOver = false;
+    bool paused = false;
+    bool heldAway = false;
+    bool hudArmed = false;
+    double breakCountdown = 0;
+    int playSeconds = 0;
+    std::string clockMinutes = "0";
+    std::string clockSeconds = "0";
     int score = 0;
-    std::vector<int> array;
-    int total = kItemCount;
-    bool coomonboo = false;
-    bool abcdefgh = false;
-    bool DragClip = false;
-    int ans = 0;
+    std::vector<int> barItems;
+    int itemCount = kItemCount;
+    bool holdingItem = false;
+    bool dropGuard = false;
+    bool inspecting = false;
+    int pressedItem = 0;
     // The press point, to which a returned item flies back, and the pressed bar clip.
-    double valx = 0, valy = 0;
-    std::weak_ptr<engine::DisplayObject> anothermov;
-    engine::Scheduler::Handle gid = 0;
-    engine::Scheduler::Handle tInt = 0;
-    bool hasWifi = false;
-    bool adStatus = false;
+    double pressX = 0, pressY = 0;
+    std::weak_ptr<engine::DisplayObject> pressedBarClip;
+    engine::Scheduler::Handle clockTimer = 0;
+    engine::Scheduler::Handle countdownTimer = 0;
+    bool online = false;
+    bool breakHeldAway = false;
     // The app is in the background (on devices that tell it): an end screen reached meanwhile
     // is not seen yet.
     bool away = false;
     bool endSeen = false;  // the player has seen this game's end screen
 
     // ---- screens (shell/ads.cpp)
-    void playNow1();
-    void loadbtn_fun();
-    void nxtpage();
-    void allremovedfuns();
-    void playNow();
-    void resetvaribl();
-    void rateAppFun();
-    void walk_fun();
+    void startNewGame();
+    void continueGame();
+    void leaveInstructions();
+    void disarmPlay();
+    void playAgain();
+    void resetGameFields();
+    void openRatingPage();
+    void offerWalkthrough();
 
     // ---- clock and pause (shell/clock.cpp)
-    void gametimer();
-    void pauseGame();
+    void countPlaySecond();
+    void togglePause();
     static std::string clockPart(int n);
 
     // ---- input lock and rooms (rooms/navigation.cpp)
-    void DisabledFunc();
-    void EnabledFunc();
+    void lockInput();
+    void unlockInput();
     bool inputLocked() const;
-    void Right_btnFun();
-    void Left_btnFun();
-    void Up_btnFun();
-    void Down_btnFun();
-    void coomonfunscalls();
+    void goRight();
+    void goLeft();
+    void goUp();
+    void goDown();
+    void armHud();
     // The fade behind every room change and close-up change.
     void showFade();
     void playFade();
 
     // ---- inventory (inventory/bar.cpp)
-    void subtakeInv(int id);
-    void funloop();
-    void inventrys();
-    void pannalscontentclicks(engine::DisplayObject& item);
-    void btncloserfuns();
-    void RoundtextFun();
-    void obj47Step();
+    void takeIntoBar(int id);
+    void layOutBar();
+    void armBarItems();
+    void pressBarItem(engine::DisplayObject& item);
+    void closePanel();
+    void showRoundCount();
+    void takeHolderOnceFilled();
     void playSound(const std::string& name);
     // The inspection panel and the drag subject (always the flying copy `called`).
     engine::Clip* panel() const { return hud("panel"); }
-    engine::Clip* dummyclip() const { return hud("called"); }
+    engine::Clip* flyingCopy() const { return hud("called"); }
 
     // ---- use rules (inventory/use_rules.cpp)
-    void hitfunscheck();
+    void tryDrop();
 
     // ---- outcomes and take-outs (inventory/outcomes.cpp)
-    void coomonremo();
-    void allhidefun();
-    void showobjects();
-    void boolabcdstru();
+    void consumeHeldItem();
+    void returnHeldItem();
+    void showBarAgain();
+    void releaseDropGuard();
     // The use check of an item that serves several targets, at the end of a use's animation:
     // used up once every one of its use flags is set, back to the bar until then.
     void useCheck(int item);
-    void RoundTakeFun();
-    void Round_Fun();
+    void takeOutRoundPieceWhenDone();
+    void completeHolder();
     // The round-piece counter: one piece taken into the hand / given back.
-    void RoundCountFun1();
-    void RoundCountFun2();
+    void roundPieceToHand();
+    void roundPieceBack();
     // The count flight of a round piece gathered while item 9 is in the bar.
-    void RoundStartFun1();
-    void RoundStartTween1(const std::shared_ptr<engine::DisplayObject>& target);
-    void RoundStartTween2(const std::shared_ptr<engine::DisplayObject>& target);
+    void flyRoundPieceCount();
+    void roundCountFlightOut(const std::shared_ptr<engine::DisplayObject>& target);
+    void roundCountFlightBack(const std::shared_ptr<engine::DisplayObject>& target);
     // Takes an item out of the bar for good: parks its bar clip and closes the gap.
     void takeOut(int id, double parkX = 1500, std::optional<double> parkY = 1500);
 
     // ---- adverts and the ad break (services/adverts.cpp)
-    std::string bta, ita;
-    bool smartVis1 = false;
-    bool smartVis2 = false;
-    void initAdNetwork();
-    void destroyAd();
+    std::string bannerUnit, fullScreenUnit;
+    bool smartBannerAsked = false;
+    bool standardBannerUp = false;
+    void initAdverts();
+    void removeBanner();
     void showSmartBanner();
     void showAdBottomCenter();
-    void banner_new();
-    void preloadInterstitialAd();
-    void showInterstitialAd();
-    void showPendingInterstitial();
+    void showBannerIfAllowed();
+    void preloadFullScreenAd();
+    void showFullScreenAd();
+    void showPendingFullScreenAd();
     void requestVideoAd();
-    void initAds();
-    void timerFun();
+    void startBreakCountdown();
+    void countBreakSecond();
     // Starts the countdown's interval anew (one runs at a time): a new game, a continued game
-    // (with the saved timeCnt) and both ends of a break.
+    // (with the saved breakCountdown) and both ends of a break.
     void startCountdown();
     bool bannerCondition() const;
     bool countdownCondition() const;
@@ -148,11 +148,11 @@ public:
     void onLeaveApplication();
 
     // ---- walkthrough offer (services/walkthrough.cpp)
-    std::string android_app_id, android_video_zone, cur_app_id, cur_video_zone, zoneStr;
-    std::optional<engine::VideoAdNetwork::Advert> interstitialVideoAd;
-    void initVideoAds();
-    void playVideo();
-    void handleInterstitialEvent(const engine::VideoAdNetwork::Event& event);
+    std::string videoAppId, videoZone, configuredVideoApp, configuredVideoZone, lastVideoZone;
+    std::optional<engine::VideoAdNetwork::Advert> videoAdvert;
+    void initVideoAdverts();
+    void answerWalkthroughOffer();
+    void handleVideoEvent(const engine::VideoAdNetwork::Event& event);
 
     // ---- rating prompt (services/rating.cpp)
     void initRatingPrompt();
@@ -165,20 +165,20 @@ public:
     void onRateDisplayed();
 
     // ---- save, continue, lifecycle and network watch (shell/lifecycle.cpp)
-    void isConnectionOn();
+    void checkNetwork();
     void installLifecycle();
     void onResume();
     void handleActivate();
     void handleDeactivate();
-    void nExitFun();
-    void okBtnFun();
+    void saveOnExit();
+    void quitFromPopup();
     // Every write of the record goes through here (the full save, every pick-up): the game as
     // it would stand between two player actions (settledGame), flushed; once the end screen has
     // shown, the record is removed instead. False when nothing could be written.
     bool writeRecordNow();
     SavedGame settledGame() const;
-    void saveFun();
-    void loadFun();
+    void saveGame();
+    void loadGame();
     // The title's continue control: shown, and wired, only for a record with a room in it.
     void offerContinue();
 

@@ -9,31 +9,29 @@ std::string Ads::clockPart(int n) {
     return s.size() < 2 ? "0" + s : s;
 }
 
-void Ads::gametimer() {
+void Ads::countPlaySecond() {
     // A second counts only while the player can play; a skipped second is lost.
-    if (!gametimeStart || timedeactive || gametimePause || MyVar::networkLost ||
-        MyVar::walkthroughOfferUp)
-        return;
+    if (!inPlay || heldAway || paused || MyVar::networkLost || MyVar::walkthroughOfferUp) return;
     if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv") return;
-    ++timerunss;
-    min = clockPart(timerunss / 60);
-    sec = clockPart(timerunss % 60);
+    ++playSeconds;
+    clockMinutes = clockPart(playSeconds / 60);
+    clockSeconds = clockPart(playSeconds % 60);
     score += 7;
-    if (auto* t = clip().text("timer_txt")) t->setText(min + ":" + sec);
+    if (auto* t = clip().text("timer_txt")) t->setText(clockMinutes + ":" + clockSeconds);
 }
 
-void Ads::pauseGame() {
+void Ads::togglePause() {
     auto* overlay = hud("pauseBg");
     auto* button = hud("pause_btn");
-    if (!gametimePause) {
+    if (!paused) {
         if (overlay) overlay->setVisible(true);
         // An old hint may name a step already taken.
         if (auto* hint = overlay ? overlay->text("hint_txt") : nullptr) hint->setText("");
-        gametimePause = true;
-        destroyAd();
+        paused = true;
+        removeBanner();
         if (button) button->gotoAndStop(2);
     } else {
-        gametimePause = false;
+        paused = false;
         showSmartBanner();
         if (button) button->gotoAndStop(1);
         if (overlay) overlay->setVisible(false);

@@ -41,13 +41,13 @@ RecordRead readMended(const engine::Store& store) {
 
 SavedGame Ads::settledGame() const {
     SavedGame g;
-    g.timeCnt = timeCnt;
+    g.breakCountdown = breakCountdown;
     g.lastFrame = MyVar::lastFrame;
-    g.min = min;
-    g.sec = sec;
-    g.timerunss = timerunss;
+    g.clockMinutes = clockMinutes;
+    g.clockSeconds = clockSeconds;
+    g.playSeconds = playSeconds;
     g.score = score;
-    g.array = array;
+    g.barItems = barItems;
     g.state = MyVar::state;
     // The game between two player actions: a piece being dragged is back in the hand, an
     // outcome decided is done (the item used up is out of the bar, the holder whose third piece
@@ -57,7 +57,7 @@ SavedGame Ads::settledGame() const {
 }
 
 bool Ads::writeRecordNow() {
-    if (!once || !MyVar::saveStore) return false;
+    if (!hudArmed || !MyVar::saveStore) return false;
     // Once the player has seen the end screen, the game is over and nothing is kept. Left
     // before that (the door still swinging, or the end screen reached while the app was away),
     // the game is written won: its continue shows the end screen.
@@ -70,26 +70,26 @@ bool Ads::writeRecordNow() {
     return MyVar::saveStore->flush();
 }
 
-void Ads::saveFun() {
+void Ads::saveGame() {
     writeRecordNow();
 }
 
-void Ads::loadFun() {
+void Ads::loadGame() {
     if (MyVar::saveStore) {
         // The title has already named what it could not use and what it mended; a restore
         // says nothing more.
         const SavedGame g = readMended(*MyVar::saveStore).game;
-        timeCnt = g.timeCnt;
+        breakCountdown = g.breakCountdown;
         MyVar::lastFrame = g.lastFrame;
-        min = g.min;
-        sec = g.sec;
-        timerunss = g.timerunss;
+        clockMinutes = g.clockMinutes;
+        clockSeconds = g.clockSeconds;
+        playSeconds = g.playSeconds;
         score = g.score;
-        array = g.array;
+        barItems = g.barItems;
         // The service and screen flags are not in the record: they come back false.
         MyVar::state = g.state;
     }
-    once = false;
+    hudArmed = false;
 }
 
 void Ads::offerContinue() {
@@ -102,21 +102,21 @@ void Ads::offerContinue() {
         std::fprintf(stderr, "%s\n", line.c_str());
     if (!read.continuable()) return;
     load->setVisible(true);
-    wire("loadbtn", PointerEvent::Click, "loadbtn_fun", &Ads::loadbtn_fun, true);
+    wire("loadbtn", PointerEvent::Click, "loadbtn_fun", &Ads::continueGame, true);
 }
 
-void Ads::loadbtn_fun() {
-    gametimeStart = true;
+void Ads::continueGame() {
+    inPlay = true;
     // One countdown at a time, even if the control is clicked twice within the delay.
     startCountdown();
     showAdBottomCenter();
-    loadFun();
+    loadGame();
     after(kContinueDelay, [this] {
         // The play control may have been pressed meanwhile: that game is a new one.
         if (clip().currentLabel() != "playpage") return;
         // A game left while the exit door opened was won: its end screen, with its score.
         if (MyVar::brassKeyOnExitDoor) {
-            allremovedfuns();
+            disarmPlay();
             clip().gotoAndStop(kEndScreen);
             return;
         }
@@ -126,20 +126,20 @@ void Ads::loadbtn_fun() {
 
 // ---- the network watch
 
-void Ads::isConnectionOn() {
+void Ads::checkNetwork() {
     if (engine::Network* net = platform().network) {
         auto list = net->interfaces();
         if (!list.empty()) {
-            hasWifi = false;
-            for (const auto& i : list) hasWifi = hasWifi || i.active;
+            online = false;
+            for (const auto& i : list) online = online || i.active;
         }
     }
-    const bool inGame = once || MyVar::gameEntered;
-    if (hasWifi) {
+    const bool inGame = hudArmed || MyVar::gameEntered;
+    if (online) {
         if (auto* p = hud("popUp")) p->setVisible(false);
         if (inGame && MyVar::networkLost) {
             MyVar::networkLost = false;
-            if (gametimeStart) banner_new();
+            if (inPlay) showBannerIfAllowed();
         }
         return;
     }
@@ -149,7 +149,7 @@ void Ads::isConnectionOn() {
     after(kPopupDelay, [this] {
         if (!MyVar::networkLost) return;
         if (platform().sound) platform().sound->stopAll();
-        destroyAd();
+        removeBanner();
         if (auto* p = hud("popUp")) p->setVisible(true);
     });
 }
@@ -161,7 +161,7 @@ void Ads::installLifecycle() {
         if (auto* ok = popup->child("okBtn")) {
             ok->setButtonMode(true);
             ok->addHandler(PointerEvent::Click, "okBtnFun",
-                           [this](const engine::PointerInfo&) { okBtnFun(); });
+                           [this](const engine::PointerInfo&) { quitFromPopup(); });
         }
     }
     engine::Application* app = platform().app;
@@ -169,7 +169,7 @@ void Ads::installLifecycle() {
     app->onActivate(guarded([this] { onResume(); }));
     // A desktop window that is closed ends the app without a trip to the background: save as
     // the exit dialog's quit does, or every flag since the last pick-up would be lost.
-    app->onExiting(guarded([this] { nExitFun(); }));
+    app->onExiting(guarded([this] { saveOnExit(); }));
     if (app->architecture() != "ARM") return;
     app->onActivate(guarded([this] { handleActivate(); }));
     app->onDeactivate(guarded([this] { handleDeactivate(); }));
@@ -181,12 +181,12 @@ void Ads::onResume() {
     away = false;
     // The end screen reached in the background is seen now.
     if (clip().currentLabel() == kEndScreen && !endSeen) writeRecordNow();
-    if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv" && adStatus) {
-        adStatus = false;
+    if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv" && breakHeldAway) {
+        breakHeldAway = false;
         if (auto* ins = adBreak->clip("ins")) ins->play();
     }
-    timedeactive = false;
-    banner_new();
+    heldAway = false;
+    showBannerIfAllowed();
 }
 
 void Ads::handleActivate() {
@@ -200,20 +200,20 @@ void Ads::handleDeactivate() {
         auto* ins = adBreak->clip("ins");
         if (ins && ins->currentFrame() >= kFirstHeldFrame &&
             ins->currentFrame() <= kLastHeldFrame) {
-            adStatus = true;
+            breakHeldAway = true;
             ins->stop();
         }
     }
-    if (gametimeStart) timedeactive = true;
-    if (once) saveFun();
+    if (inPlay) heldAway = true;
+    if (hudArmed) saveGame();
 }
 
-void Ads::nExitFun() {
-    saveFun();
+void Ads::saveOnExit() {
+    saveGame();
     if (platform().app) platform().app->quit();
 }
 
-void Ads::okBtnFun() {
+void Ads::quitFromPopup() {
     if (platform().app) platform().app->quit();
 }
 

@@ -57,7 +57,7 @@ bool advanceRoadMap(std::size_t states) {
 graph::State playerState() {
     graph::State now{MyVar::state, 0};
     if (Ads* a = Ads::current())
-        for (int id : a->array) now.give(id);
+        for (int id : a->barItems) now.give(id);
     return now;
 }
 
@@ -74,7 +74,7 @@ bool endReachable(const engine::Library& art, const graph::State& s) {
 Intro::Intro(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (auto* a = Ads::current()) a->preloadInterstitialAd();
+        if (auto* a = Ads::current()) a->preloadFullScreenAd();
         // The title is made while the intro stands still, the page after it once the intro
         // moves on and the first room by the advert, so that a player quick to press finds
         // them ready.
@@ -95,7 +95,7 @@ Intro::Intro(engine::Clip& c) : Behaviour(c) {
 void Intro::showAdvert() {
     if (advertShown_) return;
     advertShown_ = true;
-    if (auto* a = Ads::current()) a->showPendingInterstitial();
+    if (auto* a = Ads::current()) a->showPendingFullScreenAd();
 }
 
 void Intro::handOver() {
@@ -114,7 +114,7 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
         if (auto* b = clip().child("pause_btn")) {
             b->setButtonMode(true);
             b->addHandler(engine::PointerEvent::Press, "pauseGame", [](auto&) {
-                if (auto* a = Ads::current()) a->pauseGame();
+                if (auto* a = Ads::current()) a->togglePause();
             });
         }
         // The sound's switch: frame 1 sound on, frame 2 muted.
@@ -131,13 +131,13 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
         // The handler finds the overlay anew each time: the overlay may be gone by then.
         clip().stage().addKeyHandler("hint", [](const std::string& key) {
             Ads* a = Ads::current();
-            if ((key != "H" && key != "h") || !a || !a->gametimeStart) return;
+            if ((key != "H" && key != "h") || !a || !a->inPlay) return;
             engine::Clip* overlay = a->hud("pauseBg");
             auto* self = overlay ? overlay->behaviourAs<PauseOverlay>() : nullptr;
             if (!self) return;
-            if (!a->gametimePause) {
+            if (!a->paused) {
                 if (a->inputLocked()) return;  // as the pause control, which it presses
-                a->pauseGame();
+                a->togglePause();
             }
             self->nextHint();
         });

@@ -20,13 +20,13 @@ struct SavedGame {
     // countdown of 0 would start an ad break at the first counted second.
     static constexpr int kFreshCountdown = 600;
 
-    double timeCnt = kFreshCountdown;
+    double breakCountdown = kFreshCountdown;
     int lastFrame = 0;
-    std::string min = "0";
-    std::string sec = "0";
-    int timerunss = 0;
+    std::string clockMinutes = "0";
+    std::string clockSeconds = "0";
+    int playSeconds = 0;
     int score = 0;
-    std::vector<int> array;
+    std::vector<int> barItems;
     // Saved flags, the counters, `TopCount` and `HitClip`; the service flags stay false.
     GameState state;
 

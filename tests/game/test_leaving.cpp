@@ -31,13 +31,13 @@ void keepOnlyTheDisk(const engine::MemoryStore& from, engine::MemoryStore& to) {
 }
 
 bool held(Game& g, int id) {
-    const auto& a = g.ads().array;
+    const auto& a = g.ads().barItems;
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
 // The running game can still reach the end screen.
 bool endReachable(Game& g) {
-    const graph::State s = graph::stateOf(MyVar::state, g.ads().array);
+    const graph::State s = graph::stateOf(MyVar::state, g.ads().barItems);
     return graph::Model::finished(s) || !graph::roadFrom(model(), s).empty();
 }
 
@@ -92,7 +92,7 @@ TEST(Leaving, APieceBeingDraggedIsBackInTheHandAndTheHolderCanStillBeFilled) {
             auto c = g.at("pannals.content.md9")->stageBounds().centre();
             g.stage->pointerDown(c.x, c.y);
             ASSERT_EQ(MyVar::roundPiecesInHand, 1) << "the press takes a piece into the hand";
-            g.ads().saveFun();  // as a pick-up elsewhere would have flushed, for the kill
+            g.ads().saveGame();  // as a pick-up elsewhere would have flushed, for the kill
             way.leave(g);
         }
         Game g;
@@ -117,7 +117,7 @@ TEST(Leaving, TheThirdPieceInIsAFullHolderEvenLeftBeforeItsStep) {
                 if (k < 2) g.wait(400);
             }
             ASSERT_FALSE(MyVar::holderFull) << "its 100 ms step has not run";
-            g.ads().saveFun();
+            g.ads().saveGame();
             way.leave(g);
         }
         Game g;
@@ -148,7 +148,7 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
             d.store = &disk;
             Game g(d);
             for (Flag f : c.earlier) MyVar::state[f] = true;
-            g.ads().array = {r.item};
+            g.ads().barItems = {r.item};
             MyVar::openSpot = r.spot;
             g.enter(r.room);
             engine::Clip* target = game::ruleTarget(g.ads(), r);
@@ -174,11 +174,11 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
 // The last key used on the exit door of a game saved with it in hand: the door starts to open.
 void openTheExit(Game& g, int score) {
     MyVar::brassKeyTaken = true;
-    g.ads().array = {19};
+    g.ads().barItems = {19};
     g.ads().score = score;
     MyVar::openSpot = 2;
     g.enter("main");
-    g.ads().saveFun();
+    g.ads().saveGame();
     ASSERT_NE(MyVar::saveStore->size(), 0u) << "the game with the key in hand is on disk";
     g.drop(19, "dor1.dor.m2.box.hit");
     ASSERT_TRUE(MyVar::brassKeyOnExitDoor);
@@ -260,7 +260,7 @@ TEST(Leaving, KilledAfterAPickUpTheItemIsHeldOnceAndNotOfferedAgain) {
     }
     Game g;
     continueFrom(g, disk);
-    EXPECT_EQ(g.ads().array, std::vector<int>{41});
+    EXPECT_EQ(g.ads().barItems, std::vector<int>{41});
     EXPECT_TRUE(MyVar::ropeCoilTaken);
     EXPECT_FALSE(g.at("dor2.dor.nor")->visible()) << "not offered again";
 }
@@ -284,11 +284,11 @@ TEST(Leaving, PlayRightAfterContinueStartsFromTheStartValues) {
     auto& a = g.ads();
     EXPECT_EQ(g.root().currentLabel(), "main");
     EXPECT_EQ(a.score, 0);
-    EXPECT_EQ(a.timerunss, 0);
-    EXPECT_TRUE(a.array.empty());
+    EXPECT_EQ(a.playSeconds, 0);
+    EXPECT_TRUE(a.barItems.empty());
     EXPECT_FALSE(MyVar::mugTaken);
     EXPECT_EQ(MyVar::openSpot, 0);
-    EXPECT_EQ(a.timeCnt, 600) << "the countdown of a new game";
+    EXPECT_EQ(a.breakCountdown, 600) << "the countdown of a new game";
 }
 
 // Records that say two things at once, each mended to the nearest game that can be finished,
@@ -307,7 +307,7 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
          "obj47Num",
          [](Game& g) {
              EXPECT_EQ(MyVar::holderTaken, 1);
-             EXPECT_EQ(std::count(g.ads().array.begin(), g.ads().array.end(), 47), 1);
+             EXPECT_EQ(std::count(g.ads().barItems.begin(), g.ads().barItems.end(), 47), 1);
          }},
         {"three pieces counted and none gathered",
          {{"RoundCount", 3}},
@@ -330,12 +330,12 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
           {"blade_hit", true},
           {"nor_taken", true}},
          "item 20",
-         [](Game& g) { EXPECT_EQ(g.ads().array, std::vector<int>{41}); }},
+         [](Game& g) { EXPECT_EQ(g.ads().barItems, std::vector<int>{41}); }},
         {"an item taken, not used and not in the bar",
          {{"array", Value::List{41}}, {"nor_taken", true}, {"stone_taken", true}},
          "item 14",
          [](Game& g) {
-             EXPECT_EQ(g.ads().array, (std::vector<int>{41, 14}));
+             EXPECT_EQ(g.ads().barItems, (std::vector<int>{41, 14}));
          }},
         {"three pieces placed and the holder not complete",
          {{"array", Value::List{47}},
@@ -351,7 +351,7 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
         {"an item no room gives",
          {{"array", Value::List{50}}},
          "item 50",
-         [](Game& g) { EXPECT_TRUE(g.ads().array.empty()); }},
+         [](Game& g) { EXPECT_TRUE(g.ads().barItems.empty()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,7 +371,7 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
         c.check(g);
         EXPECT_TRUE(endReachable(g));
         // What is mended stays mended: the next save writes a record that needs no mending.
-        g.ads().saveFun();
+        g.ads().saveGame();
         game::RecordRead again = game::readRecord(g.store);
         EXPECT_TRUE(graph::mendRecord(again.game).empty());
     }
@@ -391,7 +391,7 @@ TEST(Consistency, TheFlagsSayWhatTheBarHoldsInEveryReachableState) {
         saved.lastFrame = 4;
         saved.state = s.g;
         for (int id = 1; id < 64; ++id)
-            if (s.has(id)) saved.array.push_back(id);
+            if (s.has(id)) saved.barItems.push_back(id);
         const auto mended = graph::mendRecord(saved);
         return testing::AssertionResult(graph::heldBy(s.g) == s.held && mended.empty())
                << where << ": bar " << std::hex << s.held << ", flags say " << graph::heldBy(s.g)

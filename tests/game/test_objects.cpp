@@ -89,7 +89,7 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
 }
 
 bool held(Game& g, int id) {
-    const auto& a = g.ads().array;
+    const auto& a = g.ads().barItems;
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
@@ -120,7 +120,7 @@ TEST(MultiUse, EachItemComesBackUntilItsLastUseTakesItOut) {
         MyVar::roundPieceInFirstHollow = MyVar::roundPieceInSecondHollow =
             MyVar::roundPieceInThirdHollow = MyVar::holderFull = true;
         MyVar::holderTaken = 1;
-        g.ads().array = {c.item, 47, 12};
+        g.ads().barItems = {c.item, 47, 12};
         g.enter("main");
         for (std::size_t k = 0; k < c.uses.size(); ++k) {
             const Use& u = c.uses[k];
@@ -147,7 +147,7 @@ TEST(MultiUse, EachItemComesBackUntilItsLastUseTakesItOut) {
             EXPECT_EQ(held(g, c.item), !last) << "after use " << k + 1;
             EXPECT_TRUE(held(g, 47) && held(g, 12)) << "the other items stay";
         }
-        EXPECT_FALSE(g.ads().coomonboo);
+        EXPECT_FALSE(g.ads().holdingItem);
     }
 }
 
@@ -161,20 +161,20 @@ TEST(PanelCombinations, TakingTheNewItemTakesTheInspectedOneOutFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.made);
         Game g;
-        g.ads().array = {c.dropped, 12, c.inspected};
+        g.ads().barItems = {c.dropped, 12, c.inspected};
         g.enter("main");
         g.press("pannals.content.md" + std::to_string(c.inspected));
-        ASSERT_TRUE(g.ads().DragClip);
+        ASSERT_TRUE(g.ads().inspecting);
         g.drop(c.dropped, "panel.box.hit");
         g.wait(1500);
-        EXPECT_EQ(g.ads().array, (std::vector<int>{12, c.inspected}));
+        EXPECT_EQ(g.ads().barItems, (std::vector<int>{12, c.inspected}));
         g.click(std::string("panel.box.") + c.child);
-        EXPECT_EQ(g.ads().array, (std::vector<int>{c.made, 12}))
+        EXPECT_EQ(g.ads().barItems, (std::vector<int>{c.made, 12}))
             << "the inspected item leaves before the new one arrives in slot 0";
         EXPECT_EQ(g.at("pannals.content.md" + std::to_string(c.inspected))->x(), 1500);
         g.wait(1400);
         g.press("panel.btn");
-        EXPECT_FALSE(g.ads().DragClip);
+        EXPECT_FALSE(g.ads().inspecting);
         EXPECT_EQ(g.clip("panel")->currentFrame(), 1);
     }
 }
@@ -182,7 +182,7 @@ TEST(PanelCombinations, TakingTheNewItemTakesTheInspectedOneOutFirst) {
 TEST(RoundPiece, PressesOpenTheHolderThenDragAndARefusedDropGivesThePieceBack) {
     Game g;
     MyVar::roundPiecesInHand = 1;
-    g.ads().array = {9};
+    g.ads().barItems = {9};
     g.enter("main");
     auto* md9 = g.at("pannals.content.md9");
     g.press("pannals.content.md9");
@@ -202,12 +202,12 @@ TEST(RoundPiece, PressesOpenTheHolderThenDragAndARefusedDropGivesThePieceBack) {
     g.press("panel.btn");
     EXPECT_EQ(MyVar::holderTaken, 1);
     g.wait(1400);
-    EXPECT_EQ(g.ads().array, (std::vector<int>{47})) << "the holder comes into the bar once";
+    EXPECT_EQ(g.ads().barItems, (std::vector<int>{47})) << "the holder comes into the bar once";
 }
 
 TEST(ExitDoor, TheKeyClosesTheCloseUpThenPlaysTheDoorToTheEndScreen) {
     Game g;
-    g.ads().array = {19};
+    g.ads().barItems = {19};
     MyVar::openSpot = 2;
     g.enter("main");
     g.drop(19, "dor1.dor.m2.box.hit");
@@ -233,7 +233,7 @@ TEST(ExitDoor, TheKeyClosesTheCloseUpThenPlaysTheDoorToTheEndScreen) {
     g.press("again_btn");
     EXPECT_EQ(g.root().currentLabel(), "playpage");
     EXPECT_FALSE(MyVar::brassKeyOnExitDoor) << "a clean title";
-    EXPECT_TRUE(g.ads().array.empty());
+    EXPECT_TRUE(g.ads().barItems.empty());
 }
 
 }  // namespace

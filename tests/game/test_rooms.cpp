@@ -250,7 +250,7 @@ TEST(LooseItems, PickedUpOnceAndGoneOnReturn) {
         g.click(path);
         EXPECT_TRUE(*MyVar::flag(c.flag));
         EXPECT_FALSE(g.at(path)->visible());
-        EXPECT_EQ(g.ads().array, (std::vector<int>{c.id}));
+        EXPECT_EQ(g.ads().barItems, (std::vector<int>{c.id}));
         g.wait(1100);
         g.root().gotoAndStop(std::string(c.room) == "f1" ? "f2" : "f1");
         g.root().gotoAndStop(c.room);

@@ -39,7 +39,7 @@ TEST(Banner, RequestsThatReachTheNetwork) {
          false,
          [](game::Ads& a, Game&) {
              a.showAdBottomCenter();
-             a.destroyAd();
+             a.removeBanner();
              a.showSmartBanner();
          },
          {standard, "destroy", "destroy", smart}},
@@ -47,7 +47,7 @@ TEST(Banner, RequestsThatReachTheNetwork) {
          false,
          [](game::Ads& a, Game&) {
              a.showSmartBanner();
-             a.destroyAd();
+             a.removeBanner();
              a.showAdBottomCenter();
          },
          {"destroy", smart, "destroy"}},
@@ -61,7 +61,7 @@ TEST(Banner, RequestsThatReachTheNetwork) {
         {"a failed banner in play falls back to the standard one",
          true,
          [](game::Ads& a, Game& g) {
-             a.gametimeStart = true;
+             a.inPlay = true;
              a.showAdBottomCenter();
              g.wait(1);
          },
@@ -69,7 +69,7 @@ TEST(Banner, RequestsThatReachTheNetwork) {
         {"the fallback is refused once a smart banner was asked for",
          true,
          [](game::Ads& a, Game& g) {
-             a.gametimeStart = true;
+             a.inPlay = true;
              a.showSmartBanner();
              g.wait(1);
          },
@@ -84,7 +84,7 @@ TEST(Banner, RequestsThatReachTheNetwork) {
         {"a failed full-screen advert is preloaded again at once",
          true,
          [](game::Ads& a, Game& g) {
-             a.preloadInterstitialAd();
+             a.preloadFullScreenAd();
              g.wait(1);
          },
          {"load hsa-pub-4827165039284716/9182736450 keep",
@@ -92,22 +92,22 @@ TEST(Banner, RequestsThatReachTheNetwork) {
         {"a load while one is under way is dropped",
          false,
          [](game::Ads& a, Game&) {
-             a.preloadInterstitialAd();
-             a.showInterstitialAd();
+             a.preloadFullScreenAd();
+             a.showFullScreenAd();
          },
          {"load hsa-pub-4827165039284716/9182736450 keep", "load refused"}},
         {"banner_new asks only under the banner condition",
          false,
          [](game::Ads& a, Game&) {
-             a.banner_new();
-             a.gametimeStart = true;
-             a.gametimePause = true;
-             a.banner_new();
-             a.gametimePause = false;
+             a.showBannerIfAllowed();
+             a.inPlay = true;
+             a.paused = true;
+             a.showBannerIfAllowed();
+             a.paused = false;
              MyVar::walkthroughOfferUp = true;
-             a.banner_new();
+             a.showBannerIfAllowed();
              MyVar::walkthroughOfferUp = false;
-             a.banner_new();
+             a.showBannerIfAllowed();
          },
          {"destroy", smart}},
     };
@@ -123,10 +123,10 @@ TEST(Banner, RequestsThatReachTheNetwork) {
 
 TEST(Banner, ReceivingAnAdvertAfterASmartRequestFreesTheSmartOne) {
     Game g;
-    g.ads().smartVis1 = true;
-    g.ads().smartVis2 = true;
+    g.ads().smartBannerAsked = true;
+    g.ads().standardBannerUp = true;
     g.ads().onReceiveAd(false, 320, 28);
-    EXPECT_FALSE(g.ads().smartVis2);
+    EXPECT_FALSE(g.ads().standardBannerUp);
 }
 
 TEST(Services, SetUpHandsTheClientsTheirSettingsInOrder) {
@@ -156,15 +156,15 @@ TEST(Services, UnsupportedClientsAreNeverCalledAndPlayGoesOn) {
     Game g(noAdverts);
     g.enter("main");
     auto& a = g.ads();
-    a.initAds();
+    a.startBreakCountdown();
     for (auto op :
-         {&game::Ads::showSmartBanner, &game::Ads::showAdBottomCenter, &game::Ads::destroyAd,
-          &game::Ads::banner_new, &game::Ads::preloadInterstitialAd, &game::Ads::showInterstitialAd,
-          &game::Ads::showPendingInterstitial, &game::Ads::requestVideoAd, &game::Ads::rateAppFun,
-          &game::Ads::walk_fun})
+         {&game::Ads::showSmartBanner, &game::Ads::showAdBottomCenter, &game::Ads::removeBanner,
+          &game::Ads::showBannerIfAllowed, &game::Ads::preloadFullScreenAd,
+          &game::Ads::showFullScreenAd, &game::Ads::showPendingFullScreenAd,
+          &game::Ads::requestVideoAd, &game::Ads::openRatingPage, &game::Ads::offerWalkthrough})
         (a.*op)();
     MyVar::walkthroughYesPressed = true;
-    a.playVideo();
+    a.answerWalkthroughOffer();
     EXPECT_TRUE(g.adNet.calls.empty());
     EXPECT_TRUE(g.video.calls.empty());
     EXPECT_FALSE(g.rating.prompt);
@@ -173,38 +173,38 @@ TEST(Services, UnsupportedClientsAreNeverCalledAndPlayGoesOn) {
     MyVar::walkthroughOfferUp = false;
     g.clip("watch_vid")->setVisible(false);
 
-    a.timeCnt = 1;
-    int before = a.timerunss;
+    a.breakCountdown = 1;
+    int before = a.playSeconds;
     g.wait(1000);
     EXPECT_EQ(g.clip("nMc")->currentLabel(), "adv");
     g.wait(5000);
     EXPECT_EQ(g.clip("nMc")->currentLabel(), "ends");
     g.wait(3000);
-    EXPECT_GE(a.timerunss, before + 3) << "the clock counts again after the break";
+    EXPECT_GE(a.playSeconds, before + 3) << "the clock counts again after the break";
 }
 
 TEST(Countdown, ASavedCountOfZeroOrLessBreaksOnTheFirstCountedTick) {
     for (double saved : {0.0, -4.0}) {
         Game g;
         g.enter("main");
-        g.ads().timeCnt = saved;
+        g.ads().breakCountdown = saved;
         g.ads().startCountdown();
         g.wait(1000);
         EXPECT_EQ(g.clip("nMc")->currentLabel(), "adv") << saved;
-        EXPECT_EQ(g.ads().timeCnt, 600) << saved;
+        EXPECT_EQ(g.ads().breakCountdown, 600) << saved;
     }
 }
 
 TEST(Countdown, EndOfPlayStopsIt) {
     Game g;
     g.enter("main");
-    g.ads().initAds();
+    g.ads().startBreakCountdown();
     g.wait(3000);
-    g.ads().gameStatus = true;
-    g.ads().initAds();
-    g.ads().gameStatus = false;
+    g.ads().gameOver = true;
+    g.ads().startBreakCountdown();
+    g.ads().gameOver = false;
     g.wait(5000);
-    EXPECT_EQ(g.ads().timeCnt, 597);
+    EXPECT_EQ(g.ads().breakCountdown, 597);
 }
 
 // The video advert of an ad break, outside the offer: closed, it asks for the banner only under
@@ -215,7 +215,7 @@ TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
         for (bool paused : {false, true}) {
             Game g;
             g.enter("main");
-            g.ads().gametimePause = paused;
+            g.ads().paused = paused;
             g.video.fills = filled;
             g.adNet.calls.clear();
             g.ads().requestVideoAd();
@@ -331,9 +331,9 @@ TEST(Countdown, AContinuedGameBreaksWhenItsSavedCountRunsOut) {
         d.store = &disk;
         Game g(d);
         g.enter("f2");
-        g.ads().once = true;
-        g.ads().timeCnt = 37;
-        g.ads().saveFun();
+        g.ads().hudArmed = true;
+        g.ads().breakCountdown = 37;
+        g.ads().saveGame();
     }
     gametest::Device d;
     d.store = &disk;

@@ -71,11 +71,11 @@ struct Scene {
         }
         for (Flag f : ready) MyVar::state[f] = true;
         auto& a = g.ads();
-        a.array = {r.item};
+        a.barItems = {r.item};
         if (r.item == 9) MyVar::roundPiecesInHand = 2;
         const int inspected = r.isPanelRule() ? kInspected.at(r.panelFrame) : 37;
         const bool panel = r.isPanelRule() || (refuse && *refuse == Refusal::PanelOpen);
-        if (panel) a.array.push_back(inspected);
+        if (panel) a.barItems.push_back(inspected);
         if (inspected == 47 && panel) MyVar::holderTaken = 1;
         if (!r.isPanelRule() && !(refuse && *refuse == Refusal::CloseUpClosed))
             MyVar::openSpot = r.spot;  // the room is entered with this close-up open
@@ -83,7 +83,7 @@ struct Scene {
         if (panel) g.press("pannals.content.md" + std::to_string(inspected));
         if (r.number == 1 && !refuse)
             if (auto* box = g.clip("dor1.dor.m1.box")) box->gotoAndStop(2);  // its catch opened
-        before = a.array;
+        before = a.barItems;
     }
 
     engine::Clip* target() {
@@ -103,7 +103,7 @@ struct Scene {
 };
 
 bool held(Game& g, int id) {
-    const auto& a = g.ads().array;
+    const auto& a = g.ads().barItems;
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
@@ -156,7 +156,7 @@ TEST_P(UseRules, ADropOnTheTargetAppliesTheRule) {
         EXPECT_TRUE(held(s.g, r.item)) << "uses are left: the item comes back";
         EXPECT_TRUE(s.g.at("pannals.content.md" + std::to_string(r.item))->visible());
     }
-    EXPECT_FALSE(s.g.ads().coomonboo);
+    EXPECT_FALSE(s.g.ads().holdingItem);
 }
 
 TEST_P(UseRules, ADropThatAConditionForbidsFliesBack) {
@@ -186,7 +186,7 @@ TEST_P(UseRules, ADropThatAConditionForbidsFliesBack) {
     s.g.wait(100);
     EXPECT_FALSE(s.g.ads().inputLocked());
     EXPECT_DOUBLE_EQ(copy->x(), 1500);
-    EXPECT_EQ(s.g.ads().array, s.before) << "the bar order is unchanged";
+    EXPECT_EQ(s.g.ads().barItems, s.before) << "the bar order is unchanged";
     EXPECT_TRUE(md->visible());
     if (r.item == 9) {
         EXPECT_EQ(MyVar::roundPiecesInHand, 2) << "the piece goes back to the count";
@@ -207,7 +207,7 @@ TEST(UseRuleTable, ItemsWithoutARuleAlwaysComeBack) {
     for (int id : {1, 15, 21, 22, 36, 37, 47}) {
         SCOPED_TRACE(id);
         Game g;
-        g.ads().array = {id, 20};
+        g.ads().barItems = {id, 20};
         MyVar::openSpot = 3;  // the chest of "f1", which takes the blade
         g.enter("f1");
         const GameState before = MyVar::state;
@@ -219,7 +219,7 @@ TEST(UseRuleTable, ItemsWithoutARuleAlwaysComeBack) {
         g.stage->pointerUp(to.x, to.y);
         g.wait(400);
         EXPECT_EQ(MyVar::state, before);
-        EXPECT_EQ(g.ads().array, (std::vector<int>{id, 20}));
+        EXPECT_EQ(g.ads().barItems, (std::vector<int>{id, 20}));
     }
 }
 
