@@ -279,9 +279,8 @@ private:
         auto it = std::find(a->barItems.begin(), a->barItems.end(), id);
         auto* sheet = game.stage().root().find("pannals.content");
         if (it == a->barItems.end() || !sheet) return {};
-        const int page =
-            static_cast<int>(it - a->barItems.begin()) / game::InventoryBar::kSlotsShown;
-        const int shown = static_cast<int>(std::lround(-sheet->y() / game::InventoryBar::kStep));
+        const int page = static_cast<int>(it - a->barItems.begin()) / game::kBarPageSize;
+        const int shown = static_cast<int>(std::lround(-sheet->y() / game::kBarPageHeight));
         if (page > shown) return {"press pannals.Up_Arr", "wait 600"};
         if (page < shown) return {"click pannals.Down_Arr", "wait 600"};
         return {};

@@ -4,6 +4,7 @@
 #include "game/shell/ads.hpp"
 #include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 
 namespace game {
 
@@ -140,7 +141,7 @@ void InventoryBar::showArrows() {
     auto* sheet = content();
     auto* down = clip().child("Down_Arr");
     if (!sheet || !down) return;
-    const bool more = ads() && ads()->barItems.size() > static_cast<std::size_t>(kSlotsShown);
+    const bool more = ads() && ads()->barItems.size() > static_cast<std::size_t>(kBarPageSize);
     const bool wouldScroll = sheet->y() < 0;
     down->setVisible(more || wouldScroll);
     down->setAlpha(wouldScroll ? 1 : kDimmed);
@@ -166,12 +167,12 @@ void InventoryBar::arm() {
 
 void InventoryBar::scrollUp() {
     auto* sheet = content();
-    if (sheet && sheet->y() > kUpLimit) scrollBy(-kStep);
+    if (sheet && sheet->y() > kUpLimit) scrollBy(-kBarPageHeight);
 }
 
 void InventoryBar::scrollDown() {
     auto* sheet = content();
-    if (sheet && sheet->y() < 0) scrollBy(kStep);
+    if (sheet && sheet->y() < 0) scrollBy(kBarPageHeight);
 }
 
 void InventoryBar::scrollBy(double dy) {

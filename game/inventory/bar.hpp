@@ -6,9 +6,7 @@ namespace game {
 // The bar `pannals`: a scrolling sheet of slots behind a window, with two scroll arrows.
 class InventoryBar : public engine::Behaviour {
 public:
-    static constexpr double kStep = 347;
     static constexpr double kUpLimit = -1300;  // Up acts only while the sheet is below this
-    static constexpr int kSlotsShown = 5;      // slots the window shows at once
     static constexpr double kDimmed = 0.4;     // alpha of an arrow that would not scroll
     explicit InventoryBar(engine::Clip& clip);
     void arm();

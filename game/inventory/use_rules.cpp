@@ -4,6 +4,7 @@
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/sound.hpp"
+#include "game/state/numbers.hpp"
 
 namespace game {
 
@@ -277,7 +278,7 @@ void Ads::tryDrop() {
                 react();
                 dropGuard = true;
                 consumeHeldItem();
-                after(100, [this] { releaseDropGuard(); });
+                after(kDropGuard, [this] { releaseDropGuard(); });
                 if (!r.completeWhen.empty() &&
                     std::all_of(r.completeWhen.begin(), r.completeWhen.end(),
                                 [](Flag f) { return MyVar::state[f]; })) {
@@ -294,7 +295,7 @@ void Ads::tryDrop() {
                 stage().stopDrag();
                 copy->setAlpha(0);
                 stage().removeReleaseHandler("hitfunscheck");
-                after(300, [this] { releaseDropGuard(); });
+                after(kMultiUseDropGuard, [this] { releaseDropGuard(); });
                 break;
             case UseKind::Round:
                 stage().setSystemPointerHidden(false);
@@ -306,8 +307,8 @@ void Ads::tryDrop() {
                 dropGuard = true;
                 returnHeldItem();
                 takeOutRoundPieceWhenDone();
-                after(100, [this] { completeHolder(); });
-                after(300, [this] { releaseDropGuard(); });
+                after(kHolderCompleteDelay, [this] { completeHolder(); });
+                after(kMultiUseDropGuard, [this] { releaseDropGuard(); });
                 break;
         }
         return;
@@ -317,7 +318,7 @@ void Ads::tryDrop() {
     play(Cue::Refused);
     returnHeldItem();
     dropGuard = true;
-    after(100, [this] { releaseDropGuard(); });
+    after(kDropGuard, [this] { releaseDropGuard(); });
 }
 
 }  // namespace game

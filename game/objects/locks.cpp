@@ -3,6 +3,7 @@
 #include "game/objects/offer.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/sound.hpp"
+#include "game/state/numbers.hpp"
 
 #include <algorithm>
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kClosed = 1, kWheels = 2, kOpening = 3, kUnlock = 4;
 constexpr int kWaiting = kWheels;  // the screwdriver box, its flap open
-constexpr engine::TimeMs kOpenDelay = 200;
 
 // The frame of the open look: its label, as the art places it.
 int openFrame(const engine::Clip& c) {
@@ -73,10 +73,10 @@ const std::vector<LockRow>& lockRows() {
 
 CodeLock::CodeLock(engine::Clip& c, const LockRow& row) : Behaviour(c), row_(row) {
     frame(kClosed, [this] {
-        if (!restOpen(clip(), row_.done)) clickfun1();
+        if (!restOpen(clip(), row_.done)) armCoverClick();
     });
     frame(kWheels, [this] {
-        if (!restOpen(clip(), row_.done)) NumberFun();
+        if (!restOpen(clip(), row_.done)) armWheels();
     });
     frame(kOpening, [] { lockInput(true); });
     frame(kUnlock, [] { lockInput(false); });
@@ -90,11 +90,11 @@ engine::Clip* CodeLock::wheel(std::size_t k) const {
     return clip().clip("d" + std::to_string(k + 1));
 }
 
-void CodeLock::clickfun1() {
+void CodeLock::armCoverClick() {
     armCover(clip());
 }
 
-void CodeLock::NumberFun() {
+void CodeLock::armWheels() {
     for (std::size_t k = 0; k < row_.targets.size(); ++k) {
         auto* d = wheel(k);
         if (!d) continue;
@@ -135,7 +135,7 @@ void CodeLock::NumberFunDone() {
     if (row_.takesOut)
         if (Ads* a = Ads::current()) a->takeOut(row_.takesOut);
     disarmWheels();
-    after(kOpenDelay, [this] {
+    after(kLockOpenDelay, [this] {
         play(Cue::LockOpen);
         clip().gotoAndPlay(kOpening);
     });

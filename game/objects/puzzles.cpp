@@ -173,7 +173,7 @@ KeyCover::KeyCover(engine::Clip& c) : Behaviour(c) {
             clip().gotoAndStop(2);
             return;
         }
-        if (MyVar::ropeSwung) armOnce(clip(), "cc", "mcc", [this] { mcc(); });
+        if (MyVar::ropeSwung) armOnce(clip(), "cc", "mcc", [this] { openKeyCover(); });
     });
     frame(2, [this] {
         clip().stop();
@@ -181,7 +181,7 @@ KeyCover::KeyCover(engine::Clip& c) : Behaviour(c) {
     });
 }
 
-void KeyCover::mcc() {
+void KeyCover::openKeyCover() {
     MyVar::ropeNicheOpen = true;
     clip().gotoAndStop(2);
 }

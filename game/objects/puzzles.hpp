@@ -32,7 +32,7 @@ public:
 class KeyCover : public engine::Behaviour {
 public:
     explicit KeyCover(engine::Clip& clip);
-    void mcc();
+    void openKeyCover();
 };
 
 // The cylinder lid `ss1` in the room picture of "f3", clickable once the hammer has been used.

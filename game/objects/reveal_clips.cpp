@@ -5,6 +5,7 @@
 #include "game/rooms/controller.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/sound.hpp"
+#include "game/state/numbers.hpp"
 
 #include <functional>
 #include <map>
@@ -381,7 +382,7 @@ ExitDoorBox::ExitDoorBox(engine::Clip& c) : Behaviour(c) {
     });
     frame(2, [this] {
         clip().stop();
-        after(300, [this] {
+        after(kDoorOpenDelay, [this] {
             if (auto* door = clip().parent()) {
                 play(Cue::Door);
                 door->gotoAndPlay(3);

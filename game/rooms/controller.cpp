@@ -4,13 +4,13 @@
 #include "game/objects/offer.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 
 namespace game {
 
 using engine::PointerEvent;
 
 namespace {
-constexpr engine::TimeMs kFadeDelay = 200;
 Ads* ads() {
     return Ads::current();
 }
@@ -168,12 +168,12 @@ RoomWrapper::RoomWrapper(engine::Clip& c) : Behaviour(c) {
         if (auto* back = clip().child("Down_btn")) {
             back->setVisible(false);
             back->setButtonMode(true);
-            back->addHandler(PointerEvent::Click, "dfun", [this](auto&) { dfun(); });
+            back->addHandler(PointerEvent::Click, "dfun", [this](auto&) { closeUpBack(); });
         }
     });
 }
 
-void RoomWrapper::dfun() {
+void RoomWrapper::closeUpBack() {
     if (ads()) {
         ads()->lockInput();
         ads()->showFade();

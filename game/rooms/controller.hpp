@@ -35,7 +35,7 @@ private:
 class RoomWrapper : public engine::Behaviour {
 public:
     explicit RoomWrapper(engine::Clip& clip);
-    void dfun();
+    void closeUpBack();
 };
 
 // The fade `BlackTween`: rests on frame 1; played from frame 2 it runs to frame 12 and rests.

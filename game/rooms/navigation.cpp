@@ -2,6 +2,7 @@
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 
 namespace game {
 
@@ -40,7 +41,7 @@ void Ads::changeRoom(const std::string& label) {
     lockInput();
     showFade();
     stage().foresee(clip(), label);  // the room's pictures are made while the screen is black
-    after(200, [this, label] {
+    after(kFadeDelay, [this, label] {
         unlockInput();
         playFade();
         clip().gotoAndStop(label);
@@ -89,7 +90,7 @@ void Ads::armHud() {
     hudArmed = true;
     if (auto* p = hud("pauseBg")) p->setVisible(false);
     if (auto* t = clip().text("timer_txt")) t->setText(clockMinutes + ":" + clockSeconds);
-    clockTimer = scheduler().setInterval(1000, guarded([this] { countPlaySecond(); }));
+    clockTimer = scheduler().setInterval(kClockTick, guarded([this] { countPlaySecond(); }));
     for (const char* name : {"pause_btn", "Right_btn", "Left_btn", "Up_btn", "pannals"})
         if (auto* c = hud(name)) c->setButtonMode(true);
     wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::goRight);

@@ -6,14 +6,13 @@
 #include "game/services/settings.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 
 #include <memory>
 
 namespace game {
 
 namespace {
-
-constexpr int kBreakEvery = 600;  // counted seconds between two breaks
 
 using Align = engine::AdNetwork;
 
@@ -114,7 +113,7 @@ void Ads::startBreakCountdown() {
 
 void Ads::startCountdown() {
     scheduler().cancel(countdownTimer);
-    countdownTimer = scheduler().setInterval(1000, guarded([this] { countBreakSecond(); }));
+    countdownTimer = scheduler().setInterval(kClockTick, guarded([this] { countBreakSecond(); }));
 }
 
 void Ads::countBreakSecond() {

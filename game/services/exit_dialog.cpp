@@ -36,7 +36,7 @@ void exitKey() {
 ExitDialog::ExitDialog(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         const auto& s = settings();
-        linkArr = {"", s.siblings[0], s.siblings[1], s.siblings[2], s.siblings[3]};
+        siblingGames = {"", s.siblings[0], s.siblings[1], s.siblings[2], s.siblings[3]};
         if (auto* rate = clip().child("rateBtn")) {
             rate->addHandler(PointerEvent::Press, "rateAppFun", [](const engine::PointerInfo&) {
                 if (auto* a = Ads::current()) a->openRatingPage();
@@ -61,19 +61,19 @@ void ExitDialog::init() {
     for (int n = 1; n <= 4; ++n) {
         auto* b = clip().child("b" + std::to_string(n));
         if (!b) continue;
-        inReuseFun(*b);
+        keepRestingScale(*b);
         if (auto* bc = b->asClip()) bc->setMouseChildren(false);
         b->setVar("aa", n);
-        wire(b, "downFun", &ExitDialog::downFun);
+        wire(b, "downFun", &ExitDialog::openSiblingGame);
     }
     for (const char* name : {"yes", "rateBtn", "no"})
-        if (auto* b = clip().child(name)) inReuseFun(*b);
-    wire(clip().child("yes"), "popy", &ExitDialog::popy);
-    wire(clip().child("no"), "popn", &ExitDialog::popn);
-    wire(clip().child("rateBtn"), "popy", &ExitDialog::popy);
+        if (auto* b = clip().child(name)) keepRestingScale(*b);
+    wire(clip().child("yes"), "popy", &ExitDialog::pressYes);
+    wire(clip().child("no"), "popn", &ExitDialog::pressNo);
+    wire(clip().child("rateBtn"), "popy", &ExitDialog::pressYes);
 }
 
-void ExitDialog::inReuseFun(engine::DisplayObject& b) {
+void ExitDialog::keepRestingScale(engine::DisplayObject& b) {
     b.setVar("scalevx", b.scaleX());
     b.setVar("scalevy", b.scaleY());
 }
@@ -88,19 +88,19 @@ void ExitDialog::feedback(engine::DisplayObject& b) {
                       engine::Ease::BackOut);
 }
 
-void ExitDialog::popy(engine::DisplayObject& b) {
+void ExitDialog::pressYes(engine::DisplayObject& b) {
     feedback(b);
 }
 
-void ExitDialog::popn(engine::DisplayObject& b) {
+void ExitDialog::pressNo(engine::DisplayObject& b) {
     feedback(b);
 }
 
-void ExitDialog::downFun(engine::DisplayObject& b) {
+void ExitDialog::openSiblingGame(engine::DisplayObject& b) {
     feedback(b);
     int n = b.var("aa").asInt(0);
     if (n < 1 || n > 4 || !platform().browser) return;
-    platform().browser->open(detailsPage(settings(), linkArr[static_cast<std::size_t>(n)]));
+    platform().browser->open(detailsPage(settings(), siblingGames[static_cast<std::size_t>(n)]));
 }
 
 QuitControl::QuitControl(engine::Clip& c) : Behaviour(c) {

@@ -72,18 +72,18 @@ void Ads::onRateNotDisplayed() {}
 void Ads::onRateDisplayed() {}
 
 MoreGamesLink::MoreGamesLink(engine::Clip& c) : Behaviour(c) {
-    frame(1, [this] { onPress(*this, "morefun", [this] { morefun(); }); });
+    frame(1, [this] { onPress(*this, "morefun", [this] { openMoreGames(); }); });
 }
 
-void MoreGamesLink::morefun() {
+void MoreGamesLink::openMoreGames() {
     open(developerPage(settings()));
 }
 
 PolicyLink::PolicyLink(engine::Clip& c) : Behaviour(c) {
-    frame(1, [this] { onPress(*this, "policyfun", [this] { policyfun(); }); });
+    frame(1, [this] { onPress(*this, "policyfun", [this] { openPrivacyPolicy(); }); });
 }
 
-void PolicyLink::policyfun() {
+void PolicyLink::openPrivacyPolicy() {
     open(privacyPage(settings()));
 }
 

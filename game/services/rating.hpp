@@ -8,14 +8,14 @@ namespace game {
 class MoreGamesLink : public engine::Behaviour {
 public:
     explicit MoreGamesLink(engine::Clip& clip);
-    void morefun();
+    void openMoreGames();
 };
 
 // The privacy-policy control: the maker's privacy-policy page.
 class PolicyLink : public engine::Behaviour {
 public:
     explicit PolicyLink(engine::Clip& clip);
-    void policyfun();
+    void openPrivacyPolicy();
 };
 
 }  // namespace game

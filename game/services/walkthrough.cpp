@@ -110,17 +110,17 @@ WatchDialog::WatchDialog(engine::Clip& c) : Behaviour(c) {
             b->addHandler(engine::PointerEvent::Click, key,
                           [this, fn](const engine::PointerInfo&) { (this->*fn)(); });
         };
-        wire("vid_Btn", "videocall_Fun", &WatchDialog::videocall_Fun);
-        wire("vidNo_Btn", "videoNo_Fun", &WatchDialog::videoNo_Fun);
+        wire("vid_Btn", "videocall_Fun", &WatchDialog::answerYes);
+        wire("vidNo_Btn", "videoNo_Fun", &WatchDialog::answerNo);
     });
 }
 
-void WatchDialog::videocall_Fun() {
+void WatchDialog::answerYes() {
     MyVar::walkthroughYesPressed = true;
     if (auto* a = Ads::current()) a->answerWalkthroughOffer();
 }
 
-void WatchDialog::videoNo_Fun() {
+void WatchDialog::answerNo() {
     MyVar::walkthroughNoPressed = true;
     if (auto* a = Ads::current()) a->answerWalkthroughOffer();
 }

@@ -7,8 +7,8 @@ namespace game {
 class WatchDialog : public engine::Behaviour {
 public:
     explicit WatchDialog(engine::Clip& clip);
-    void videocall_Fun();
-    void videoNo_Fun();
+    void answerYes();
+    void answerNo();
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "engine/stage.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 
 namespace game {
 
@@ -16,7 +17,7 @@ void Ads::countPlaySecond() {
     ++playSeconds;
     clockMinutes = clockPart(playSeconds / 60);
     clockSeconds = clockPart(playSeconds % 60);
-    score += 7;
+    score += kScorePerSecond;
     if (auto* t = clip().text("timer_txt")) t->setText(clockMinutes + ":" + clockSeconds);
 }
 

@@ -5,6 +5,7 @@
 #include "game/services.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 #include "game/state/save_record.hpp"
 
 #include <cstdio>
@@ -15,8 +16,6 @@ using engine::PointerEvent;
 
 namespace {
 
-constexpr engine::TimeMs kPopupDelay = 2000;
-constexpr engine::TimeMs kContinueDelay = 200;
 constexpr const char* kEndScreen = "finalpages";
 // The ad break's animation can be held only on these frames; before and after them it is
 // starting or ending by itself.

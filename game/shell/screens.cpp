@@ -79,7 +79,7 @@ Intro::Intro(engine::Clip& c) : Behaviour(c) {
         // moves on and the first room by the advert, so that a player quick to press finds
         // them ready.
         if (auto* root = clip().root()) stage().foresee(*root, "playpage");
-        after(kHold, [this] {
+        after(kIntroHold, [this] {
             clip().gotoAndPlay(2);
             if (auto* root = clip().root()) stage().foresee(*root, "instrcutionpage");
         });

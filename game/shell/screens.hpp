@@ -2,6 +2,7 @@
 #include "engine/behaviour.hpp"
 #include "game/graph/hints.hpp"
 #include "game/graph/solver.hpp"
+#include "game/state/numbers.hpp"
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,6 @@ namespace game {
 // advert near its end and hands over to the title. A press on it skips to the title.
 class Intro : public engine::Behaviour {
 public:
-    static constexpr engine::TimeMs kHold = 5000;
     static constexpr int kAdvertFrame = 256;
     static constexpr int kLastFrame = 274;
     explicit Intro(engine::Clip& clip);

@@ -4,15 +4,13 @@
 // outside name (the save record's key, the script's field) and a code name, in the table below.
 #include "engine/automation.hpp"
 #include "engine/platform.hpp"
+#include "game/state/numbers.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Items are numbered 1 to kItemCount: the bar's clips md1 .. md51 and the flying copy's frames.
-constexpr int kItemCount = 51;
 
 // The game's outside names and its code names, one table: each entry is X(outside name, code
 // name). The outside name is what the save record's key, the script field `MyVar.<name>` and the

@@ -103,8 +103,8 @@ std::vector<Row> buildRows() {
     rows.push_back({{"timeCnt", RecordKind::Number},
                     [](const SavedGame& g) { return Value(g.breakCountdown); },
                     [](const Value& v, SavedGame& g) -> std::string {
-                        auto n = whole(v, 0, SavedGame::kFreshCountdown);
-                        if (!n) return "not " + range(0, SavedGame::kFreshCountdown);
+                        auto n = whole(v, 0, kBreakEvery);
+                        if (!n) return "not " + range(0, kBreakEvery);
                         g.breakCountdown = *n;
                         return {};
                     }});

@@ -228,7 +228,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
              EXPECT_EQ(a.score, 0);
              EXPECT_EQ(a.playSeconds, 0);
              EXPECT_EQ(g.text("timer_txt"), "0:0");
-             EXPECT_EQ(a.breakCountdown, game::SavedGame::kFreshCountdown);
+             EXPECT_EQ(a.breakCountdown, game::kBreakEvery);
              EXPECT_FALSE(MyVar::stoneTaken);
              EXPECT_EQ(MyVar::openSpot, 0);
          }},
@@ -284,7 +284,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
              EXPECT_EQ(g.ads().playSeconds, 0);
          }},
         {"a negative countdown", with("timeCnt", -3), true, "timeCnt",
-         [](Game& g) { EXPECT_EQ(g.ads().breakCountdown, game::SavedGame::kFreshCountdown); }},
+         [](Game& g) { EXPECT_EQ(g.ads().breakCountdown, game::kBreakEvery); }},
         {"minutes a number", with("min", 3), true, "min",
          [](Game& g) { EXPECT_EQ(g.text("timer_txt"), "0:10"); }},
         {"a terminal's control bytes for minutes", with("min", "\x1b[2J"), true, "min",

@@ -14,7 +14,7 @@ namespace {
 TEST(Intro, PlaysWholeWhenNothingIsPressed) {
     Game g;
     // 5 s on its first frame, then 273 frames at 30 a second.
-    g.wait(game::Intro::kHold + 273 * 1000 / 30 - 100);
+    g.wait(game::kIntroHold + 273 * 1000 / 30 - 100);
     EXPECT_EQ(g.root().currentFrame(), 1);
     EXPECT_GT(g.clip("intro")->currentFrame(), 250);
     g.wait(200);
