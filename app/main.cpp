@@ -21,6 +21,7 @@
 #include "game/game.hpp"
 #include "game/graph/consistency.hpp"
 #include "game/graph/coverage.hpp"
+#include "game/graph/road_maps.hpp"
 #include "game/graph/solution_script.hpp"
 #include "game/graph/solver.hpp"
 #include "game/graph/targets.hpp"

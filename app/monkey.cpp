@@ -2,15 +2,16 @@
 
 #include "app/headless.hpp"
 #include "engine/automation.hpp"
+#include "game/graph/road_maps.hpp"
 #include "game/graph/solver.hpp"
+#include "game/input/keyboard.hpp"
 #include "game/inventory/bar.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
-#include "game/rooms/keyboard.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
 #include "game/state/my_var.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <stdlib.h>
 

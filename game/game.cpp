@@ -1,6 +1,9 @@
 #include "game/game.hpp"
 
+#include "game/context/platform.hpp"
 #include "game/effects/snow_effect.hpp"
+#include "game/graph/road_maps.hpp"
+#include "game/input/keyboard.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/objects/locks.hpp"
@@ -8,9 +11,7 @@
 #include "game/objects/reveal_clips.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/controller.hpp"
-#include "game/rooms/keyboard.hpp"
 #include "game/rooms/room_table.hpp"
-#include "game/services.hpp"
 #include "game/services/adverts.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/services/rating.hpp"
@@ -28,6 +29,7 @@ namespace game {
 void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
              const engine::Platform& p) {
     setPlatform(p);
+    installTools(graphTools());
     loadSoundSetting();
     // A game is compared by its flags and counters and the main clip's fields: what a recorded
     // game's `expect hash` holds.

@@ -3,9 +3,9 @@
 #include "engine/automation.hpp"
 #include "engine/fakes.hpp"
 #include "engine/stage.hpp"
+#include "game/context/platform.hpp"
 #include "game/game.hpp"
 #include "game/rooms/room_table.hpp"
-#include "game/services.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 

@@ -1,10 +1,10 @@
 #include "game/graph/consistency.hpp"
 
 #include "game/inventory/catalogue.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
 #include "game/objects/reveal_clips.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <array>

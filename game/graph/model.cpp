@@ -1,11 +1,12 @@
 #include "game/graph/model.hpp"
 
 #include "game/inventory/catalogue.hpp"
-#include "game/inventory/use_rules.hpp"
+#include "game/inventory/inspect.hpp"
 #include "game/objects/locks.hpp"
 #include "game/objects/reveal_clips.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <cstring>

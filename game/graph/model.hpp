@@ -4,9 +4,9 @@
 // (rooms and spots, loose items, use rules, reveal clips, locks, puzzles) and off the art (which
 // close-up holds which object), so a changed rule changes the graph too.
 #include "engine/library.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/state/my_var.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
 #include "game/graph/solution_script.hpp"
 
-#include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <deque>

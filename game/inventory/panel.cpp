@@ -1,7 +1,7 @@
 // Pressing an item in the bar: it opens the inspection panel, or starts a drag of the flying
 // copy that the use rules resolve when the pointer is let go.
 #include "game/inventory/bar.hpp"
-#include "game/inventory/use_rules.hpp"
+#include "game/inventory/inspect.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 

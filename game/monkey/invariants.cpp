@@ -1,10 +1,10 @@
 #include "game/monkey/invariants.hpp"
 
 #include "game/inventory/catalogue.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <set>

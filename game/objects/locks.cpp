@@ -1,6 +1,6 @@
 #include "game/objects/locks.hpp"
 
-#include "game/objects/offer.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/sound.hpp"
 #include "game/state/numbers.hpp"

@@ -1,7 +1,7 @@
 #include "game/objects/puzzles.hpp"
 
 #include "engine/stage.hpp"
-#include "game/objects/offer.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 

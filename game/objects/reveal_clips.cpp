@@ -1,7 +1,7 @@
 #include "game/objects/reveal_clips.hpp"
 
 #include "engine/stage.hpp"
-#include "game/objects/offer.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/sound.hpp"

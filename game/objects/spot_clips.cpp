@@ -1,7 +1,7 @@
 #include "game/objects/spot_clips.hpp"
 
 #include "game/inventory/catalogue.hpp"
-#include "game/objects/offer.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/state/my_var.hpp"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "game/rooms/controller.hpp"
 
 #include "engine/stage.hpp"
-#include "game/objects/offer.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"

@@ -1,7 +1,7 @@
 #include "game/services/exit_dialog.hpp"
 
 #include "engine/stage.hpp"
-#include "game/services.hpp"
+#include "game/context/platform.hpp"
 #include "game/services/links.hpp"
 #include "game/shell/ads.hpp"
 

@@ -1,9 +1,9 @@
 #include "game/shell/ads.hpp"
 
 #include "engine/stage.hpp"
-#include "game/rooms/hotspots.hpp"
-#include "game/rooms/keyboard.hpp"
-#include "game/services.hpp"
+#include "game/context/platform.hpp"
+#include "game/input/hotspots.hpp"
+#include "game/input/keyboard.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/shell/screen_shape.hpp"
 #include "game/shell/sound.hpp"

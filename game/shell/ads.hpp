@@ -98,10 +98,10 @@ public:
     engine::Clip* panel() const { return hud("panel"); }
     engine::Clip* flyingCopy() const { return hud("called"); }
 
-    // ---- use rules (inventory/use_rules.cpp)
+    // ---- use rules (uses/use_rules.cpp)
     void tryDrop();
 
-    // ---- outcomes and take-outs (inventory/outcomes.cpp)
+    // ---- outcomes and take-outs (uses/outcomes.cpp)
     void consumeHeldItem();
     void returnHeldItem();
     void showBarAgain();

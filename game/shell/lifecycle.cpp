@@ -1,9 +1,9 @@
 // Saving and continuing, the app's trips to the background and back, quitting, and the watch
 // on the network that freezes a game without a connection.
 #include "engine/stage.hpp"
-#include "game/graph/consistency.hpp"
-#include "game/services.hpp"
+#include "game/context/platform.hpp"
 #include "game/shell/ads.hpp"
+#include "game/shell/tools.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"
 #include "game/state/save_record.hpp"
@@ -32,7 +32,7 @@ namespace {
 // other.
 RecordRead readMended(const engine::Store& store) {
     RecordRead read = readRecord(store);
-    if (read.continuable()) read.mended = graph::mendRecord(read.game);
+    if (read.continuable()) read.mended = mendRecord(read.game);
     return read;
 }
 
@@ -51,7 +51,7 @@ SavedGame Ads::settledGame() const {
     // The game between two player actions: a piece being dragged is back in the hand, an
     // outcome decided is done (the item used up is out of the bar, the holder whose third piece
     // went in is complete), a close-up still fading in is not open yet.
-    graph::mendRecord(g);
+    mendRecord(g);
     return g;
 }
 

@@ -1,10 +1,10 @@
 #include "game/shell/screens.hpp"
 
 #include "engine/stage.hpp"
-#include "game/graph/solver.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screen_shape.hpp"
 #include "game/shell/sound.hpp"
+#include "game/shell/tools.hpp"
 #include "game/state/my_var.hpp"
 
 #include <algorithm>
@@ -12,64 +12,6 @@
 #include <optional>
 
 namespace game {
-
-namespace {
-
-std::shared_ptr<const graph::RoadMap>& offered() {
-    static std::shared_ptr<const graph::RoadMap> map;
-    return map;
-}
-
-std::optional<graph::RoadMap::Builder>& inSlices() {
-    static std::optional<graph::RoadMap::Builder> builder;
-    return builder;
-}
-
-const graph::RoadMap& roadMapFor(const graph::Model& model) {
-    auto& map = offered();
-    // A map being made in slices is finished now rather than made again from the start.
-    if (auto& b = inSlices();
-        (!map || !map->model().sameAs(model)) && b && b->model().sameAs(model))
-        advanceRoadMap(SIZE_MAX);
-    if (!map || !map->model().sameAs(model)) map = std::make_shared<const graph::RoadMap>(model);
-    return *map;
-}
-
-}  // namespace
-
-void offerRoadMap(std::shared_ptr<const graph::RoadMap> map) {
-    offered() = std::move(map);
-}
-
-void startRoadMap(graph::Model model) {
-    inSlices().emplace(std::move(model));
-}
-
-bool advanceRoadMap(std::size_t states) {
-    auto& b = inSlices();
-    if (!b) return true;
-    if (!b->advance(states)) return false;
-    offerRoadMap(b->map());
-    b.reset();
-    return true;
-}
-
-graph::State playerState() {
-    graph::State now{MyVar::state, 0};
-    if (Ads* a = Ads::current())
-        for (int id : a->barItems) now.give(id);
-    return now;
-}
-
-bool endReachable(const engine::Library& art, const graph::State& s) {
-    if (graph::Model::finished(s)) return true;
-    static std::optional<graph::Model> model;
-    static const engine::Library* madeFrom = nullptr;
-    if (!model || madeFrom != &art) model.emplace(art), madeFrom = &art;
-    const graph::RoadMap& map = roadMapFor(*model);
-    if (auto road = map.roadFrom(s)) return !road->empty();
-    return !graph::roadFrom(*model, s).empty();
-}
 
 Intro::Intro(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
@@ -162,10 +104,8 @@ void PauseOverlay::nextHint() {
     Ads* a = Ads::current();
     engine::TextField* text = clip().text("hint_txt");
     if (!a || !text) return;
-    const graph::State now = playerState();
-    if (!model_) model_.emplace(clip().stage().library());
-    const graph::RoadMap& map = roadMapFor(*model_);
-    text->setText(levels_.next(roads_.next(map.model(), &map, now)));
+    if (!hints_ && tools().hints) hints_ = tools().hints();
+    if (hints_) text->setText(hints_->next(clip().stage().library()));
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "game/shell/sound.hpp"
 
-#include "game/services.hpp"
+#include "game/context/platform.hpp"
 #include "game/shell/ads.hpp"
 
 namespace game {

@@ -16,7 +16,7 @@
 // name). The outside name is what the save record's key, the script field `MyVar.<name>` and the
 // record's problem lines say, and never changes (stored games and designers' scripts rely on it);
 // the code name says what the flag is. An item flag is set once the item is taken; a use flag once
-// that item has been used on that target (its row in game/inventory/use_rules.cpp).
+// that item has been used on that target (its row in game/uses/use_rules.cpp).
 
 // The 46 item flags, in record order.
 // clang-format off

@@ -1,5 +1,6 @@
 // Hints: the next step of the shortest road from where the player stands, in three levels.
 #include "game/graph/hints.hpp"
+#include "game/graph/road_maps.hpp"
 #include "game/graph/solver.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/objects/locks.hpp"

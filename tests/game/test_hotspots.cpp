@@ -1,7 +1,7 @@
 // The hot-spot reveal on the real art: what it marks is what a tap would reach now, the ways
 // out are told apart, drop areas show only for items held, and nothing shows while input is
 // locked or when the player switched it off.
-#include "game/rooms/hotspots.hpp"
+#include "game/input/hotspots.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>

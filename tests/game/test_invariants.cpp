@@ -1,9 +1,9 @@
 // The invariants the monkey player checks: quiet through sound play, and each one firing when
 // the game is broken on purpose.
 #include "game/inventory/catalogue.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/monkey/invariants.hpp"
 #include "game/objects/locks.hpp"
+#include "game/uses/use_rules.hpp"
 #include "harness.hpp"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // Keyboard play: the whole game's route played with Tab, Shift+Tab, Return and Escape alone.
 #include "harness.hpp"
 
-#include "game/rooms/keyboard.hpp"
+#include "game/input/keyboard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // Leaving the game at any moment and coming back: what is on disk is always a game that can
 // still be finished, and a record that contradicts itself is mended into one.
 #include "game/graph/consistency.hpp"
+#include "game/graph/road_maps.hpp"
 #include "game/graph/solver.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The object clips on the real art: reveal clips rebuilt from the flags, their rewards within
 // reach of a finger, the items that serve several targets, and the exit door.
-#include "game/inventory/use_rules.hpp"
 #include "game/objects/reveal_clips.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The use rules, every one of them, on the real art: a drop that applies it and a drop that a
 // condition that matters refuses. The rows come from the game's own table.
-#include "game/inventory/use_rules.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>

@@ -68,16 +68,6 @@ struct MultiUseItem {
 };
 const MultiUseItem* multiUseItem(int item);
 
-// When a press on a bar item opens the inspection panel instead of starting a drag.
-struct InspectRow {
-    int item;
-    int panelFrame;
-    bool onlyFromClosed;  // the round piece: only from a closed panel, before any is placed
-};
-const std::vector<InspectRow>& inspectRows();
-// The panel frame that a press on `item` opens with the panel on `panelFrame`, or 0: a drag.
-int inspectFrame(int item, int panelFrame, const GameState& s);
-
 // The target a rule would act on in the running game (its place and state holding), or null.
 engine::Clip* ruleTarget(const Ads& ads, const UseRule& rule, engine::Clip** box = nullptr);
 

@@ -1,4 +1,4 @@
-#include "game/objects/offer.hpp"
+#include "game/inventory/offer.hpp"
 
 #include "game/inventory/catalogue.hpp"
 #include "game/shell/ads.hpp"

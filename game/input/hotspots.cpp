@@ -1,10 +1,10 @@
-#include "game/rooms/hotspots.hpp"
+#include "game/input/hotspots.hpp"
 
-#include "game/graph/targets.hpp"
-#include "game/inventory/use_rules.hpp"
+#include "game/context/platform.hpp"
+#include "game/input/reach.hpp"
 #include "game/rooms/room_table.hpp"
-#include "game/services.hpp"
 #include "game/shell/ads.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 
@@ -67,7 +67,7 @@ std::vector<HotspotMark> hotspotMarks(const engine::Stage& stage) {
     Ads* a = Ads::current();
     if (!a || !a->inPlay || a->gameOver || a->inputLocked()) return out;
     const RoomRow* room = roomByFrame(a->clip().currentFrame());
-    for (const auto& area : graph::tappableAreas(stage)) {
+    for (const auto& area : tappableAreas(stage)) {
         if (!roomThing(area.path)) continue;
         auto kind = wayOut(area.path, room) ? HotspotMark::Kind::WayOut : HotspotMark::Kind::Tap;
         // An arrow that leads nowhere takes the press and does nothing: not worth a mark.

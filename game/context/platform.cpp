@@ -1,4 +1,4 @@
-#include "game/services.hpp"
+#include "game/context/platform.hpp"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 // How a drag ends and how items leave the bar: the consume step, the return flight, the use
 // checks of the items that serve several targets, and the take-outs that object clips call.
-#include "game/inventory/use_rules.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include "engine/stage.hpp"
 
