@@ -459,7 +459,7 @@ private:
             s.lines.push_back("wait 500");
             return;
         }
-        if (a->paused) {
+        if (a->clock().paused) {
             if (shownAt(stage, "pauseBg.pause_btn"))
                 s.lines.push_back("click pauseBg.pause_btn");
             else

@@ -22,6 +22,7 @@ import sys
 LAYERS = [
     ("state",),  # the progress flags and counters, the save record, the game's numbers
     ("context",),  # the device services and the game context the subsystems meet through
+    ("clock",),  # the play clock, the pause and the score
     ("effects",),  # the snow component
     ("inventory",),  # the item catalogue, the bar, the pick-up, the drag and the panel
     ("rooms",),  # the room table, navigation, close-ups, the reach of a tap

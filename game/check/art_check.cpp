@@ -98,7 +98,7 @@ struct Run {
     void go(const std::string& label) {
         watched([&] {
             root().gotoAndStop(label);
-            if (ads()) scheduler.cancel(ads()->clockTimer);
+            if (ads()) ads()->clock().stop();
             scheduler.advanceBy(600);
             for (int waited = 0; ads() && ads()->inputLocked() && waited < kSettle; waited += 100)
                 scheduler.advanceBy(100);
@@ -275,7 +275,7 @@ std::vector<ArtFinding> checkGameArt(const std::shared_ptr<const engine::Library
         int spots = 0;
         {
             Run r(library, "room " + label + " entered first", out);
-            if (r.ads()) r.ads()->inPlay = true;
+            if (r.ads()) r.ads()->clock().inPlay = true;
             r.go(label);
             r.controls();
             if (auto* dor = r.root().find(std::string(room.wrapper) + ".dor"))
@@ -289,7 +289,7 @@ std::vector<ArtFinding> checkGameArt(const std::shared_ptr<const engine::Library
         // Each close-up as a continued game shows it: the room is entered with it open.
         for (int n = 1; n <= spots; ++n) {
             Run r(library, "room " + label + " close-up m" + std::to_string(n), out);
-            if (r.ads()) r.ads()->inPlay = true;
+            if (r.ads()) r.ads()->clock().inPlay = true;
             MyVar::openSpot = n;
             r.go(label);
             r.controls();

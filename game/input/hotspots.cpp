@@ -1,5 +1,7 @@
 #include "game/input/hotspots.hpp"
 
+#include "game/clock/clock.hpp"
+#include "game/context/context.hpp"
 #include "game/context/platform.hpp"
 #include "game/input/reach.hpp"
 #include "game/rooms/room_table.hpp"
@@ -65,7 +67,8 @@ bool hotspotsEnabled() {
 std::vector<HotspotMark> hotspotMarks(const engine::Stage& stage) {
     std::vector<HotspotMark> out;
     Ads* a = Ads::current();
-    if (!a || !a->inPlay || a->gameOver || a->inputLocked()) return out;
+    const Clock* clock = context().clock;
+    if (!a || !clock || !clock->inPlay || clock->gameOver || a->inputLocked()) return out;
     const RoomRow* room = roomByFrame(a->clip().currentFrame());
     for (const auto& area : tappableAreas(stage)) {
         if (!roomThing(area.path)) continue;

@@ -1,5 +1,6 @@
 #include "game/monkey/invariants.hpp"
 
+#include "game/context/context.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/objects/locks.hpp"
 #include "game/shell/ads.hpp"
@@ -87,14 +88,14 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app) {
     o.holding = stage.dragged() != nullptr;
     if (stage.started()) walk(stage.root(), o);
     if (Ads* a = Ads::current()) {
+        const Clock& clock = a->clock();
         o.bar = a->barItems;
         o.inputLocked = a->inputLocked();
-        auto* adBreak = a->hud("nMc");
-        o.clockHeld = a->paused || a->heldAway || MyVar::networkLost || MyVar::walkthroughOfferUp ||
-                      !app.foreground() || (adBreak && adBreak->currentLabel() == "adv");
-        o.playing = a->inPlay;
-        o.seconds = a->playSeconds;
-        o.score = a->score;
+        o.clockHeld = clock.paused || clock.heldAway || MyVar::networkLost ||
+                      MyVar::walkthroughOfferUp || !app.foreground() || context().adBreakOn();
+        o.playing = clock.inPlay;
+        o.seconds = clock.playSeconds;
+        o.score = clock.score;
         readUses(MyVar::state, o);
     }
     return o;

@@ -89,8 +89,7 @@ void Ads::armHud() {
     if (auto* f = hud("BlackTween")) f->setVisible(false);
     hudArmed = true;
     if (auto* p = hud("pauseBg")) p->setVisible(false);
-    if (auto* t = clip().text("timer_txt")) t->setText(clockMinutes + ":" + clockSeconds);
-    clockTimer = scheduler().setInterval(kClockTick, guarded([this] { countPlaySecond(); }));
+    clock().start();
     for (const char* name : {"pause_btn", "Right_btn", "Left_btn", "Up_btn", "pannals"})
         if (auto* c = hud(name)) c->setButtonMode(true);
     wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::goRight);

@@ -69,13 +69,14 @@ void Ads::showAdBottomCenter() {
 }
 
 bool Ads::bannerCondition() const {
-    if (!inPlay || paused || MyVar::networkLost || MyVar::walkthroughOfferUp) return false;
+    if (!clock().inPlay || clock().paused || MyVar::networkLost || MyVar::walkthroughOfferUp)
+        return false;
     auto* adBreak = hud("nMc");
     return !adBreak || adBreak->currentLabel() != "adv";
 }
 
 bool Ads::countdownCondition() const {
-    return bannerCondition() && !heldAway && !gameOver;
+    return bannerCondition() && !clock().heldAway && !clock().gameOver;
 }
 
 void Ads::showBannerIfAllowed() {
@@ -102,7 +103,7 @@ void Ads::requestVideoAd() {
 }
 
 void Ads::startBreakCountdown() {
-    if (!gameOver) {
+    if (!clock().gameOver) {
         breakCountdown = kBreakEvery;
         startCountdown();
     } else {

@@ -1,6 +1,7 @@
 #include "game/shell/ads.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
 #include "game/context/platform.hpp"
 #include "game/input/hotspots.hpp"
 #include "game/input/keyboard.hpp"
@@ -15,21 +16,15 @@ namespace game {
 
 namespace {
 Ads* g_current = nullptr;
-engine::Platform g_platform;
 }  // namespace
-
-const engine::Platform& platform() {
-    return g_platform;
-}
-void setPlatform(const engine::Platform& p) {
-    g_platform = p;
-    MyVar::saveStore = p.store;
-}
 
 using engine::PointerEvent;
 
-Ads::Ads(engine::Clip& c) : Behaviour(c) {
+Ads::Ads(engine::Clip& c) : Behaviour(c), clock_(std::make_unique<Clock>()) {
     g_current = this;
+    Context& game = context();
+    game.main = this;
+    game.clock = clock_.get();
     frame(1, [this] {
         // Escape (on a keyboard, or `key escape` in a script) shows or hides the exit dialog.
         stage().addKeyHandler("exitKey", [](const std::string& key) {
@@ -43,7 +38,7 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         checkNetwork();
         if (platform().network) platform().network->onChange(guarded([this] { checkNetwork(); }));
         clip().stop();
-        inPlay = gameOver = paused = heldAway = hudArmed = false;
+        clock().inPlay = clock().gameOver = clock().paused = clock().heldAway = hudArmed = false;
         breakCountdown = 0;
         installLifecycle();
     });
@@ -75,8 +70,8 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         auto& r = clip();
         r.stop();
         wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
-        inPlay = false;
-        gameOver = true;
+        clock().inPlay = false;
+        clock().gameOver = true;
         // A finished game is not offered again: it would return to its last room with the exit
         // used and no way to finish. Nothing is saved from here on (writeRecordNow).
         if (hudArmed)
@@ -85,7 +80,7 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
             MyVar::saveStore->clear();
         stage().setSystemPointerHidden(false);
         removeBanner();
-        if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
+        if (auto* t = r.text("total_txt")) t->setText(std::to_string(clock().score));
         play(Cue::End);
         wire("again_btn", PointerEvent::Press, "playNow", &Ads::playAgain, true);
     });
@@ -96,6 +91,10 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
 
 Ads::~Ads() {
     if (g_current == this) g_current = nullptr;
+    if (Context& game = context(); game.main == this) {
+        game.main = nullptr;
+        game.clock = nullptr;
+    }
 }
 
 Ads* Ads::current() {
@@ -118,11 +117,11 @@ void Ads::startNewGame() {
     if (MyVar::saveStore) MyVar::saveStore->clear();
     // Continue may have been clicked in the 200 ms before its room shows: what it restored and
     // started is undone, so that this game starts from the start values like any new one.
-    if (inPlay) {
+    if (clock().inPlay) {
         scheduler().cancel(countdownTimer);
         countdownTimer = 0;
         removeBanner();
-        inPlay = false;
+        clock().inPlay = false;
     }
     MyVar::reset();
     MyVar::lastFrame = 0;
@@ -132,7 +131,7 @@ void Ads::startNewGame() {
 }
 
 void Ads::leaveInstructions() {
-    inPlay = true;
+    clock().inPlay = true;
     MyVar::gameEntered = true;
     startBreakCountdown();
     showSmartBanner();
@@ -140,9 +139,9 @@ void Ads::leaveInstructions() {
 }
 
 void Ads::disarmPlay() {
-    scheduler().cancel(clockTimer);
+    clock().stop();
     scheduler().cancel(countdownTimer);
-    gameOver = true;
+    clock().gameOver = true;
     auto& r = clip();
     if (auto* b = r.child("Right_btn")) b->removeHandler(PointerEvent::Press, "Right_btnFun");
     if (auto* b = r.child("Left_btn")) b->removeHandler(PointerEvent::Press, "Left_btnFun");
@@ -158,8 +157,8 @@ void Ads::disarmPlay() {
 }
 
 void Ads::playAgain() {
-    inPlay = false;
-    gameOver = false;
+    clock().inPlay = false;
+    clock().gameOver = false;
     scheduler().cancel(countdownTimer);
     removeBanner();
     if (MyVar::saveStore) MyVar::saveStore->clear();
@@ -171,15 +170,15 @@ void Ads::playAgain() {
 void Ads::resetGameFields() {
     barItems.clear();
     holdingItem = false;
-    playSeconds = 0;
-    score = 0;
+    clock().playSeconds = 0;
+    clock().score = 0;
     hudArmed = false;
     dropGuard = false;
     endSeen = false;
     pressedItem = 0;
     itemCount = kItemCount;
-    clockMinutes = "0";
-    clockSeconds = "0";
+    clock().clockMinutes = "0";
+    clock().clockSeconds = "0";
 }
 
 namespace {
@@ -201,37 +200,56 @@ void fromValue(T& field, const engine::Value& v) {
         field = v.asText(field);
 }
 
+// Where a field of the main clip's table lives now: in the main clip, or in one of the game's
+// subsystems (through the game context). Null while there is no game.
+template <class T>
+auto ofAds(T Ads::*member) {
+    return [member]() -> T* {
+        Ads* a = Ads::current();
+        return a ? &(a->*member) : nullptr;
+    };
+}
+template <class T>
+auto ofClock(T Clock::*member) {
+    return [member]() -> T* {
+        Clock* c = context().clock;
+        return c ? &(c->*member) : nullptr;
+    };
+}
+
 }  // namespace
 
+// The table of the main clip's script fields: each outside name `Ads.<name>` (designers'
+// scripts and recorded games use them, so they never change) and the code's field it reads.
 void Ads::registerFields(engine::FieldRegistry& fields) {
-    auto add = [&](const std::string& name, auto member) {
+    auto add = [&](const std::string& name, auto where) {
         fields.add(
             "Ads." + name,
-            [member]() -> engine::Value {
-                Ads* a = Ads::current();
-                return a ? toValue(a->*member) : engine::Value();
+            [where]() -> engine::Value {
+                auto* field = where();
+                return field ? toValue(*field) : engine::Value();
             },
-            [member](const engine::Value& v) {
-                if (Ads* a = Ads::current()) fromValue(a->*member, v);
+            [where](const engine::Value& v) {
+                if (auto* field = where()) fromValue(*field, v);
             });
     };
-    add("gametimeStart", &Ads::inPlay);
-    add("gameStatus", &Ads::gameOver);
-    add("gametimePause", &Ads::paused);
-    add("timedeactive", &Ads::heldAway);
-    add("once", &Ads::hudArmed);
-    add("timeCnt", &Ads::breakCountdown);
-    add("timerunss", &Ads::playSeconds);
-    add("min", &Ads::clockMinutes);
-    add("sec", &Ads::clockSeconds);
-    add("score", &Ads::score);
-    add("total", &Ads::itemCount);
-    add("coomonboo", &Ads::holdingItem);
-    add("abcdefgh", &Ads::dropGuard);
-    add("DragClip", &Ads::inspecting);
-    add("ans", &Ads::pressedItem);
-    add("hasWifi", &Ads::online);
-    add("adStatus", &Ads::breakHeldAway);
+    add("gametimeStart", ofClock(&Clock::inPlay));
+    add("gameStatus", ofClock(&Clock::gameOver));
+    add("gametimePause", ofClock(&Clock::paused));
+    add("timedeactive", ofClock(&Clock::heldAway));
+    add("once", ofAds(&Ads::hudArmed));
+    add("timeCnt", ofAds(&Ads::breakCountdown));
+    add("timerunss", ofClock(&Clock::playSeconds));
+    add("min", ofClock(&Clock::clockMinutes));
+    add("sec", ofClock(&Clock::clockSeconds));
+    add("score", ofClock(&Clock::score));
+    add("total", ofAds(&Ads::itemCount));
+    add("coomonboo", ofAds(&Ads::holdingItem));
+    add("abcdefgh", ofAds(&Ads::dropGuard));
+    add("DragClip", ofAds(&Ads::inspecting));
+    add("ans", ofAds(&Ads::pressedItem));
+    add("hasWifi", ofAds(&Ads::online));
+    add("adStatus", ofAds(&Ads::breakHeldAway));
     // The screen on show; setting it sends the main clip there, to jump to a screen worth
     // checking (the end screen, say) without playing up to it.
     fields.add(
@@ -245,9 +263,9 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
             if (a && v.isText() && a->clip().frameOfLabel(v.asText()) != 0)
                 a->clip().gotoAndStop(v.asText());
         });
-    add("smartVis1", &Ads::smartBannerAsked);
-    add("smartVis2", &Ads::standardBannerUp);
-    add("zoneStr", &Ads::lastVideoZone);
+    add("smartVis1", ofAds(&Ads::smartBannerAsked));
+    add("smartVis2", ofAds(&Ads::standardBannerUp));
+    add("zoneStr", ofAds(&Ads::lastVideoZone));
     fields.add(
         "Ads.array",
         []() -> engine::Value {

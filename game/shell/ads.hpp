@@ -10,6 +10,7 @@
 #include "engine/behaviour.hpp"
 #include "engine/platform.hpp"
 #include "engine/scheduler.hpp"
+#include "game/clock/clock.hpp"
 #include "game/state/save_record.hpp"
 
 #include <memory>
@@ -28,17 +29,12 @@ public:
     static Ads* current();
     static void registerFields(engine::FieldRegistry& fields);
 
+    // The play clock and the score.
+    Clock& clock() const { return *clock_; }
+
     // ---- shell state
-    bool inPlay = false;
-    bool gameOver = false;
-    bool paused = false;
-    bool heldAway = false;
     bool hudArmed = false;
     double breakCountdown = 0;
-    int playSeconds = 0;
-    std::string clockMinutes = "0";
-    std::string clockSeconds = "0";
-    int score = 0;
     std::vector<int> barItems;
     int itemCount = kItemCount;
     bool holdingItem = false;
@@ -48,7 +44,6 @@ public:
     // The press point, to which a returned item flies back, and the pressed bar clip.
     double pressX = 0, pressY = 0;
     std::weak_ptr<engine::DisplayObject> pressedBarClip;
-    engine::Scheduler::Handle clockTimer = 0;
     engine::Scheduler::Handle countdownTimer = 0;
     bool online = false;
     bool breakHeldAway = false;
@@ -67,10 +62,8 @@ public:
     void openRatingPage();
     void offerWalkthrough();
 
-    // ---- clock and pause (shell/clock.cpp)
-    void countPlaySecond();
+    // ---- the pause (shell/pause.cpp)
     void togglePause();
-    static std::string clockPart(int n);
 
     // ---- input lock and rooms (rooms/navigation.cpp)
     void lockInput();
@@ -195,6 +188,7 @@ private:
     void roomFrame(int frame);
     void changeRoom(const std::string& label);
     void arrows(bool right, bool left, bool up);
+    std::unique_ptr<Clock> clock_;
 };
 
 }  // namespace game

@@ -42,10 +42,10 @@ SavedGame Ads::settledGame() const {
     SavedGame g;
     g.breakCountdown = breakCountdown;
     g.lastFrame = MyVar::lastFrame;
-    g.clockMinutes = clockMinutes;
-    g.clockSeconds = clockSeconds;
-    g.playSeconds = playSeconds;
-    g.score = score;
+    g.clockMinutes = clock().clockMinutes;
+    g.clockSeconds = clock().clockSeconds;
+    g.playSeconds = clock().playSeconds;
+    g.score = clock().score;
     g.barItems = barItems;
     g.state = MyVar::state;
     // The game between two player actions: a piece being dragged is back in the hand, an
@@ -80,10 +80,10 @@ void Ads::loadGame() {
         const SavedGame g = readMended(*MyVar::saveStore).game;
         breakCountdown = g.breakCountdown;
         MyVar::lastFrame = g.lastFrame;
-        clockMinutes = g.clockMinutes;
-        clockSeconds = g.clockSeconds;
-        playSeconds = g.playSeconds;
-        score = g.score;
+        clock().clockMinutes = g.clockMinutes;
+        clock().clockSeconds = g.clockSeconds;
+        clock().playSeconds = g.playSeconds;
+        clock().score = g.score;
         barItems = g.barItems;
         // The service and screen flags are not in the record: they come back false.
         MyVar::state = g.state;
@@ -105,7 +105,7 @@ void Ads::offerContinue() {
 }
 
 void Ads::continueGame() {
-    inPlay = true;
+    clock().inPlay = true;
     // One countdown at a time, even if the control is clicked twice within the delay.
     startCountdown();
     showAdBottomCenter();
@@ -138,7 +138,7 @@ void Ads::checkNetwork() {
         if (auto* p = hud("popUp")) p->setVisible(false);
         if (inGame && MyVar::networkLost) {
             MyVar::networkLost = false;
-            if (inPlay) showBannerIfAllowed();
+            if (clock().inPlay) showBannerIfAllowed();
         }
         return;
     }
@@ -184,7 +184,7 @@ void Ads::onResume() {
         breakHeldAway = false;
         if (auto* ins = adBreak->clip("ins")) ins->play();
     }
-    heldAway = false;
+    clock().heldAway = false;
     showBannerIfAllowed();
 }
 
@@ -203,7 +203,7 @@ void Ads::handleDeactivate() {
             ins->stop();
         }
     }
-    if (inPlay) heldAway = true;
+    if (clock().inPlay) clock().heldAway = true;
     if (hudArmed) saveGame();
 }
 

@@ -73,11 +73,11 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
         // The handler finds the overlay anew each time: the overlay may be gone by then.
         clip().stage().addKeyHandler("hint", [](const std::string& key) {
             Ads* a = Ads::current();
-            if ((key != "H" && key != "h") || !a || !a->inPlay) return;
+            if ((key != "H" && key != "h") || !a || !a->clock().inPlay) return;
             engine::Clip* overlay = a->hud("pauseBg");
             auto* self = overlay ? overlay->behaviourAs<PauseOverlay>() : nullptr;
             if (!self) return;
-            if (!a->paused) {
+            if (!a->clock().paused) {
                 if (a->inputLocked()) return;  // as the pause control, which it presses
                 a->togglePause();
             }

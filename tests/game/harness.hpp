@@ -97,7 +97,7 @@ struct Game : engine::FakeDevices {
     }
     // Enters a room straight from the start-up frame, as a new game would.
     void enter(const std::string& label) {
-        ads().inPlay = true;
+        ads().clock().inPlay = true;
         root().gotoAndStop(label);
     }
     // A new game as a player starts one: the title's play control, then the instructions' next.

@@ -205,7 +205,7 @@ void askInTheGame(const game::graph::RoadMap& map) {
     g.wait(1000);
     EXPECT_EQ(g.root().currentLabel(), "main");
     g.stage->keyDown("H");
-    EXPECT_TRUE(g.ads().paused) << "the key opens the pause screen";
+    EXPECT_TRUE(g.ads().clock().paused) << "the key opens the pause screen";
     EXPECT_TRUE(map.roadFrom(game::playerState())) << "the paused game is on the map";
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the study");
     g.click("pauseBg.hint_btn");
@@ -222,7 +222,7 @@ void askInTheGame(const game::graph::RoadMap& map) {
 
     // Resumed and the rope taken, the next pause tells the next step from its first level.
     g.press("pauseBg.pause_btn");
-    EXPECT_FALSE(g.ads().paused);
+    EXPECT_FALSE(g.ads().clock().paused);
     MyVar::state[Flag::ropeCoilTaken] = true;
     g.ads().takeIntoBar(41);
     g.wait(1500);

@@ -56,11 +56,11 @@ TEST(Invariants, HoldThroughAPickUpAndAPause) {
     EXPECT_EQ(game::observe(*c.g.stage, c.g.app).offered.size(), 0u)
         << "the picked-up item is no longer offered";
     EXPECT_EQ(c.run(5000), "");
-    int seconds = c.g.ads().playSeconds;
+    int seconds = c.g.ads().clock().playSeconds;
     EXPECT_GT(seconds, 0) << "the clock counts in play";
     c.g.ads().togglePause();
     EXPECT_EQ(c.run(5000), "");
-    EXPECT_EQ(c.g.ads().playSeconds, seconds) << "and holds while paused";
+    EXPECT_EQ(c.g.ads().clock().playSeconds, seconds) << "and holds while paused";
 }
 
 TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
@@ -90,23 +90,23 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
          "input has been locked for 10"},
         {"the clock counting while paused",
          [](Checked& c) {
-             c.g.ads().paused = true;
+             c.g.ads().clock().paused = true;
              EXPECT_EQ(c.tick(), "");
-             ++c.g.ads().playSeconds;
+             ++c.g.ads().clock().playSeconds;
          },
          "while paused, frozen or in the background"},
         {"the clock counting in the background",
          [](Checked& c) {
              c.g.app.deactivate();
              EXPECT_EQ(c.tick(), "");
-             ++c.g.ads().playSeconds;
+             ++c.g.ads().clock().playSeconds;
          },
          "while paused, frozen or in the background"},
         {"the score falling in play",
          [](Checked& c) {
-             c.g.ads().score = 70;
+             c.g.ads().clock().score = 70;
              EXPECT_EQ(c.tick(), "");
-             c.g.ads().score = 63;
+             c.g.ads().clock().score = 63;
          },
          "the score fell from 70 to 63 during play"},
         {"a consumed item back in the bar",
@@ -147,9 +147,9 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
 
 TEST(Invariants, ARestartForgetsTheFrameBefore) {
     Checked c;
-    c.g.ads().score = 70;
+    c.g.ads().clock().score = 70;
     EXPECT_EQ(c.tick(), "");
-    c.g.ads().score = 0;  // a new program starts its score again
+    c.g.ads().clock().score = 0;  // a new program starts its score again
     c.invariants.restarted();
     EXPECT_EQ(c.tick(), "");
 }

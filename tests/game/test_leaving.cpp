@@ -176,7 +176,7 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
 void openTheExit(Game& g, int score) {
     MyVar::brassKeyTaken = true;
     g.ads().barItems = {19};
-    g.ads().score = score;
+    g.ads().clock().score = score;
     MyVar::openSpot = 2;
     g.enter("main");
     g.ads().saveGame();
@@ -284,8 +284,8 @@ TEST(Leaving, PlayRightAfterContinueStartsFromTheStartValues) {
     g.press("next_btns");
     auto& a = g.ads();
     EXPECT_EQ(g.root().currentLabel(), "main");
-    EXPECT_EQ(a.score, 0);
-    EXPECT_EQ(a.playSeconds, 0);
+    EXPECT_EQ(a.clock().score, 0);
+    EXPECT_EQ(a.clock().playSeconds, 0);
     EXPECT_TRUE(a.barItems.empty());
     EXPECT_FALSE(MyVar::mugTaken);
     EXPECT_EQ(MyVar::openSpot, 0);

@@ -48,7 +48,7 @@ TEST(Background, OnTheTitleInARoomAndOnTheEndScreenOnArmAndNot) {
         }
         if (c.screen == Screen::End) g.root().gotoAndStop("finalpages");
         const int flushes = g.store.flushCount();
-        const int score = g.ads().score;
+        const int score = g.ads().clock().score;
         g.app.deactivate();
         EXPECT_EQ(g.sound.stops, arm ? 1 : 0) << "sounds stop on the way out";
         EXPECT_EQ(g.store.flushCount() - flushes, c.saves ? 1 : 0);
@@ -62,18 +62,18 @@ TEST(Background, OnTheTitleInARoomAndOnTheEndScreenOnArmAndNot) {
         if (c.screen == Screen::End) {
             EXPECT_EQ(g.store.size(), 0u);
         }
-        EXPECT_EQ(g.ads().heldAway, c.holdsClock);
+        EXPECT_EQ(g.ads().clock().heldAway, c.holdsClock);
         g.wait(5000);
-        const int counted = g.ads().score - score;
+        const int counted = g.ads().clock().score - score;
         if (c.screen == Screen::Room) {
             EXPECT_EQ(counted, c.holdsClock ? 0 : 35);
         }
         g.app.activate();
-        EXPECT_FALSE(g.ads().heldAway);
-        EXPECT_FALSE(g.ads().paused) << "the background is not the pause";
+        EXPECT_FALSE(g.ads().clock().heldAway);
+        EXPECT_FALSE(g.ads().clock().paused) << "the background is not the pause";
         g.wait(1000);
         if (c.screen == Screen::Room) {
-            EXPECT_EQ(g.ads().score - score, counted + 7);
+            EXPECT_EQ(g.ads().clock().score - score, counted + 7);
         }
     }
 }
@@ -130,7 +130,7 @@ TEST(NoConnection, FreezesAtOnceAndCoversTheGameTwoSecondsLaterUntilItComesBack)
     g.wait(1);
     EXPECT_TRUE(popupShown(g));
     EXPECT_EQ(g.sound.stops, 1);
-    EXPECT_EQ(g.ads().playSeconds, 0) << "the clock stood still";
+    EXPECT_EQ(g.ads().clock().playSeconds, 0) << "the clock stood still";
     // The popup is over the game: the room beneath takes no press.
     g.press("Right_btn");
     g.wait(300);
@@ -139,7 +139,7 @@ TEST(NoConnection, FreezesAtOnceAndCoversTheGameTwoSecondsLaterUntilItComesBack)
     g.network.setOnline(true);
     EXPECT_FALSE(popupShown(g) || MyVar::networkLost);
     g.wait(1000);
-    EXPECT_EQ(g.ads().playSeconds, 1) << "counting again";
+    EXPECT_EQ(g.ads().clock().playSeconds, 1) << "counting again";
 
     // Lost, and back within the two seconds: frozen meanwhile, no popup.
     g.network.setOnline(false);
@@ -147,7 +147,7 @@ TEST(NoConnection, FreezesAtOnceAndCoversTheGameTwoSecondsLaterUntilItComesBack)
     g.network.setOnline(true);
     g.wait(1000);
     EXPECT_FALSE(popupShown(g));
-    EXPECT_EQ(g.ads().playSeconds, 2);
+    EXPECT_EQ(g.ads().clock().playSeconds, 2);
     EXPECT_EQ(g.sound.stops, 1);
 
     // A notice that finds no interfaces at all keeps the last result.
@@ -167,12 +167,12 @@ TEST(NoConnection, AContinuedGameRaisesNoneUntilTheNextNotice) {
     g.wait(3000);
     EXPECT_EQ(g.root().currentLabel(), "f1");
     EXPECT_FALSE(MyVar::networkLost || popupShown(g));
-    EXPECT_EQ(g.ads().playSeconds, 102);
+    EXPECT_EQ(g.ads().clock().playSeconds, 102);
     g.network.setOnline(false);
     EXPECT_TRUE(MyVar::networkLost);
     g.wait(2000);
     EXPECT_TRUE(popupShown(g));
-    EXPECT_EQ(g.ads().playSeconds, 102);
+    EXPECT_EQ(g.ads().clock().playSeconds, 102);
 }
 
 // The ad break is a clip of its own art; a main clip that carries just it and the popup shows

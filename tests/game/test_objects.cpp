@@ -229,7 +229,7 @@ TEST(ExitDoor, TheKeyClosesTheCloseUpThenPlaysTheDoorToTheEndScreen) {
     while (g.root().currentLabel() != "finalpages" && seen++ < 200) g.wait(33);
     EXPECT_EQ(g.root().currentLabel(), "finalpages");
     EXPECT_FALSE(g.ads().inputLocked());
-    EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().score));
+    EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().clock().score));
     g.press("again_btn");
     EXPECT_EQ(g.root().currentLabel(), "playpage");
     EXPECT_FALSE(MyVar::brassKeyOnExitDoor) << "a clean title";

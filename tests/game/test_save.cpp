@@ -41,10 +41,10 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
     g.enter("f3");
     auto& a = g.ads();
     a.breakCountdown = 37;
-    a.clockMinutes = "03";
-    a.clockSeconds = "25";
-    a.playSeconds = 205;
-    a.score = 1435;
+    a.clock().clockMinutes = "03";
+    a.clock().clockSeconds = "25";
+    a.clock().playSeconds = 205;
+    a.clock().score = 1435;
     a.barItems = {12, 9, 5, 3};
     MyVar::openSpot = 7;
     MyVar::closeUpOpen = true;
@@ -145,10 +145,10 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
         g.enter("f4");
         auto& a = g.ads();
         a.breakCountdown = 412;
-        a.clockMinutes = "101";
-        a.clockSeconds = "07";
-        a.playSeconds = 6067;
-        a.score = 42469;
+        a.clock().clockMinutes = "101";
+        a.clock().clockSeconds = "07";
+        a.clock().playSeconds = 6067;
+        a.clock().score = 42469;
         a.barItems = {9, 48, 7};
         MyVar::firstRoundGathered = MyVar::secondRoundGathered = MyVar::thirdRoundGathered = 1;
         MyVar::roundPiecesInHand = 3;
@@ -171,14 +171,14 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
     EXPECT_EQ(g.root().currentLabel(), "f4");
     auto& a = g.ads();
     EXPECT_EQ(a.breakCountdown, 412);
-    EXPECT_EQ(a.clockMinutes + ":" + a.clockSeconds, "101:07");
+    EXPECT_EQ(a.clock().clockMinutes + ":" + a.clock().clockSeconds, "101:07");
     EXPECT_EQ(g.text("timer_txt"), "101:07");
-    EXPECT_EQ(a.playSeconds, 6067);
-    EXPECT_EQ(a.score, 42469);
+    EXPECT_EQ(a.clock().playSeconds, 6067);
+    EXPECT_EQ(a.clock().score, 42469);
     EXPECT_EQ(a.barItems, (std::vector<int>{9, 48, 7}));
     EXPECT_TRUE(MyVar::jugOnBasin && MyVar::tubeTaken && MyVar::maskTaken);
     EXPECT_EQ(MyVar::roundPiecesInHand, 3);
-    EXPECT_TRUE(a.inPlay && a.hudArmed);
+    EXPECT_TRUE(a.clock().inPlay && a.hudArmed);
     EXPECT_FALSE(MyVar::gameEntered) << "continuing is not a new game";
     a.saveGame();
     EXPECT_EQ(game::readRecord(disk).game, saved) << "saving straight away writes it back";
@@ -216,7 +216,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         };
     };
     auto rest = [](Game& g) {
-        EXPECT_EQ(g.ads().score, 70);
+        EXPECT_EQ(g.ads().clock().score, 70);
         EXPECT_TRUE(MyVar::stoneTaken);
     };
     const Check none = [](Game&) {};
@@ -225,8 +225,8 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
          [](Game& g) {
              auto& a = g.ads();
              EXPECT_TRUE(a.barItems.empty());
-             EXPECT_EQ(a.score, 0);
-             EXPECT_EQ(a.playSeconds, 0);
+             EXPECT_EQ(a.clock().score, 0);
+             EXPECT_EQ(a.clock().playSeconds, 0);
              EXPECT_EQ(g.text("timer_txt"), "0:0");
              EXPECT_EQ(a.breakCountdown, game::kBreakEvery);
              EXPECT_FALSE(MyVar::stoneTaken);
@@ -273,15 +273,15 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
          }},
         {"score a text", with("score", "70"), true, "score",
          [](Game& g) {
-             EXPECT_EQ(g.ads().score, 0);
-             EXPECT_EQ(g.ads().playSeconds, 10);
+             EXPECT_EQ(g.ads().clock().score, 0);
+             EXPECT_EQ(g.ads().clock().playSeconds, 10);
          }},
         {"a negative score", with("score", -7), true, "score",
-         [](Game& g) { EXPECT_EQ(g.ads().score, 0); }},
+         [](Game& g) { EXPECT_EQ(g.ads().clock().score, 0); }},
         {"counted seconds beyond any game", with("timerunss", 4e9), true, "timerunss",
          [rest](Game& g) {
              rest(g);
-             EXPECT_EQ(g.ads().playSeconds, 0);
+             EXPECT_EQ(g.ads().clock().playSeconds, 0);
          }},
         {"a negative countdown", with("timeCnt", -3), true, "timeCnt",
          [](Game& g) { EXPECT_EQ(g.ads().breakCountdown, game::kBreakEvery); }},

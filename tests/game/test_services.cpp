@@ -61,7 +61,7 @@ TEST(Banner, RequestsThatReachTheNetwork) {
         {"a failed banner in play falls back to the standard one",
          true,
          [](game::Ads& a, Game& g) {
-             a.inPlay = true;
+             a.clock().inPlay = true;
              a.showAdBottomCenter();
              g.wait(1);
          },
@@ -69,7 +69,7 @@ TEST(Banner, RequestsThatReachTheNetwork) {
         {"the fallback is refused once a smart banner was asked for",
          true,
          [](game::Ads& a, Game& g) {
-             a.inPlay = true;
+             a.clock().inPlay = true;
              a.showSmartBanner();
              g.wait(1);
          },
@@ -100,10 +100,10 @@ TEST(Banner, RequestsThatReachTheNetwork) {
          false,
          [](game::Ads& a, Game&) {
              a.showBannerIfAllowed();
-             a.inPlay = true;
-             a.paused = true;
+             a.clock().inPlay = true;
+             a.clock().paused = true;
              a.showBannerIfAllowed();
-             a.paused = false;
+             a.clock().paused = false;
              MyVar::walkthroughOfferUp = true;
              a.showBannerIfAllowed();
              MyVar::walkthroughOfferUp = false;
@@ -174,13 +174,13 @@ TEST(Services, UnsupportedClientsAreNeverCalledAndPlayGoesOn) {
     g.clip("watch_vid")->setVisible(false);
 
     a.breakCountdown = 1;
-    int before = a.playSeconds;
+    int before = a.clock().playSeconds;
     g.wait(1000);
     EXPECT_EQ(g.clip("nMc")->currentLabel(), "adv");
     g.wait(5000);
     EXPECT_EQ(g.clip("nMc")->currentLabel(), "ends");
     g.wait(3000);
-    EXPECT_GE(a.playSeconds, before + 3) << "the clock counts again after the break";
+    EXPECT_GE(a.clock().playSeconds, before + 3) << "the clock counts again after the break";
 }
 
 TEST(Countdown, ASavedCountOfZeroOrLessBreaksOnTheFirstCountedTick) {
@@ -200,9 +200,9 @@ TEST(Countdown, EndOfPlayStopsIt) {
     g.enter("main");
     g.ads().startBreakCountdown();
     g.wait(3000);
-    g.ads().gameOver = true;
+    g.ads().clock().gameOver = true;
     g.ads().startBreakCountdown();
-    g.ads().gameOver = false;
+    g.ads().clock().gameOver = false;
     g.wait(5000);
     EXPECT_EQ(g.ads().breakCountdown, 597);
 }
@@ -215,7 +215,7 @@ TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
         for (bool paused : {false, true}) {
             Game g;
             g.enter("main");
-            g.ads().paused = paused;
+            g.ads().clock().paused = paused;
             g.video.fills = filled;
             g.adNet.calls.clear();
             g.ads().requestVideoAd();

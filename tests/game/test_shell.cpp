@@ -40,9 +40,9 @@ TEST(Pause, TheHudControlPressedTwiceReturnsToPlay) {
     Game g;
     g.enter("main");
     g.press("pause_btn");
-    ASSERT_TRUE(g.ads().paused);
+    ASSERT_TRUE(g.ads().clock().paused);
     g.press("pause_btn");
-    EXPECT_FALSE(g.ads().paused) << "the overlay took the second press";
+    EXPECT_FALSE(g.ads().clock().paused) << "the overlay took the second press";
     EXPECT_FALSE(g.at("pauseBg")->visible());
     EXPECT_EQ(g.clip("pause_btn")->currentFrame(), 1);
 }

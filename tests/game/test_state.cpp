@@ -45,17 +45,18 @@ TEST(Replay, ResetsEveryFlagAndFieldAndReturnsToTheTitle) {
     g.store.set("lastFrame", 6);
     g.store.flush();
     g.root().gotoAndStop("finalpages");
-    EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().score));
+    EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().clock().score));
     g.press("again_btn");
     EXPECT_EQ(g.root().currentLabel(), "playpage");
     EXPECT_EQ(g.store.size(), 0u) << "the replay clears the store";
     EXPECT_FALSE(g.at("loadbtn")->visible()) << "so no continue is offered";
     auto& a = g.ads();
     EXPECT_TRUE(a.barItems.empty());
-    EXPECT_EQ(a.playSeconds, 0);
-    EXPECT_EQ(a.score, 0);
-    EXPECT_EQ(a.clockMinutes + ":" + a.clockSeconds, "0:0");
-    EXPECT_FALSE(a.hudArmed || a.dropGuard || a.holdingItem || a.inPlay || a.gameOver);
+    EXPECT_EQ(a.clock().playSeconds, 0);
+    EXPECT_EQ(a.clock().score, 0);
+    EXPECT_EQ(a.clock().clockMinutes + ":" + a.clock().clockSeconds, "0:0");
+    EXPECT_FALSE(a.hudArmed || a.dropGuard || a.holdingItem || a.clock().inPlay ||
+                 a.clock().gameOver);
     EXPECT_EQ(a.pressedItem, 0);
     EXPECT_EQ(a.itemCount, 51);
     EXPECT_FALSE(MyVar::stoneOnBoard || MyVar::brassKeyTaken || MyVar::boltCoverOpen);

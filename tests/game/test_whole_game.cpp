@@ -20,9 +20,9 @@ TEST(WholeGame, TheEndScreenScoresSevenPointsForEverySecondOfPlay) {
         for (engine::TimeMs k = 0; k < ms; ++k) {
             g.wait(1);
             auto& a = g.ads();
-            if (!started && a.inPlay && g.root().currentLabel() == "main")
+            if (!started && a.clock().inPlay && g.root().currentLabel() == "main")
                 started = g.scheduler.now();
-            if (started && !ended && a.gameOver) ended = g.scheduler.now();
+            if (started && !ended && a.clock().gameOver) ended = g.scheduler.now();
         }
     };
     engine::ScriptRunner runner(host);

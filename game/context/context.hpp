@@ -1,0 +1,49 @@
+#pragma once
+// The game context: the one place where the running game's subsystems meet. The main clip
+// (shell/ads.hpp) makes them when it is created, lists them here and takes them off when it
+// goes. A subsystem reaches another through this context and calls only those of the folders
+// below its own (tools/include_graph.py); what one below needs of one above, it is handed.
+//
+//   platform     the device services the game was installed with
+//   main         the main clip's behaviour: it guards every subsystem's timers and handlers, so
+//                that none runs once the main clip has gone
+//   clock        clock/clock.hpp           the play clock, the pause and the score
+//   adverts      services/adverts.hpp      banners, the full-screen advert and the ad break
+//   walkthrough  services/walkthrough.hpp  the walkthrough offer and its video advert
+//   rating       services/rating.hpp       the rating prompt
+//
+// The progress itself (flags, counters) is below all of them, in MyVar (state/my_var.hpp).
+#include "engine/platform.hpp"
+
+#include <string>
+
+namespace engine {
+class Behaviour;
+class Clip;
+}  // namespace engine
+
+namespace game {
+
+class Clock;
+class Adverts;
+class Walkthrough;
+class Rating;
+
+struct Context {
+    engine::Platform platform;
+    engine::Behaviour* main = nullptr;
+    Clock* clock = nullptr;
+    Adverts* adverts = nullptr;
+    Walkthrough* walkthrough = nullptr;
+    Rating* rating = nullptr;
+
+    // A child of the main clip by name (the HUD, the popup, the break clip), or null.
+    engine::Clip* hud(const std::string& name) const;
+    // The ad break is on: the break clip `nMc` stands on its label "adv".
+    bool adBreakOn() const;
+};
+
+// The running game's context; before the main clip exists only `platform` is set.
+Context& context();
+
+}  // namespace game
