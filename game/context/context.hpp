@@ -11,10 +11,12 @@
 //   adverts      services/adverts.hpp      banners, the full-screen advert and the ad break
 //   walkthrough  services/walkthrough.hpp  the walkthrough offer and its video advert
 //   rating       services/rating.hpp       the rating prompt
+//   saveAndQuit  the lifecycle's (shell/lifecycle.cpp), for the quit control below it
 //
 // The progress itself (flags, counters) is below all of them, in MyVar (state/my_var.hpp).
 #include "engine/platform.hpp"
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -36,6 +38,7 @@ struct Context {
     Adverts* adverts = nullptr;
     Walkthrough* walkthrough = nullptr;
     Rating* rating = nullptr;
+    std::function<void()> saveAndQuit;
 
     // A child of the main clip by name (the HUD, the popup, the break clip), or null.
     engine::Clip* hud(const std::string& name) const;

@@ -99,9 +99,10 @@ void Ads::armHud() {
     wire("Down_btn", PointerEvent::Press, "Down_btnFun", &Ads::goDown);
     showRoundCount();
     if (auto* w = hud("watch_vid")) w->setVisible(false);
-    wire("walk_btn", PointerEvent::Click, "walk_fun", &Ads::offerWalkthrough, true);
+    wire(
+        "walk_btn", PointerEvent::Click, "walk_fun", [this] { walkthrough().offer(); }, true);
     takeHolderOnceFilled();
-    showSmartBanner();
+    adverts().showSmartBanner();
     for (std::size_t a = 0; a < barItems.size(); ++a) {
         auto* md = itemClip(barItems[a]);
         auto* nn = slotMarker(static_cast<int>(a));

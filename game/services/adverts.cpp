@@ -1,10 +1,12 @@
-// The advert operations of the main clip and the timed ad break.
+// Adverts and the timed ad break.
 #include "game/services/adverts.hpp"
 
 #include "engine/value.hpp"
+#include "game/clock/clock.hpp"
+#include "game/context/context.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/settings.hpp"
-#include "game/shell/ads.hpp"
+#include "game/services/walkthrough.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"
 
@@ -16,15 +18,22 @@ namespace {
 
 using Align = engine::AdNetwork;
 
+engine::Behaviour& main() {
+    return *context().main;
+}
+const Clock& clock() {
+    return *context().clock;
+}
+
 }  // namespace
 
-void Ads::initAdverts() {
+void Adverts::init() {
     bannerUnit = settings().bannerUnit;
     fullScreenUnit = settings().fullScreenUnit;
     auto* n = adClient();
     if (!n) return;
     n->init(bannerUnit);
-    subscribe<engine::AdNetwork::Event>(*this, *n, [this](const engine::AdNetwork::Event& e) {
+    subscribe<engine::AdNetwork::Event>(main(), *n, [this](const engine::AdNetwork::Event& e) {
         using K = engine::AdNetwork::Event::Kind;
         switch (e.kind) {
             case K::FailedToReceive:
@@ -46,14 +55,14 @@ void Ads::initAdverts() {
     });
 }
 
-void Ads::removeBanner() {
+void Adverts::removeBanner() {
     auto* n = adClient();
     if (!n) return;
     standardBannerUp = false;
     n->destroyBanner();
 }
 
-void Ads::showSmartBanner() {
+void Adverts::showSmartBanner() {
     auto* n = adClient();
     if (!n || standardBannerUp) return;
     smartBannerAsked = true;
@@ -61,103 +70,107 @@ void Ads::showSmartBanner() {
     n->showBanner(Align::BannerKind::Smart, Align::HAlign::Center, Align::VAlign::Bottom);
 }
 
-void Ads::showAdBottomCenter() {
+void Adverts::showAdBottomCenter() {
     auto* n = adClient();
     if (!n || smartBannerAsked) return;
     standardBannerUp = true;
     n->showBanner(Align::BannerKind::Standard, Align::HAlign::Center, Align::VAlign::Bottom);
 }
 
-bool Ads::bannerCondition() const {
+bool Adverts::bannerCondition() const {
     if (!clock().inPlay || clock().paused || MyVar::networkLost || MyVar::walkthroughOfferUp)
         return false;
-    auto* adBreak = hud("nMc");
-    return !adBreak || adBreak->currentLabel() != "adv";
+    return !context().adBreakOn();
 }
 
-bool Ads::countdownCondition() const {
+bool Adverts::countdownCondition() const {
     return bannerCondition() && !clock().heldAway && !clock().gameOver;
 }
 
-void Ads::showBannerIfAllowed() {
+void Adverts::showBannerIfAllowed() {
     if (bannerCondition()) showSmartBanner();
 }
 
-void Ads::preloadFullScreenAd() {
+void Adverts::preloadFullScreenAd() {
     // A refused load is dropped: the next occasion asks again.
     if (auto* n = adClient()) n->loadFullScreen(fullScreenUnit, false);
 }
 
-void Ads::showFullScreenAd() {
+void Adverts::showFullScreenAd() {
     if (auto* n = adClient()) n->loadFullScreen(fullScreenUnit, true);
 }
 
-void Ads::showPendingFullScreenAd() {
+void Adverts::showPendingFullScreenAd() {
     auto* n = adClient();
     if (n && n->fullScreenReady()) n->showFullScreen();
 }
 
-void Ads::requestVideoAd() {
+void Adverts::requestVideoAd() {
     if (MyVar::networkLost) return;
-    if (auto* v = videoClient()) v->request(videoZone);
+    if (auto* v = videoClient()) v->request(context().walkthrough->videoZone);
 }
 
-void Ads::startBreakCountdown() {
+void Adverts::startBreakCountdown() {
     if (!clock().gameOver) {
         breakCountdown = kBreakEvery;
         startCountdown();
     } else {
-        scheduler().cancel(countdownTimer);
-        countdownTimer = 0;
+        stopCountdown();
     }
 }
 
-void Ads::startCountdown() {
-    scheduler().cancel(countdownTimer);
-    countdownTimer = scheduler().setInterval(kClockTick, guarded([this] { countBreakSecond(); }));
+void Adverts::stopCountdown() {
+    main().scheduler().cancel(countdownTimer_);
+    countdownTimer_ = 0;
 }
 
-void Ads::countBreakSecond() {
+void Adverts::startCountdown() {
+    main().scheduler().cancel(countdownTimer_);
+    countdownTimer_ =
+        main().scheduler().setInterval(kClockTick, main().guarded([this] { countBreakSecond(); }));
+}
+
+void Adverts::countBreakSecond() {
     // A tick that does not count is lost; the count does not move.
     if (!countdownCondition()) return;
     breakCountdown -= 1;
-    if (auto* t = clip().text("txt1")) t->setText(engine::formatNumber(breakCountdown));
+    if (auto* t = main().clip().text("txt1")) t->setText(engine::formatNumber(breakCountdown));
     if (breakCountdown > 0) return;
     breakCountdown = kBreakEvery;
     removeBanner();
-    if (auto* adBreak = hud("nMc")) adBreak->gotoAndStop("adv");
+    if (auto* adBreak = context().hud("nMc")) adBreak->gotoAndStop("adv");
     startCountdown();
 }
 
-void Ads::onFailedReceiveAd(const std::string&, bool fullScreen) {
+void Adverts::onFailedReceiveAd(const std::string&, bool fullScreen) {
     if (fullScreen) preloadFullScreenAd();
     if (bannerCondition()) showAdBottomCenter();
 }
 
-void Ads::onReceiveAd(bool, double, double) {
+void Adverts::onReceiveAd(bool, double, double) {
     if (smartBannerAsked) standardBannerUp = false;
 }
 
-void Ads::onScreenPresented() {}
+void Adverts::onScreenPresented() {}
 
-void Ads::onScreenDismissed() {
+void Adverts::onScreenDismissed() {
     preloadFullScreenAd();
 }
 
-void Ads::onLeaveApplication() {}
+void Adverts::onLeaveApplication() {}
 
 AdBreak::AdBreak(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] { clip().stop(); });
     frame(3, [this] {
         clip().stop();
-        if (auto* a = Ads::current()) a->showAdBottomCenter();
+        if (Adverts* a = context().adverts) a->showAdBottomCenter();
     });
     frame(5, [this] { clip().stop(); });
 }
 
 BreakAnimation::BreakAnimation(engine::Clip& c) : Behaviour(c) {
     frame(kAdvertFrame, [this] {
-        auto* a = Ads::current();
+        Adverts* a = context().adverts;
         if (a) {
             a->showFullScreenAd();
             a->startCountdown();
@@ -168,7 +181,7 @@ BreakAnimation::BreakAnimation(engine::Clip& c) : Behaviour(c) {
 
 VideoBreakAnimation::VideoBreakAnimation(engine::Clip& c) : Behaviour(c) {
     frame(kRequestFrame, [] {
-        if (auto* a = Ads::current()) a->requestVideoAd();
+        if (Adverts* a = context().adverts) a->requestVideoAd();
     });
     frame(kEndFrame, [this] {
         if (auto* parent = clip().parent()) parent->gotoAndStop("ends");

@@ -1,9 +1,10 @@
 #include "game/services/exit_dialog.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
 #include "game/context/platform.hpp"
 #include "game/services/links.hpp"
-#include "game/shell/ads.hpp"
+#include "game/services/rating.hpp"
 
 namespace game {
 
@@ -15,21 +16,20 @@ constexpr const char* kQuit = "Symbol224_207";
 using engine::PointerEvent;
 
 void showExit(bool shown) {
-    auto* a = Ads::current();
-    if (!a) return;
+    const Context& game = context();
+    if (!game.main) return;
     for (const char* name : {kDialog, kQuit}) {
-        auto* c = a->hud(name);
+        auto* c = game.hud(name);
         if (!c) continue;
         c->setVisible(shown);
-        if (shown) a->clip().raiseToTop(c);
+        if (shown) game.main->clip().raiseToTop(c);
     }
 }
 
 }  // namespace
 
 void exitKey() {
-    auto* a = Ads::current();
-    auto* d = a ? a->hud(kDialog) : nullptr;
+    auto* d = context().hud(kDialog);
     if (d) showExit(!d->visible());
 }
 
@@ -39,7 +39,7 @@ ExitDialog::ExitDialog(engine::Clip& c) : Behaviour(c) {
         siblingGames = {"", s.siblings[0], s.siblings[1], s.siblings[2], s.siblings[3]};
         if (auto* rate = clip().child("rateBtn")) {
             rate->addHandler(PointerEvent::Press, "rateAppFun", [](const engine::PointerInfo&) {
-                if (auto* a = Ads::current()) a->openRatingPage();
+                if (Rating* r = context().rating) r->openRatingPage();
             });
         }
         init();
@@ -110,12 +110,12 @@ QuitControl::QuitControl(engine::Clip& c) : Behaviour(c) {
         dm->setVisible(true);
         dm->setButtonMode(true);
         dm->addHandler(PointerEvent::Click, "dm_fun",
-                       [this](const engine::PointerInfo&) { dm_fun(); });
+                       [this](const engine::PointerInfo&) { saveAndQuit(); });
     });
 }
 
-void QuitControl::dm_fun() {
-    if (auto* a = Ads::current()) a->saveOnExit();
+void QuitControl::saveAndQuit() {
+    if (const auto& leave = context().saveAndQuit) leave();
 }
 
 }  // namespace game

@@ -32,7 +32,7 @@ private:
 class QuitControl : public engine::Behaviour {
 public:
     explicit QuitControl(engine::Clip& clip);
-    void dm_fun();
+    void saveAndQuit();
 };
 
 // The desktop's Escape key: shows the exit dialog and the quit control over the game, or hides

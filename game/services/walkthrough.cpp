@@ -1,9 +1,10 @@
 // The walkthrough offer: a video advert first, then the walkthrough page in the browser.
 #include "game/services/walkthrough.hpp"
 
+#include "game/context/context.hpp"
+#include "game/services/adverts.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/links.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 
 #include <memory>
@@ -16,36 +17,35 @@ void openWalkthrough() {
     if (platform().browser) platform().browser->open(walkthroughPage(settings()));
 }
 
+// The offer closes and the game goes on.
+void closeOffer() {
+    if (auto* w = context().hud("watch_vid")) w->setVisible(false);
+    MyVar::walkthroughOfferUp = false;
+}
+
 }  // namespace
 
-void Ads::initVideoAdverts() {
+void Walkthrough::init() {
     videoAppId = settings().videoAppId;
     videoZone = settings().videoZoneId;
     auto* v = videoClient();
     if (!v) return;
     subscribe<engine::VideoAdNetwork::Event>(
-        *this, *v, [this](const engine::VideoAdNetwork::Event& e) { handleVideoEvent(e); });
+        *context().main, *v,
+        [this](const engine::VideoAdNetwork::Event& e) { handleVideoEvent(e); });
     configuredVideoApp = videoAppId;
     configuredVideoZone = videoZone;
     v->configure(configuredVideoApp, configuredVideoZone);
 }
 
-void Ads::offerWalkthrough() {
-    if (auto* w = hud("watch_vid")) w->setVisible(true);
+void Walkthrough::offer() {
+    if (auto* w = context().hud("watch_vid")) w->setVisible(true);
     MyVar::walkthroughOfferUp = true;
     if (platform().sound) platform().sound->stopAll();
-    removeBanner();
+    context().adverts->removeBanner();
 }
 
-namespace {
-// The offer closes and the game goes on.
-void closeOffer(Ads& a) {
-    if (auto* w = a.hud("watch_vid")) w->setVisible(false);
-    MyVar::walkthroughOfferUp = false;
-}
-}  // namespace
-
-void Ads::answerWalkthroughOffer() {
+void Walkthrough::answer() {
     if (MyVar::walkthroughYesPressed) {
         MyVar::walkthroughYesPressed = false;
         if (videoClient() && !MyVar::walkthroughVideoClosed) {
@@ -53,17 +53,17 @@ void Ads::answerWalkthroughOffer() {
             if (!MyVar::networkLost) videoClient()->request(videoZone);
         } else if (MyVar::walkthroughVideoClosed) {
             MyVar::walkthroughNoPressed = false;
-            closeOffer(*this);
+            closeOffer();
             openWalkthrough();
         }
     } else if (MyVar::walkthroughNoPressed) {
         MyVar::walkthroughNoPressed = false;
-        closeOffer(*this);
-        showBannerIfAllowed();
+        closeOffer();
+        context().adverts->showBannerIfAllowed();
     }
 }
 
-void Ads::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
+void Walkthrough::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
     if (e.advert) {
         lastVideoZone = e.advert->zone;
         if (lastVideoZone == videoZone) videoAdvert = e.advert;
@@ -80,20 +80,20 @@ void Ads::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
                 if (!MyVar::walkthroughVideoClosed) {
                     MyVar::walkthroughVideoClosed = true;
                     MyVar::walkthroughNoPressed = false;
-                    closeOffer(*this);
+                    closeOffer();
                     openWalkthrough();
                 }
             } else {
-                showBannerIfAllowed();  // a video advert of the ad break
+                context().adverts->showBannerIfAllowed();  // a video advert of the ad break
             }
             break;
         case K::RequestNotFilled:
             if (MyVar::walkthroughOfferUp) {
                 MyVar::walkthroughNoPressed = false;
-                closeOffer(*this);
+                closeOffer();
                 openWalkthrough();
             } else {
-                showSmartBanner();
+                context().adverts->showSmartBanner();
             }
             break;
         default:
@@ -117,12 +117,12 @@ WatchDialog::WatchDialog(engine::Clip& c) : Behaviour(c) {
 
 void WatchDialog::answerYes() {
     MyVar::walkthroughYesPressed = true;
-    if (auto* a = Ads::current()) a->answerWalkthroughOffer();
+    if (Walkthrough* w = context().walkthrough) w->answer();
 }
 
 void WatchDialog::answerNo() {
     MyVar::walkthroughNoPressed = true;
-    if (auto* a = Ads::current()) a->answerWalkthroughOffer();
+    if (Walkthrough* w = context().walkthrough) w->answer();
 }
 
 }  // namespace game

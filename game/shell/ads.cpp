@@ -20,11 +20,20 @@ Ads* g_current = nullptr;
 
 using engine::PointerEvent;
 
-Ads::Ads(engine::Clip& c) : Behaviour(c), clock_(std::make_unique<Clock>()) {
+Ads::Ads(engine::Clip& c)
+    : Behaviour(c),
+      clock_(std::make_unique<Clock>()),
+      adverts_(std::make_unique<Adverts>()),
+      walkthrough_(std::make_unique<Walkthrough>()),
+      rating_(std::make_unique<Rating>()) {
     g_current = this;
     Context& game = context();
     game.main = this;
     game.clock = clock_.get();
+    game.adverts = adverts_.get();
+    game.walkthrough = walkthrough_.get();
+    game.rating = rating_.get();
+    game.saveAndQuit = [this] { saveOnExit(); };
     frame(1, [this] {
         // Escape (on a keyboard, or `key escape` in a script) shows or hides the exit dialog.
         stage().addKeyHandler("exitKey", [](const std::string& key) {
@@ -39,37 +48,39 @@ Ads::Ads(engine::Clip& c) : Behaviour(c), clock_(std::make_unique<Clock>()) {
         if (platform().network) platform().network->onChange(guarded([this] { checkNetwork(); }));
         clip().stop();
         clock().inPlay = clock().gameOver = clock().paused = clock().heldAway = hudArmed = false;
-        breakCountdown = 0;
+        adverts().breakCountdown = 0;
         installLifecycle();
     });
     frame(2, [this] {
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
         wire("play_btn", PointerEvent::Press, "playNow1", &Ads::startNewGame, true);
         offerContinue();
         stage().foresee(clip(), "instrcutionpage");  // made while the title is read
     });
     frame(3, [this] {
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
         wire("next_btns", PointerEvent::Press, "nxtpage", &Ads::leaveInstructions, true);
         stage().foresee(clip(), "main");  // made while the instructions are read
     });
     frame(4, [this] {
         if (auto* w = hud("watch_vid")) w->setVisible(false);
-        wire("walk_btn", PointerEvent::Click, "walk_fun", &Ads::offerWalkthrough, true);
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
+        wire(
+            "walk_btn", PointerEvent::Click, "walk_fun", [this] { walkthrough().offer(); }, true);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
         inspecting = false;
         roomFrame(4);
     });
     for (int f = 5; f <= 9; ++f)
         frame(f, [this, f] {
             // A continued game may enter any room first: the rating control it shows is new.
-            wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
+            wire("rateBtn", PointerEvent::Press, "rateAppFun",
+                 [this] { rating().openRatingPage(); });
             roomFrame(f);
         });
     frame(10, [this] {
         auto& r = clip();
         r.stop();
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::openRatingPage);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
         clock().inPlay = false;
         clock().gameOver = true;
         // A finished game is not offered again: it would return to its last room with the exit
@@ -79,14 +90,14 @@ Ads::Ads(engine::Clip& c) : Behaviour(c), clock_(std::make_unique<Clock>()) {
         else if (MyVar::saveStore)
             MyVar::saveStore->clear();
         stage().setSystemPointerHidden(false);
-        removeBanner();
+        adverts().removeBanner();
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(clock().score));
         play(Cue::End);
         wire("again_btn", PointerEvent::Press, "playNow", &Ads::playAgain, true);
     });
-    initAdverts();
-    initRatingPrompt();
-    initVideoAdverts();
+    adverts_->init();
+    rating_->init();
+    walkthrough_->init();
 }
 
 Ads::~Ads() {
@@ -94,6 +105,10 @@ Ads::~Ads() {
     if (Context& game = context(); game.main == this) {
         game.main = nullptr;
         game.clock = nullptr;
+        game.adverts = nullptr;
+        game.walkthrough = nullptr;
+        game.rating = nullptr;
+        game.saveAndQuit = nullptr;
     }
 }
 
@@ -103,10 +118,15 @@ Ads* Ads::current() {
 
 void Ads::wire(const std::string& child, engine::PointerEvent ev, const std::string& key,
                void (Ads::*fn)(), bool hand) {
+    wire(child, ev, key, std::function<void()>([this, fn] { (this->*fn)(); }), hand);
+}
+
+void Ads::wire(const std::string& child, engine::PointerEvent ev, const std::string& key,
+               std::function<void()> fn, bool hand) {
     auto* c = clip().child(child);
     if (!c) return;
     if (hand) c->setButtonMode(true);
-    c->addHandler(ev, key, [this, fn](const engine::PointerInfo&) { (this->*fn)(); });
+    c->addHandler(ev, key, [fn](const engine::PointerInfo&) { fn(); });
 }
 
 engine::Clip* Ads::hud(const std::string& name) const {
@@ -118,29 +138,28 @@ void Ads::startNewGame() {
     // Continue may have been clicked in the 200 ms before its room shows: what it restored and
     // started is undone, so that this game starts from the start values like any new one.
     if (clock().inPlay) {
-        scheduler().cancel(countdownTimer);
-        countdownTimer = 0;
-        removeBanner();
+        adverts().stopCountdown();
+        adverts().removeBanner();
         clock().inPlay = false;
     }
     MyVar::reset();
     MyVar::lastFrame = 0;
     resetGameFields();
-    breakCountdown = 0;
+    adverts().breakCountdown = 0;
     clip().gotoAndStop("instrcutionpage");
 }
 
 void Ads::leaveInstructions() {
     clock().inPlay = true;
     MyVar::gameEntered = true;
-    startBreakCountdown();
-    showSmartBanner();
+    adverts().startBreakCountdown();
+    adverts().showSmartBanner();
     clip().gotoAndStop("main");
 }
 
 void Ads::disarmPlay() {
     clock().stop();
-    scheduler().cancel(countdownTimer);
+    adverts().stopCountdown();
     clock().gameOver = true;
     auto& r = clip();
     if (auto* b = r.child("Right_btn")) b->removeHandler(PointerEvent::Press, "Right_btnFun");
@@ -159,8 +178,8 @@ void Ads::disarmPlay() {
 void Ads::playAgain() {
     clock().inPlay = false;
     clock().gameOver = false;
-    scheduler().cancel(countdownTimer);
-    removeBanner();
+    adverts().stopCountdown();
+    adverts().removeBanner();
     if (MyVar::saveStore) MyVar::saveStore->clear();
     MyVar::reset();
     resetGameFields();
@@ -209,11 +228,11 @@ auto ofAds(T Ads::*member) {
         return a ? &(a->*member) : nullptr;
     };
 }
-template <class T>
-auto ofClock(T Clock::*member) {
-    return [member]() -> T* {
-        Clock* c = context().clock;
-        return c ? &(c->*member) : nullptr;
+template <class Part, class T>
+auto of(Part* Context::*part, T Part::*member) {
+    return [part, member]() -> T* {
+        Part* p = context().*part;
+        return p ? &(p->*member) : nullptr;
     };
 }
 
@@ -233,16 +252,16 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
                 if (auto* field = where()) fromValue(*field, v);
             });
     };
-    add("gametimeStart", ofClock(&Clock::inPlay));
-    add("gameStatus", ofClock(&Clock::gameOver));
-    add("gametimePause", ofClock(&Clock::paused));
-    add("timedeactive", ofClock(&Clock::heldAway));
+    add("gametimeStart", of(&Context::clock, &Clock::inPlay));
+    add("gameStatus", of(&Context::clock, &Clock::gameOver));
+    add("gametimePause", of(&Context::clock, &Clock::paused));
+    add("timedeactive", of(&Context::clock, &Clock::heldAway));
     add("once", ofAds(&Ads::hudArmed));
-    add("timeCnt", ofAds(&Ads::breakCountdown));
-    add("timerunss", ofClock(&Clock::playSeconds));
-    add("min", ofClock(&Clock::clockMinutes));
-    add("sec", ofClock(&Clock::clockSeconds));
-    add("score", ofClock(&Clock::score));
+    add("timeCnt", of(&Context::adverts, &Adverts::breakCountdown));
+    add("timerunss", of(&Context::clock, &Clock::playSeconds));
+    add("min", of(&Context::clock, &Clock::clockMinutes));
+    add("sec", of(&Context::clock, &Clock::clockSeconds));
+    add("score", of(&Context::clock, &Clock::score));
     add("total", ofAds(&Ads::itemCount));
     add("coomonboo", ofAds(&Ads::holdingItem));
     add("abcdefgh", ofAds(&Ads::dropGuard));
@@ -263,9 +282,9 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
             if (a && v.isText() && a->clip().frameOfLabel(v.asText()) != 0)
                 a->clip().gotoAndStop(v.asText());
         });
-    add("smartVis1", ofAds(&Ads::smartBannerAsked));
-    add("smartVis2", ofAds(&Ads::standardBannerUp));
-    add("zoneStr", ofAds(&Ads::lastVideoZone));
+    add("smartVis1", of(&Context::adverts, &Adverts::smartBannerAsked));
+    add("smartVis2", of(&Context::adverts, &Adverts::standardBannerUp));
+    add("zoneStr", of(&Context::walkthrough, &Walkthrough::lastVideoZone));
     fields.add(
         "Ads.array",
         []() -> engine::Value {

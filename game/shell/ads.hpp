@@ -1,18 +1,24 @@
 #pragma once
 // Ads: the main clip, root of the display tree. Its ten frames are the screens (start-up,
-// title, instructions, the six rooms, the end screen); it owns the HUD that lives across the
-// room frames and every operation other clips call on the root: the input lock, the pick-up,
-// the clock, the room changes.
+// title, instructions, the six rooms, the end screen). It makes the game's subsystems (the
+// clock, the adverts, the walkthrough offer, the rating prompt) and enters them in the game
+// context (context/context.hpp), through which the rest of the game reaches them.
 //
-// The operations are spread over the subsystem folders: shell/ (screens, clock, pause),
-// rooms/ (navigation, the one-time HUD set-up), inventory/ (bar and pick-up flight).
+// What it still holds itself, on its way into subsystems of their own: the HUD across the room
+// frames, the input lock and the room changes (rooms/navigation.cpp), the bar, the pick-up and
+// the drag (inventory/), the drop and its outcomes (uses/), and the lifecycle
+// (shell/lifecycle.cpp).
 #include "engine/automation.hpp"
 #include "engine/behaviour.hpp"
 #include "engine/platform.hpp"
 #include "engine/scheduler.hpp"
 #include "game/clock/clock.hpp"
+#include "game/services/adverts.hpp"
+#include "game/services/rating.hpp"
+#include "game/services/walkthrough.hpp"
 #include "game/state/save_record.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,12 +35,14 @@ public:
     static Ads* current();
     static void registerFields(engine::FieldRegistry& fields);
 
-    // The play clock and the score.
+    // The subsystems the main clip makes and enters in the game context.
     Clock& clock() const { return *clock_; }
+    Adverts& adverts() const { return *adverts_; }
+    Walkthrough& walkthrough() const { return *walkthrough_; }
+    Rating& rating() const { return *rating_; }
 
     // ---- shell state
     bool hudArmed = false;
-    double breakCountdown = 0;
     std::vector<int> barItems;
     int itemCount = kItemCount;
     bool holdingItem = false;
@@ -44,7 +52,6 @@ public:
     // The press point, to which a returned item flies back, and the pressed bar clip.
     double pressX = 0, pressY = 0;
     std::weak_ptr<engine::DisplayObject> pressedBarClip;
-    engine::Scheduler::Handle countdownTimer = 0;
     bool online = false;
     bool breakHeldAway = false;
     // The app is in the background (on devices that tell it): an end screen reached meanwhile
@@ -59,8 +66,6 @@ public:
     void disarmPlay();
     void playAgain();
     void resetGameFields();
-    void openRatingPage();
-    void offerWalkthrough();
 
     // ---- the pause (shell/pause.cpp)
     void togglePause();
@@ -114,49 +119,6 @@ public:
     // Takes an item out of the bar for good: parks its bar clip and closes the gap.
     void takeOut(int id, double parkX = 1500, std::optional<double> parkY = 1500);
 
-    // ---- adverts and the ad break (services/adverts.cpp)
-    std::string bannerUnit, fullScreenUnit;
-    bool smartBannerAsked = false;
-    bool standardBannerUp = false;
-    void initAdverts();
-    void removeBanner();
-    void showSmartBanner();
-    void showAdBottomCenter();
-    void showBannerIfAllowed();
-    void preloadFullScreenAd();
-    void showFullScreenAd();
-    void showPendingFullScreenAd();
-    void requestVideoAd();
-    void startBreakCountdown();
-    void countBreakSecond();
-    // Starts the countdown's interval anew (one runs at a time): a new game, a continued game
-    // (with the saved breakCountdown) and both ends of a break.
-    void startCountdown();
-    bool bannerCondition() const;
-    bool countdownCondition() const;
-    void onFailedReceiveAd(const std::string& reason, bool fullScreen);
-    void onReceiveAd(bool fullScreen, double width, double height);
-    void onScreenPresented();
-    void onScreenDismissed();
-    void onLeaveApplication();
-
-    // ---- walkthrough offer (services/walkthrough.cpp)
-    std::string videoAppId, videoZone, configuredVideoApp, configuredVideoZone, lastVideoZone;
-    std::optional<engine::VideoAdNetwork::Advert> videoAdvert;
-    void initVideoAdverts();
-    void answerWalkthroughOffer();
-    void handleVideoEvent(const engine::VideoAdNetwork::Event& event);
-
-    // ---- rating prompt (services/rating.cpp)
-    void initRatingPrompt();
-    void showRatingsPageNow();
-    void onInvoke();
-    void onDidRate();
-    void onDeclinedToRate();
-    void onWillNeverRate();
-    void onRateNotDisplayed();
-    void onRateDisplayed();
-
     // ---- save, continue, lifecycle and network watch (shell/lifecycle.cpp)
     void checkNetwork();
     void installLifecycle();
@@ -188,7 +150,12 @@ private:
     void roomFrame(int frame);
     void changeRoom(const std::string& label);
     void arrows(bool right, bool left, bool up);
+    void wire(const std::string& child, engine::PointerEvent ev, const std::string& key,
+              std::function<void()> fn, bool hand = false);
     std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Adverts> adverts_;
+    std::unique_ptr<Walkthrough> walkthrough_;
+    std::unique_ptr<Rating> rating_;
 };
 
 }  // namespace game

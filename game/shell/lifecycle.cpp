@@ -40,7 +40,7 @@ RecordRead readMended(const engine::Store& store) {
 
 SavedGame Ads::settledGame() const {
     SavedGame g;
-    g.breakCountdown = breakCountdown;
+    g.breakCountdown = adverts().breakCountdown;
     g.lastFrame = MyVar::lastFrame;
     g.clockMinutes = clock().clockMinutes;
     g.clockSeconds = clock().clockSeconds;
@@ -78,7 +78,7 @@ void Ads::loadGame() {
         // The title has already named what it could not use and what it mended; a restore
         // says nothing more.
         const SavedGame g = readMended(*MyVar::saveStore).game;
-        breakCountdown = g.breakCountdown;
+        adverts().breakCountdown = g.breakCountdown;
         MyVar::lastFrame = g.lastFrame;
         clock().clockMinutes = g.clockMinutes;
         clock().clockSeconds = g.clockSeconds;
@@ -107,8 +107,8 @@ void Ads::offerContinue() {
 void Ads::continueGame() {
     clock().inPlay = true;
     // One countdown at a time, even if the control is clicked twice within the delay.
-    startCountdown();
-    showAdBottomCenter();
+    adverts().startCountdown();
+    adverts().showAdBottomCenter();
     loadGame();
     after(kContinueDelay, [this] {
         // The play control may have been pressed meanwhile: that game is a new one.
@@ -138,7 +138,7 @@ void Ads::checkNetwork() {
         if (auto* p = hud("popUp")) p->setVisible(false);
         if (inGame && MyVar::networkLost) {
             MyVar::networkLost = false;
-            if (clock().inPlay) showBannerIfAllowed();
+            if (clock().inPlay) adverts().showBannerIfAllowed();
         }
         return;
     }
@@ -148,7 +148,7 @@ void Ads::checkNetwork() {
     after(kPopupDelay, [this] {
         if (!MyVar::networkLost) return;
         if (platform().sound) platform().sound->stopAll();
-        removeBanner();
+        adverts().removeBanner();
         if (auto* p = hud("popUp")) p->setVisible(true);
     });
 }
@@ -185,7 +185,7 @@ void Ads::onResume() {
         if (auto* ins = adBreak->clip("ins")) ins->play();
     }
     clock().heldAway = false;
-    showBannerIfAllowed();
+    adverts().showBannerIfAllowed();
 }
 
 void Ads::handleActivate() {

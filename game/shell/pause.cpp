@@ -13,11 +13,11 @@ void Ads::togglePause() {
         // An old hint may name a step already taken.
         if (auto* hint = overlay ? overlay->text("hint_txt") : nullptr) hint->setText("");
         clock().paused = true;
-        removeBanner();
+        adverts().removeBanner();
         if (button) button->gotoAndStop(2);
     } else {
         clock().paused = false;
-        showSmartBanner();
+        adverts().showSmartBanner();
         if (button) button->gotoAndStop(1);
         if (overlay) overlay->setVisible(false);
     }

@@ -16,7 +16,7 @@ namespace game {
 Intro::Intro(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (auto* a = Ads::current()) a->preloadFullScreenAd();
+        if (auto* a = Ads::current()) a->adverts().preloadFullScreenAd();
         // The title is made while the intro stands still, the page after it once the intro
         // moves on and the first room by the advert, so that a player quick to press finds
         // them ready.
@@ -37,7 +37,7 @@ Intro::Intro(engine::Clip& c) : Behaviour(c) {
 void Intro::showAdvert() {
     if (advertShown_) return;
     advertShown_ = true;
-    if (auto* a = Ads::current()) a->showPendingFullScreenAd();
+    if (auto* a = Ads::current()) a->adverts().showPendingFullScreenAd();
 }
 
 void Intro::handOver() {

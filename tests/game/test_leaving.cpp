@@ -289,7 +289,7 @@ TEST(Leaving, PlayRightAfterContinueStartsFromTheStartValues) {
     EXPECT_TRUE(a.barItems.empty());
     EXPECT_FALSE(MyVar::mugTaken);
     EXPECT_EQ(MyVar::openSpot, 0);
-    EXPECT_EQ(a.breakCountdown, 600) << "the countdown of a new game";
+    EXPECT_EQ(a.adverts().breakCountdown, 600) << "the countdown of a new game";
 }
 
 // Records that say two things at once, each mended to the nearest game that can be finished,

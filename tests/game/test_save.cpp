@@ -40,7 +40,7 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
     Game g(d);
     g.enter("f3");
     auto& a = g.ads();
-    a.breakCountdown = 37;
+    a.adverts().breakCountdown = 37;
     a.clock().clockMinutes = "03";
     a.clock().clockSeconds = "25";
     a.clock().playSeconds = 205;
@@ -144,7 +144,7 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
         Game g(d);
         g.enter("f4");
         auto& a = g.ads();
-        a.breakCountdown = 412;
+        a.adverts().breakCountdown = 412;
         a.clock().clockMinutes = "101";
         a.clock().clockSeconds = "07";
         a.clock().playSeconds = 6067;
@@ -170,7 +170,7 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
     g.wait(1);
     EXPECT_EQ(g.root().currentLabel(), "f4");
     auto& a = g.ads();
-    EXPECT_EQ(a.breakCountdown, 412);
+    EXPECT_EQ(a.adverts().breakCountdown, 412);
     EXPECT_EQ(a.clock().clockMinutes + ":" + a.clock().clockSeconds, "101:07");
     EXPECT_EQ(g.text("timer_txt"), "101:07");
     EXPECT_EQ(a.clock().playSeconds, 6067);
@@ -228,7 +228,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
              EXPECT_EQ(a.clock().score, 0);
              EXPECT_EQ(a.clock().playSeconds, 0);
              EXPECT_EQ(g.text("timer_txt"), "0:0");
-             EXPECT_EQ(a.breakCountdown, game::kBreakEvery);
+             EXPECT_EQ(a.adverts().breakCountdown, game::kBreakEvery);
              EXPECT_FALSE(MyVar::stoneTaken);
              EXPECT_EQ(MyVar::openSpot, 0);
          }},
@@ -284,7 +284,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
              EXPECT_EQ(g.ads().clock().playSeconds, 0);
          }},
         {"a negative countdown", with("timeCnt", -3), true, "timeCnt",
-         [](Game& g) { EXPECT_EQ(g.ads().breakCountdown, game::kBreakEvery); }},
+         [](Game& g) { EXPECT_EQ(g.ads().adverts().breakCountdown, game::kBreakEvery); }},
         {"minutes a number", with("min", 3), true, "min",
          [](Game& g) { EXPECT_EQ(g.text("timer_txt"), "0:10"); }},
         {"a terminal's control bytes for minutes", with("min", "\x1b[2J"), true, "min",

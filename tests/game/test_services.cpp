@@ -31,38 +31,38 @@ TEST(Banner, RequestsThatReachTheNetwork) {
         {"smart after standard is refused while the standard stands",
          false,
          [](game::Ads& a, Game&) {
-             a.showAdBottomCenter();
-             a.showSmartBanner();
+             a.adverts().showAdBottomCenter();
+             a.adverts().showSmartBanner();
          },
          {standard}},
         {"smart after standard once it is destroyed",
          false,
          [](game::Ads& a, Game&) {
-             a.showAdBottomCenter();
-             a.removeBanner();
-             a.showSmartBanner();
+             a.adverts().showAdBottomCenter();
+             a.adverts().removeBanner();
+             a.adverts().showSmartBanner();
          },
          {standard, "destroy", "destroy", smart}},
         {"standard after smart is refused for the rest of the run",
          false,
          [](game::Ads& a, Game&) {
-             a.showSmartBanner();
-             a.removeBanner();
-             a.showAdBottomCenter();
+             a.adverts().showSmartBanner();
+             a.adverts().removeBanner();
+             a.adverts().showAdBottomCenter();
          },
          {"destroy", smart, "destroy"}},
         {"each smart request first destroys the banner",
          false,
          [](game::Ads& a, Game&) {
-             a.showSmartBanner();
-             a.showSmartBanner();
+             a.adverts().showSmartBanner();
+             a.adverts().showSmartBanner();
          },
          {"destroy", smart, "destroy", smart}},
         {"a failed banner in play falls back to the standard one",
          true,
          [](game::Ads& a, Game& g) {
              a.clock().inPlay = true;
-             a.showAdBottomCenter();
+             a.adverts().showAdBottomCenter();
              g.wait(1);
          },
          {standard, standard}},
@@ -70,21 +70,21 @@ TEST(Banner, RequestsThatReachTheNetwork) {
          true,
          [](game::Ads& a, Game& g) {
              a.clock().inPlay = true;
-             a.showSmartBanner();
+             a.adverts().showSmartBanner();
              g.wait(1);
          },
          {"destroy", smart}},
         {"no fallback outside play",
          true,
          [](game::Ads& a, Game& g) {
-             a.showAdBottomCenter();
+             a.adverts().showAdBottomCenter();
              g.wait(1);
          },
          {standard}},
         {"a failed full-screen advert is preloaded again at once",
          true,
          [](game::Ads& a, Game& g) {
-             a.preloadFullScreenAd();
+             a.adverts().preloadFullScreenAd();
              g.wait(1);
          },
          {"load hsa-pub-4827165039284716/9182736450 keep",
@@ -92,22 +92,22 @@ TEST(Banner, RequestsThatReachTheNetwork) {
         {"a load while one is under way is dropped",
          false,
          [](game::Ads& a, Game&) {
-             a.preloadFullScreenAd();
-             a.showFullScreenAd();
+             a.adverts().preloadFullScreenAd();
+             a.adverts().showFullScreenAd();
          },
          {"load hsa-pub-4827165039284716/9182736450 keep", "load refused"}},
         {"banner_new asks only under the banner condition",
          false,
          [](game::Ads& a, Game&) {
-             a.showBannerIfAllowed();
+             a.adverts().showBannerIfAllowed();
              a.clock().inPlay = true;
              a.clock().paused = true;
-             a.showBannerIfAllowed();
+             a.adverts().showBannerIfAllowed();
              a.clock().paused = false;
              MyVar::walkthroughOfferUp = true;
-             a.showBannerIfAllowed();
+             a.adverts().showBannerIfAllowed();
              MyVar::walkthroughOfferUp = false;
-             a.showBannerIfAllowed();
+             a.adverts().showBannerIfAllowed();
          },
          {"destroy", smart}},
     };
@@ -123,10 +123,10 @@ TEST(Banner, RequestsThatReachTheNetwork) {
 
 TEST(Banner, ReceivingAnAdvertAfterASmartRequestFreesTheSmartOne) {
     Game g;
-    g.ads().smartBannerAsked = true;
-    g.ads().standardBannerUp = true;
-    g.ads().onReceiveAd(false, 320, 28);
-    EXPECT_FALSE(g.ads().standardBannerUp);
+    g.ads().adverts().smartBannerAsked = true;
+    g.ads().adverts().standardBannerUp = true;
+    g.ads().adverts().onReceiveAd(false, 320, 28);
+    EXPECT_FALSE(g.ads().adverts().standardBannerUp);
 }
 
 TEST(Services, SetUpHandsTheClientsTheirSettingsInOrder) {
@@ -156,15 +156,17 @@ TEST(Services, UnsupportedClientsAreNeverCalledAndPlayGoesOn) {
     Game g(noAdverts);
     g.enter("main");
     auto& a = g.ads();
-    a.startBreakCountdown();
+    a.adverts().startBreakCountdown();
+    using game::Adverts;
     for (auto op :
-         {&game::Ads::showSmartBanner, &game::Ads::showAdBottomCenter, &game::Ads::removeBanner,
-          &game::Ads::showBannerIfAllowed, &game::Ads::preloadFullScreenAd,
-          &game::Ads::showFullScreenAd, &game::Ads::showPendingFullScreenAd,
-          &game::Ads::requestVideoAd, &game::Ads::openRatingPage, &game::Ads::offerWalkthrough})
-        (a.*op)();
+         {&Adverts::showSmartBanner, &Adverts::showAdBottomCenter, &Adverts::removeBanner,
+          &Adverts::showBannerIfAllowed, &Adverts::preloadFullScreenAd, &Adverts::showFullScreenAd,
+          &Adverts::showPendingFullScreenAd, &Adverts::requestVideoAd})
+        (a.adverts().*op)();
+    a.rating().openRatingPage();
+    a.walkthrough().offer();
     MyVar::walkthroughYesPressed = true;
-    a.answerWalkthroughOffer();
+    a.walkthrough().answer();
     EXPECT_TRUE(g.adNet.calls.empty());
     EXPECT_TRUE(g.video.calls.empty());
     EXPECT_FALSE(g.rating.prompt);
@@ -173,7 +175,7 @@ TEST(Services, UnsupportedClientsAreNeverCalledAndPlayGoesOn) {
     MyVar::walkthroughOfferUp = false;
     g.clip("watch_vid")->setVisible(false);
 
-    a.breakCountdown = 1;
+    a.adverts().breakCountdown = 1;
     int before = a.clock().playSeconds;
     g.wait(1000);
     EXPECT_EQ(g.clip("nMc")->currentLabel(), "adv");
@@ -187,24 +189,24 @@ TEST(Countdown, ASavedCountOfZeroOrLessBreaksOnTheFirstCountedTick) {
     for (double saved : {0.0, -4.0}) {
         Game g;
         g.enter("main");
-        g.ads().breakCountdown = saved;
-        g.ads().startCountdown();
+        g.ads().adverts().breakCountdown = saved;
+        g.ads().adverts().startCountdown();
         g.wait(1000);
         EXPECT_EQ(g.clip("nMc")->currentLabel(), "adv") << saved;
-        EXPECT_EQ(g.ads().breakCountdown, 600) << saved;
+        EXPECT_EQ(g.ads().adverts().breakCountdown, 600) << saved;
     }
 }
 
 TEST(Countdown, EndOfPlayStopsIt) {
     Game g;
     g.enter("main");
-    g.ads().startBreakCountdown();
+    g.ads().adverts().startBreakCountdown();
     g.wait(3000);
     g.ads().clock().gameOver = true;
-    g.ads().startBreakCountdown();
+    g.ads().adverts().startBreakCountdown();
     g.ads().clock().gameOver = false;
     g.wait(5000);
-    EXPECT_EQ(g.ads().breakCountdown, 597);
+    EXPECT_EQ(g.ads().adverts().breakCountdown, 597);
 }
 
 // The video advert of an ad break, outside the offer: closed, it asks for the banner only under
@@ -218,7 +220,7 @@ TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
             g.ads().clock().paused = paused;
             g.video.fills = filled;
             g.adNet.calls.clear();
-            g.ads().requestVideoAd();
+            g.ads().adverts().requestVideoAd();
             g.wait(1);
             EXPECT_EQ(g.video.showing(), filled);
             g.wait(1);
@@ -234,7 +236,7 @@ TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
 TEST(VideoBreak, NoRequestWithoutAConnection) {
     Game g;
     MyVar::networkLost = true;
-    g.ads().requestVideoAd();
+    g.ads().adverts().requestVideoAd();
     EXPECT_EQ(g.video.requests, 0);
 }
 
@@ -332,7 +334,7 @@ TEST(Countdown, AContinuedGameBreaksWhenItsSavedCountRunsOut) {
         Game g(d);
         g.enter("f2");
         g.ads().hudArmed = true;
-        g.ads().breakCountdown = 37;
+        g.ads().adverts().breakCountdown = 37;
         g.ads().saveGame();
     }
     gametest::Device d;
