@@ -2,6 +2,7 @@
 
 #include "app/headless.hpp"
 #include "engine/automation.hpp"
+#include "game/context/context.hpp"
 #include "game/graph/road_maps.hpp"
 #include "game/graph/solver.hpp"
 #include "game/input/keyboard.hpp"
@@ -466,7 +467,7 @@ private:
                 act(game, s, MonkeyAction::Click);
             return;
         }
-        if (a->inputLocked()) {
+        if (game::context().inputLocked()) {
             s.lines.push_back("waitfor field Ads.inputLocked false 12000");
             return;
         }

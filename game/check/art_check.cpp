@@ -1,4 +1,5 @@
 #include "game/check/art_check.hpp"
+#include "game/context/context.hpp"
 
 #include "engine/automation.hpp"
 #include "engine/fakes.hpp"
@@ -100,7 +101,8 @@ struct Run {
             root().gotoAndStop(label);
             if (ads()) ads()->clock().stop();
             scheduler.advanceBy(600);
-            for (int waited = 0; ads() && ads()->inputLocked() && waited < kSettle; waited += 100)
+            for (int waited = 0; ads() && context().inputLocked() && waited < kSettle;
+                 waited += 100)
                 scheduler.advanceBy(100);
         });
     }

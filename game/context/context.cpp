@@ -9,6 +9,22 @@ Context& context() {
     return c;
 }
 
+void Context::lockInput() const {
+    if (!main) return;
+    main->clip().setMouseEnabled(false);
+    main->clip().setMouseChildren(false);
+}
+
+void Context::unlockInput() const {
+    if (!main) return;
+    main->clip().setMouseEnabled(true);
+    main->clip().setMouseChildren(true);
+}
+
+bool Context::inputLocked() const {
+    return main && !main->clip().mouseEnabled() && !main->clip().mouseChildren();
+}
+
 engine::Clip* Context::hud(const std::string& name) const {
     return main ? main->clip().clip(name) : nullptr;
 }

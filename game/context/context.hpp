@@ -40,6 +40,12 @@ struct Context {
     Rating* rating = nullptr;
     std::function<void()> saveAndQuit;
 
+    // The input lock is the main clip's two pointer settings: the latest call wins, whoever
+    // made it. Nothing happens without a main clip.
+    void lockInput() const;
+    void unlockInput() const;
+    bool inputLocked() const;
+
     // A child of the main clip by name (the HUD, the popup, the break clip), or null.
     engine::Clip* hud(const std::string& name) const;
     // The ad break is on: the break clip `nMc` stands on its label "adv".

@@ -68,7 +68,7 @@ std::vector<HotspotMark> hotspotMarks(const engine::Stage& stage) {
     std::vector<HotspotMark> out;
     Ads* a = Ads::current();
     const Clock* clock = context().clock;
-    if (!a || !clock || !clock->inPlay || clock->gameOver || a->inputLocked()) return out;
+    if (!a || !clock || !clock->inPlay || clock->gameOver || context().inputLocked()) return out;
     const RoomRow* room = roomByFrame(a->clip().currentFrame());
     for (const auto& area : tappableAreas(stage)) {
         if (!roomThing(area.path)) continue;

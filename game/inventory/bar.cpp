@@ -1,4 +1,5 @@
 #include "game/inventory/bar.hpp"
+#include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
 #include "game/shell/ads.hpp"
@@ -57,12 +58,12 @@ void Ads::takeIntoBar(int id) {
         if (auto* parent = copy->parent()) p = parent->stageToLocal(p);
         copy->setPosition(p.x, p.y);
     }
-    lockInput();
+    context().lockInput();
     // The whole record, not the bar alone: a game killed after this write continues with the
     // item held and no longer offered.
     writeRecordNow();
     if (!copy) {
-        unlockInput();
+        context().unlockInput();
         layOutBar();
         return;
     }
@@ -76,7 +77,7 @@ void Ads::takeIntoBar(int id) {
                                     guarded([this, target] {
                                         target->setX(kParkX);
                                         play(Cue::PickUp);
-                                        unlockInput();
+                                        context().unlockInput();
                                         layOutBar();
                                     }));
                         }));
@@ -177,10 +178,10 @@ void InventoryBar::scrollDown() {
 
 void InventoryBar::scrollBy(double dy) {
     auto* sheet = content();
-    if (ads()) ads()->lockInput();
+    if (ads()) context().lockInput();
     scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() + dy}, engine::Ease::Default,
                       guarded([this] {
-                          if (ads()) ads()->unlockInput();
+                          if (ads()) context().unlockInput();
                           arm();
                       }));
 }

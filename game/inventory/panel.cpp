@@ -1,5 +1,6 @@
 // Pressing an item in the bar: it opens the inspection panel, or starts a drag of the flying
 // copy that the use rules resolve when the pointer is let go.
+#include "game/context/context.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/inventory/inspect.hpp"
 #include "game/shell/ads.hpp"
@@ -53,7 +54,7 @@ void Ads::pressBarItem(engine::DisplayObject& item) {
         item.setVisible(false);
     }
     stage().setSystemPointerHidden(true);
-    lockInput();
+    context().lockInput();
     if (copy) stage().startDrag(*copy);
     stage().addReleaseHandler("hitfunscheck", [this](const engine::PointerInfo&) { tryDrop(); });
 }

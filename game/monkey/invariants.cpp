@@ -90,7 +90,7 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app) {
     if (Ads* a = Ads::current()) {
         const Clock& clock = a->clock();
         o.bar = a->barItems;
-        o.inputLocked = a->inputLocked();
+        o.inputLocked = context().inputLocked();
         o.clockHeld = clock.paused || clock.heldAway || MyVar::networkLost ||
                       MyVar::walkthroughOfferUp || !app.foreground() || context().adBreakOn();
         o.playing = clock.inPlay;

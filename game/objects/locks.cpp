@@ -1,4 +1,5 @@
 #include "game/objects/locks.hpp"
+#include "game/context/context.hpp"
 
 #include "game/inventory/offer.hpp"
 #include "game/shell/ads.hpp"
@@ -23,7 +24,7 @@ int openFrame(const engine::Clip& c) {
 }
 
 void lockInput(bool on) {
-    if (Ads* a = Ads::current()) on ? a->lockInput() : a->unlockInput();
+    on ? context().lockInput() : context().unlockInput();
 }
 
 // Frames 1 and 2: a solved lock, or a used box, rests on its open look.

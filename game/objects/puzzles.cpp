@@ -1,4 +1,5 @@
 #include "game/objects/puzzles.hpp"
+#include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
 #include "game/inventory/offer.hpp"
@@ -14,10 +15,10 @@ using engine::PointerEvent;
 namespace {
 
 void lock() {
-    if (auto* a = Ads::current()) a->lockInput();
+    context().lockInput();
 }
 void unlock() {
-    if (auto* a = Ads::current()) a->unlockInput();
+    context().unlockInput();
 }
 
 // Children d1..dN shown exactly for the flags that are set.
@@ -90,11 +91,11 @@ void RoundPieces::gather(int n) {
 }
 
 void Ads::flyRoundPieceCount() {
-    lockInput();
+    context().lockInput();
     auto* copy = flyingCopy();
     if (!copy) {
         showRoundCount();
-        unlockInput();
+        context().unlockInput();
         return;
     }
     copy->setAlpha(1);
@@ -116,7 +117,7 @@ void Ads::roundCountFlightOut(const std::shared_ptr<engine::DisplayObject>& targ
 void Ads::roundCountFlightBack(const std::shared_ptr<engine::DisplayObject>& target) {
     target->setX(-500);
     showRoundCount();
-    unlockInput();
+    context().unlockInput();
 }
 
 // ---------------------------------------------------------------- round holder

@@ -1,4 +1,5 @@
 #include "game/objects/reveal_clips.hpp"
+#include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
 #include "game/inventory/offer.hpp"
@@ -332,11 +333,11 @@ RevealClip::RevealClip(engine::Clip& c, const RevealRow& row) : Behaviour(c), ro
 void RevealClip::lock() {
     // The animation begins: only a clip that played it (not one rebuilt at rest) reveals.
     played_ = true;
-    if (auto* a = Ads::current()) a->lockInput();
+    context().lockInput();
 }
 
 void RevealClip::unlock() {
-    if (auto* a = Ads::current()) a->unlockInput();
+    context().unlockInput();
 }
 
 void RevealClip::run(const Then& t) {
@@ -398,7 +399,7 @@ ExitDoor::ExitDoor(engine::Clip& c) : Behaviour(c) {
     });
     frame(2, [this] { clip().stop(); });
     frame(4, [this] {
-        if (auto* a = Ads::current()) a->lockInput();
+        context().lockInput();
         if (auto* controller = clip().parent())
             if (auto* rc = controller->behaviourAs<RoomController>()) rc->endFun1();
     });
@@ -408,9 +409,7 @@ ExitDoor::ExitDoor(engine::Clip& c) : Behaviour(c) {
             a->disarmPlay();
         }
     });
-    frame(35, [] {
-        if (auto* a = Ads::current()) a->unlockInput();
-    });
+    frame(35, [] { context().unlockInput(); });
     frame(36, [this] {
         clip().stop();
         if (auto* a = Ads::current()) a->clip().gotoAndStop("finalpages");

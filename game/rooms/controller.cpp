@@ -1,4 +1,5 @@
 #include "game/rooms/controller.hpp"
+#include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
 #include "game/inventory/offer.hpp"
@@ -86,14 +87,14 @@ void RoomController::openSpot(int n) {
     s->removeHandler(PointerEvent::Click, "m" + std::to_string(n) + "_fun1");
     s->setButtonMode(false);
     if (ads()) {
-        ads()->lockInput();
+        context().lockInput();
         ads()->showFade();
     }
     MyVar::closeUpOpen = true;
     s->setVar("select", true);
     after(kFadeDelay, [this] {
         if (ads()) {
-            ads()->unlockInput();
+            context().unlockInput();
             ads()->playFade();
         }
         arrows(false);
@@ -175,12 +176,12 @@ RoomWrapper::RoomWrapper(engine::Clip& c) : Behaviour(c) {
 
 void RoomWrapper::closeUpBack() {
     if (ads()) {
-        ads()->lockInput();
+        context().lockInput();
         ads()->showFade();
     }
     after(kFadeDelay, [this] {
         if (ads()) {
-            ads()->unlockInput();
+            context().unlockInput();
             ads()->playFade();
         }
         if (auto* back = clip().child("Down_btn")) back->setVisible(false);

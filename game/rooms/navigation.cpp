@@ -1,4 +1,5 @@
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
@@ -7,21 +8,6 @@
 namespace game {
 
 using engine::PointerEvent;
-
-// The lock is the main clip's two pointer settings: the latest call wins, whoever made it.
-void Ads::lockInput() {
-    clip().setMouseEnabled(false);
-    clip().setMouseChildren(false);
-}
-
-void Ads::unlockInput() {
-    clip().setMouseEnabled(true);
-    clip().setMouseChildren(true);
-}
-
-bool Ads::inputLocked() const {
-    return !clip().mouseEnabled() && !clip().mouseChildren();
-}
 
 void Ads::showFade() {
     if (auto* f = hud("BlackTween")) f->setVisible(true);
@@ -38,11 +24,11 @@ void Ads::arrows(bool right, bool left, bool up) {
 }
 
 void Ads::changeRoom(const std::string& label) {
-    lockInput();
+    context().lockInput();
     showFade();
     stage().foresee(clip(), label);  // the room's pictures are made while the screen is black
     after(kFadeDelay, [this, label] {
-        unlockInput();
+        context().unlockInput();
         playFade();
         clip().gotoAndStop(label);
     });

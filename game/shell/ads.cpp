@@ -305,7 +305,7 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
         });
     fields.add("Ads.inputLocked", []() -> engine::Value {
         Ads* a = Ads::current();
-        return a ? engine::Value(a->inputLocked()) : engine::Value();
+        return a ? engine::Value(context().inputLocked()) : engine::Value();
     });
 }
 

@@ -71,9 +71,6 @@ public:
     void togglePause();
 
     // ---- input lock and rooms (rooms/navigation.cpp)
-    void lockInput();
-    void unlockInput();
-    bool inputLocked() const;
     void goRight();
     void goLeft();
     void goUp();

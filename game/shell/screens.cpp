@@ -1,4 +1,5 @@
 #include "game/shell/screens.hpp"
+#include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
 #include "game/shell/ads.hpp"
@@ -78,7 +79,7 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
             auto* self = overlay ? overlay->behaviourAs<PauseOverlay>() : nullptr;
             if (!self) return;
             if (!a->clock().paused) {
-                if (a->inputLocked()) return;  // as the pause control, which it presses
+                if (context().inputLocked()) return;  // as the pause control, which it presses
                 a->togglePause();
             }
             self->nextHint();

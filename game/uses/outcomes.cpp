@@ -1,5 +1,6 @@
 // How a drag ends and how items leave the bar: the consume step, the return flight, the use
 // checks of the items that serve several targets, and the take-outs that object clips call.
+#include "game/context/context.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 #include "game/uses/use_rules.hpp"
@@ -43,7 +44,7 @@ void Ads::consumeHeldItem() {
 void Ads::returnHeldItem() {
     stage().setSystemPointerHidden(false);
     stage().stopDrag();
-    lockInput();
+    context().lockInput();
     stage().removeReleaseHandler("hitfunscheck");
     holdingItem = false;
     auto* copy = flyingCopy();
@@ -67,7 +68,7 @@ void Ads::showBarAgain() {
             md->setAlpha(1);
             md->setVisible(true);
         }
-    unlockInput();
+    context().unlockInput();
 }
 
 void Ads::releaseDropGuard() {
@@ -83,7 +84,7 @@ void Ads::useCheck(int item) {
     }
     takeOut(item);
     holdingItem = false;
-    unlockInput();
+    context().unlockInput();
 }
 
 void Ads::takeOutRoundPieceWhenDone() {

@@ -1,4 +1,5 @@
 #include "game/uses/use_rules.hpp"
+#include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
 #include "game/rooms/room_table.hpp"
@@ -242,11 +243,11 @@ void Ads::tryDrop() {
                     break;
                 case Reaction::StopOn:
                     target->gotoAndStop(r.frame);
-                    unlockInput();
+                    context().unlockInput();
                     break;
                 case Reaction::ShowMark:
                     if (auto* m = box->child(r.mark)) m->setVisible(true);
-                    if (r.kind != UseKind::Round) unlockInput();
+                    if (r.kind != UseKind::Round) context().unlockInput();
                     break;
             }
         };
@@ -265,7 +266,7 @@ void Ads::tryDrop() {
                 }
                 break;
             case UseKind::Multi:
-                lockInput();
+                context().lockInput();
                 react();
                 MyVar::state[r.sets] = true;
                 stage().setSystemPointerHidden(false);
@@ -281,7 +282,7 @@ void Ads::tryDrop() {
                 stage().removeReleaseHandler("hitfunscheck");
                 MyVar::state[r.sets] = true;
                 react();
-                unlockInput();
+                context().unlockInput();
                 dropGuard = true;
                 returnHeldItem();
                 takeOutRoundPieceWhenDone();

@@ -5,6 +5,7 @@
 #include "engine/fakes.hpp"
 #include "engine/library.hpp"
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
 #include "game/game.hpp"
 #include "game/services/settings.hpp"
 #include "game/shell/ads.hpp"

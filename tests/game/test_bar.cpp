@@ -16,7 +16,7 @@ TEST(PickUp, FlightLocksThenLaysTheBarOutNewestFirstAndFlushesTheOrder) {
     g.enter("main");
     g.stage->pointerMove(300, 300);
     g.ads().takeIntoBar(12);
-    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_TRUE(game::context().inputLocked());
     EXPECT_EQ(g.store.flushed().at("array"), engine::Value(engine::Value::List{12}));
     auto* copy = g.clip("called");
     EXPECT_EQ(copy->currentFrame(), 12);
@@ -27,10 +27,10 @@ TEST(PickUp, FlightLocksThenLaysTheBarOutNewestFirstAndFlushesTheOrder) {
     g.wait(300);
     EXPECT_DOUBLE_EQ(copy->scaleY(), 1);
     g.wait(299);
-    EXPECT_TRUE(g.ads().inputLocked()) << "locked for the whole 1.1 s";
+    EXPECT_TRUE(game::context().inputLocked()) << "locked for the whole 1.1 s";
     g.wait(1);
     EXPECT_DOUBLE_EQ(copy->x(), -500) << "parked after the flight";
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
     g.wait(300);
     auto* md12 = g.at("pannals.content.md12");
     EXPECT_DOUBLE_EQ(md12->x(), slot(g, 0).x);
@@ -102,9 +102,9 @@ TEST(Scroll, FourStepsUpPastTheLimitAndBackDown) {
     for (int i = 0; i < 5; ++i) down();
     EXPECT_EQ(content->y(), 0) << "Down at 0 does nothing";
     g.press("pannals.Up_Arr");
-    EXPECT_TRUE(g.ads().inputLocked()) << "a scroll step locks input";
+    EXPECT_TRUE(game::context().inputLocked()) << "a scroll step locks input";
     g.wait(500);
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
 }
 
 // The lower arrow shows while there is more to see than the window holds, and looks dimmed

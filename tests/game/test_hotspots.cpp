@@ -1,6 +1,7 @@
 // The hot-spot reveal on the real art: what it marks is what a tap would reach now, the ways
 // out are told apart, drop areas show only for items held, and nothing shows while input is
 // locked or when the player switched it off.
+#include "game/context/context.hpp"
 #include "game/input/hotspots.hpp"
 #include "harness.hpp"
 
@@ -58,7 +59,7 @@ TEST(Hotspots, HeldTheyShowOverTheGameWithoutTakingItsPresses) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->numChildren(), game::hotspotMarks(*g.stage).size());
     g.click("dor2.dor.m3");  // through the marker standing on it
-    EXPECT_TRUE(g.ads().inputLocked()) << "the spot took the click";
+    EXPECT_TRUE(game::context().inputLocked()) << "the spot took the click";
     g.stage->keyUp("Space");
     EXPECT_EQ(g.at("hotspots"), nullptr);
 

@@ -1,5 +1,6 @@
 // The invariants the monkey player checks: quiet through sound play, and each one firing when
 // the game is broken on purpose.
+#include "game/context/context.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/monkey/invariants.hpp"
 #include "game/objects/locks.hpp"
@@ -84,7 +85,7 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
          "is in the bar and still offered in a room"},
         {"input locked with nothing moving",
          [](Checked& c) {
-             c.g.ads().lockInput();
+             game::context().lockInput();
              EXPECT_EQ(c.run(game::Invariants::kLongestLockMs), "") << "10 s are allowed";
          },
          "input has been locked for 10"},

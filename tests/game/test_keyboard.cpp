@@ -1,6 +1,7 @@
 // Keyboard play: the whole game's route played with Tab, Shift+Tab, Return and Escape alone.
 #include "harness.hpp"
 
+#include "game/context/context.hpp"
 #include "game/input/keyboard.hpp"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
     EXPECT_FALSE(MyVar::sawBladeOnTrunk) << "put back, not used";
     EXPECT_EQ(g.ads().barItems, std::vector<int>{20});
     EXPECT_TRUE(g.at("pannals.content.md20")->visible()) << "the item is back in the bar";
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
 
     // A script's `key escape` is the same key.
     ASSERT_EQ(player.ringOn("pannals.content.md20"), "");

@@ -1,5 +1,6 @@
 #include "harness.hpp"
 
+#include "game/context/context.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
@@ -155,7 +156,7 @@ TEST(CodeLocks, SolvingLocksInputThenOpensAndOffersTheRewards) {
         }
         dial(g, lock, c.combination);
         ASSERT_TRUE(MyVar::state[c.done]);
-        EXPECT_TRUE(g.ads().inputLocked());
+        EXPECT_TRUE(game::context().inputLocked());
         const bool number = c.done == Flag::numberLockOpen;
         // The number lock uses the holder up as it opens; the others leave the bar alone.
         const std::vector<int> left =
@@ -176,12 +177,12 @@ TEST(CodeLocks, SolvingLocksInputThenOpensAndOffersTheRewards) {
             g.wait(1);
             if (!opened && g.clip(lock)->currentFrame() >= 3) opened = t;
             if (g.clip(lock)->currentFrame() < 4) {
-                ASSERT_TRUE(g.ads().inputLocked()) << t << " ms after solving";
+                ASSERT_TRUE(game::context().inputLocked()) << t << " ms after solving";
             }
         }
         EXPECT_EQ(opened, 200);
         EXPECT_EQ(g.clip(lock)->currentFrame(), 4);
-        EXPECT_FALSE(g.ads().inputLocked());
+        EXPECT_FALSE(game::context().inputLocked());
         g.wait(300);
         EXPECT_EQ(g.clip(lock)->currentFrame(), 5);
         EXPECT_EQ(g.clip(lock)->currentLabel(), "a3");
@@ -240,12 +241,12 @@ TEST(ScrewdriverBox, WaitsOnItsSecondFrameThenOpensUnderTheInputLock) {
     // What the spanner's use does: the flag first, then the box plays from frame 3.
     MyVar::spannerOnToolbox = true;
     g.clip(box)->gotoAndPlay(3);
-    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_TRUE(game::context().inputLocked());
     while (g.clip(box)->currentFrame() < 91) g.wait(33);
-    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_TRUE(game::context().inputLocked());
     g.wait(34);
     EXPECT_EQ(g.clip(box)->currentFrame(), 92);
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
     g.wait(100);
     EXPECT_EQ(g.clip(box)->currentLabel(), "a3");
     EXPECT_FALSE(g.clip(box)->isPlaying());

@@ -1,5 +1,6 @@
 // The object clips on the real art: reveal clips rebuilt from the flags, their rewards within
 // reach of a finger, the items that serve several targets, and the exit door.
+#include "game/context/context.hpp"
 #include "game/objects/reveal_clips.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/uses/use_rules.hpp"
@@ -64,7 +65,7 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
         ASSERT_NE(box, nullptr) << boxPath;
         const char* rest = row.kind == game::RevealKind::TwoStage ? "a5" : "a3";
         EXPECT_EQ(box->currentFrame(), box->frameOfLabel(rest));
-        EXPECT_FALSE(g.ads().inputLocked()) << "nothing plays, nothing locks";
+        EXPECT_FALSE(game::context().inputLocked()) << "nothing plays, nothing locks";
         for (const game::Reward& rw : row.rewards) {
             auto* child = box->child(rw.child);
             ASSERT_NE(child, nullptr) << rw.child;
@@ -142,7 +143,7 @@ TEST(MultiUse, EachItemComesBackUntilItsLastUseTakesItOut) {
             g.wait(400);
             g.drop(c.item, hit);
             g.wait(6000);
-            EXPECT_FALSE(g.ads().inputLocked());
+            EXPECT_FALSE(game::context().inputLocked());
             const bool last = k + 1 == c.uses.size();
             EXPECT_EQ(held(g, c.item), !last) << "after use " << k + 1;
             EXPECT_TRUE(held(g, 47) && held(g, 12)) << "the other items stay";
@@ -218,17 +219,17 @@ TEST(ExitDoor, TheKeyClosesTheCloseUpThenPlaysTheDoorToTheEndScreen) {
     while (door->currentFrame() < 4 && seen++ < 100) g.wait(33);
     EXPECT_EQ(door->currentFrame(), 4);
     EXPECT_EQ(MyVar::openSpot, 0) << "the close-up has closed";
-    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_TRUE(game::context().inputLocked());
     g.wait(34);
     EXPECT_EQ(door->currentFrame(), 5);
     EXPECT_FALSE(g.at("Right_btn")->visible());
     while (door->currentFrame() < 34) {
-        EXPECT_TRUE(g.ads().inputLocked()) << "frame " << door->currentFrame();
+        EXPECT_TRUE(game::context().inputLocked()) << "frame " << door->currentFrame();
         g.wait(33);
     }
     while (g.root().currentLabel() != "finalpages" && seen++ < 200) g.wait(33);
     EXPECT_EQ(g.root().currentLabel(), "finalpages");
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
     EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().clock().score));
     g.press("again_btn");
     EXPECT_EQ(g.root().currentLabel(), "playpage");

@@ -27,11 +27,11 @@ TEST(RoundPieces, GatheredIntoOneCountedItemPlacedInOrderAndBackWithTheNextPiece
     EXPECT_EQ(g.text("pannals.content.md9.gtxt"), "1");
 
     g.press("dor5.dor.rounds.round_3");
-    EXPECT_TRUE(g.ads().inputLocked()) << "the count flight";
+    EXPECT_TRUE(game::context().inputLocked()) << "the count flight";
     EXPECT_EQ(g.clip("called")->currentFrame(), 9);
     EXPECT_EQ(g.text("pannals.content.md9.gtxt"), "1") << "the count shows at the flight's end";
     g.wait(700);
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
     EXPECT_EQ(g.text("pannals.content.md9.gtxt"), "2");
     EXPECT_EQ(g.ads().barItems, (std::vector<int>{9})) << "still one item";
 
@@ -86,9 +86,9 @@ TEST(CylinderBox, WhicheverCylinderComesLastCompletesTheBox) {
         EXPECT_TRUE(g.ads().barItems.empty());
         g.click("dor4.dor.m7.box.mm");
         EXPECT_TRUE(MyVar::cylinderBoxOpen);
-        EXPECT_TRUE(g.ads().inputLocked()) << "the box opens under the lock";
+        EXPECT_TRUE(game::context().inputLocked()) << "the box opens under the lock";
         g.wait(3000);
-        EXPECT_FALSE(g.ads().inputLocked());
+        EXPECT_FALSE(game::context().inputLocked());
         EXPECT_EQ(g.clip("dor4.dor.m7.box")->currentLabel(), "a3");
         EXPECT_FALSE(MyVar::ropeSwung) << "the rope waits for the close-up to close";
     }

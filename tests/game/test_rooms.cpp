@@ -1,5 +1,6 @@
 #include "harness.hpp"
 
+#include "game/context/context.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
 
@@ -41,18 +42,19 @@ TEST(Navigation, EveryArrowOfEveryRoom) {
         g.at(c.arrow)->setVisible(true);
         g.press(c.arrow);
         if (!c.to) {
-            EXPECT_FALSE(g.ads().inputLocked()) << c.from << " " << c.arrow << " must not lock";
+            EXPECT_FALSE(game::context().inputLocked())
+                << c.from << " " << c.arrow << " must not lock";
             g.wait(300);
             EXPECT_EQ(g.root().currentLabel(), c.from) << c.from << " " << c.arrow;
             continue;
         }
-        EXPECT_TRUE(g.ads().inputLocked());
+        EXPECT_TRUE(game::context().inputLocked());
         EXPECT_TRUE(g.at("BlackTween")->visible());
         g.wait(199);
         EXPECT_EQ(g.root().currentLabel(), c.from) << "the change waits 200 ms behind the fade";
         g.wait(1);
         EXPECT_EQ(g.root().currentLabel(), c.to) << c.from << " " << c.arrow;
-        EXPECT_FALSE(g.ads().inputLocked());
+        EXPECT_FALSE(game::context().inputLocked());
         EXPECT_TRUE(g.clip("BlackTween")->isPlaying()) << "the fade plays";
         g.wait(400);
         EXPECT_EQ(g.clip("BlackTween")->currentFrame(), 12) << "and rests on its last frame";
@@ -170,7 +172,7 @@ TEST(CloseUps, OpenAndCloseWithTheArrowsAndBackButton) {
     g.enter("f1");
     const std::string spot = "dor2.dor.m3";
     g.click(spot);
-    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_TRUE(game::context().inputLocked());
     EXPECT_TRUE(MyVar::closeUpOpen);
     EXPECT_EQ(MyVar::openSpot, 0) << "opening: not yet open";
     g.wait(200);
@@ -183,10 +185,10 @@ TEST(CloseUps, OpenAndCloseWithTheArrowsAndBackButton) {
     EXPECT_EQ(dor->childIndex(g.at(spot)), static_cast<int>(dor->numChildren()) - 1)
         << "raised to the top";
     g.click(spot);  // a spot that is not on frame 1 does nothing
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
 
     g.click("dor2.Down_btn");
-    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_TRUE(game::context().inputLocked());
     g.wait(200);
     EXPECT_EQ(g.clip(spot)->currentFrame(), 1);
     EXPECT_EQ(MyVar::openSpot, 0);

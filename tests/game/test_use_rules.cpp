@@ -1,5 +1,6 @@
 // The use rules, every one of them, on the real art: a drop that applies it and a drop that a
 // condition that matters refuses. The rows come from the game's own table.
+#include "game/context/context.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/uses/use_rules.hpp"
 #include "harness.hpp"
@@ -132,14 +133,14 @@ TEST_P(UseRules, ADropOnTheTargetAppliesTheRule) {
             break;
         case game::Reaction::StopOn:
             EXPECT_EQ(target->currentFrame(), r.frame);
-            EXPECT_FALSE(s.g.ads().inputLocked()) << "nothing plays: the rule unlocks";
+            EXPECT_FALSE(game::context().inputLocked()) << "nothing plays: the rule unlocks";
             break;
         case game::Reaction::ShowMark: {
             auto* box = target;
             ASSERT_NE(box->child(r.mark), nullptr);
             EXPECT_TRUE(box->child(r.mark)->visible());
             if (r.kind == UseKind::Consume) {
-                EXPECT_FALSE(s.g.ads().inputLocked());
+                EXPECT_FALSE(game::context().inputLocked());
             }
             break;
         }
@@ -151,7 +152,7 @@ TEST_P(UseRules, ADropOnTheTargetAppliesTheRule) {
         EXPECT_TRUE(held(s.g, r.item)) << "kept for its other uses";
     }
     s.g.wait(10000);
-    EXPECT_FALSE(s.g.ads().inputLocked()) << "unlocked once the target has played";
+    EXPECT_FALSE(game::context().inputLocked()) << "unlocked once the target has played";
     if (r.kind == UseKind::Multi) {
         EXPECT_TRUE(held(s.g, r.item)) << "uses are left: the item comes back";
         EXPECT_TRUE(s.g.at("pannals.content.md" + std::to_string(r.item))->visible());
@@ -177,14 +178,14 @@ TEST_P(UseRules, ADropThatAConditionForbidsFliesBack) {
     const auto press = md->stageBounds().centre();
     s.drop(at);
     EXPECT_EQ(MyVar::state[r.sets], wasSet) << "no rule applied";
-    EXPECT_TRUE(s.g.ads().inputLocked()) << "locked while the item flies back";
+    EXPECT_TRUE(game::context().inputLocked()) << "locked while the item flies back";
     s.g.wait(270);
     auto* copy = s.g.clip("called");
     const double fromPress = std::hypot(copy->x() - press.x, copy->y() - press.y);
     const double fromDrop = std::hypot(copy->x() - at.x, copy->y() - at.y);
     EXPECT_LT(fromPress, fromDrop) << "the copy travels back towards the press point";
     s.g.wait(100);
-    EXPECT_FALSE(s.g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
     EXPECT_DOUBLE_EQ(copy->x(), 1500);
     EXPECT_EQ(s.g.ads().barItems, s.before) << "the bar order is unchanged";
     EXPECT_TRUE(md->visible());
