@@ -8,10 +8,10 @@
 #include "frontend/store_file.hpp"
 #include "fuzz/common.hpp"
 #include "game/context/platform.hpp"
+#include "game/context/sound.hpp"
 #include "game/input/hotspots.hpp"
 #include "game/services/links.hpp"
 #include "game/services/settings.hpp"
-#include "game/shell/sound.hpp"
 
 #include <curl/curl.h>
 

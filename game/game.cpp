@@ -1,6 +1,7 @@
 #include "game/game.hpp"
 
 #include "game/context/platform.hpp"
+#include "game/context/sound.hpp"
 #include "game/effects/snow_effect.hpp"
 #include "game/graph/road_maps.hpp"
 #include "game/input/keyboard.hpp"
@@ -18,7 +19,6 @@
 #include "game/services/walkthrough.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
-#include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/sound.hpp"
 #include "game/shell/ads.hpp"
-#include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"
 
@@ -43,7 +43,7 @@ engine::Clip* Ads::slotMarker(int slot) const {
 }
 
 void Ads::takeIntoBar(int id) {
-    playSound("Button");
+    play(Cue::Button);
     barItems.insert(barItems.begin(), id);
     if (auto* md = itemClip(id)) {
         md->setY(kPickupY);

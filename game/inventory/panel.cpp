@@ -1,6 +1,7 @@
 // Pressing an item in the bar: it opens the inspection panel, or starts a drag of the flying
 // copy that the use rules resolve when the pointer is let go.
 #include "game/context/context.hpp"
+#include "game/context/sound.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/inventory/inspect.hpp"
 #include "game/shell/ads.hpp"
@@ -21,7 +22,7 @@ constexpr double kCopyAsideX = 900, kCopyAsideY = 0;
 }  // namespace
 
 void Ads::pressBarItem(engine::DisplayObject& item) {
-    playSound("Button");
+    play(Cue::Button);
     if (holdingItem) return;
     holdingItem = true;
     const std::string& name = item.name();

@@ -1,9 +1,9 @@
 #include "game/objects/locks.hpp"
 #include "game/context/context.hpp"
 
+#include "game/context/sound.hpp"
 #include "game/inventory/offer.hpp"
 #include "game/shell/ads.hpp"
-#include "game/shell/sound.hpp"
 #include "game/state/numbers.hpp"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 #include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/sound.hpp"
 #include "game/inventory/offer.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/shell/ads.hpp"
-#include "game/shell/sound.hpp"
 #include "game/state/numbers.hpp"
 
 #include <functional>

@@ -3,19 +3,13 @@
 
 #include "engine/stage.hpp"
 #include "game/inventory/offer.hpp"
-#include "game/shell/ads.hpp"
+#include "game/rooms/fade.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"
 
 namespace game {
 
 using engine::PointerEvent;
-
-namespace {
-Ads* ads() {
-    return Ads::current();
-}
-}  // namespace
 
 RoomController::RoomController(engine::Clip& c, const RoomSpec& spec) : Behaviour(c), spec_(spec) {
     frame(1, [this] {
@@ -37,9 +31,8 @@ engine::DisplayObject* RoomController::backButton() const {
 }
 
 void RoomController::arrows(bool shown) {
-    if (!ads()) return;
     for (const char* a : {"Right_btn", "Left_btn", "Up_btn"})
-        if (auto* b = ads()->hud(a)) b->setVisible(shown);
+        if (auto* b = context().hud(a)) b->setVisible(shown);
 }
 
 void RoomController::MoveFun1() {
@@ -86,17 +79,13 @@ void RoomController::openSpot(int n) {
     if (!s || s->currentFrame() != 1) return;
     s->removeHandler(PointerEvent::Click, "m" + std::to_string(n) + "_fun1");
     s->setButtonMode(false);
-    if (ads()) {
-        context().lockInput();
-        ads()->showFade();
-    }
+    context().lockInput();
+    showFade();
     MyVar::closeUpOpen = true;
     s->setVar("select", true);
     after(kFadeDelay, [this] {
-        if (ads()) {
-            context().unlockInput();
-            ads()->playFade();
-        }
+        context().unlockInput();
+        playFade();
         arrows(false);
         if (auto* back = backButton()) back->setVisible(true);
         setFun();
@@ -175,15 +164,11 @@ RoomWrapper::RoomWrapper(engine::Clip& c) : Behaviour(c) {
 }
 
 void RoomWrapper::closeUpBack() {
-    if (ads()) {
-        context().lockInput();
-        ads()->showFade();
-    }
+    context().lockInput();
+    showFade();
     after(kFadeDelay, [this] {
-        if (ads()) {
-            context().unlockInput();
-            ads()->playFade();
-        }
+        context().unlockInput();
+        playFade();
         if (auto* back = clip().child("Down_btn")) back->setVisible(false);
         if (auto* dor = clip().clip("dor"))
             if (auto* controller = dor->behaviourAs<RoomController>()) controller->endFun();

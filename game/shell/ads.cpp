@@ -3,11 +3,11 @@
 #include "engine/stage.hpp"
 #include "game/context/context.hpp"
 #include "game/context/platform.hpp"
+#include "game/context/sound.hpp"
 #include "game/input/hotspots.hpp"
 #include "game/input/keyboard.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/shell/screen_shape.hpp"
-#include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 
 #include <type_traits>

@@ -5,7 +5,7 @@
 // context (context/context.hpp), through which the rest of the game reaches them.
 //
 // What it still holds itself, on its way into subsystems of their own: the HUD across the room
-// frames, the input lock and the room changes (rooms/navigation.cpp), the bar, the pick-up and
+// frames and the room changes (shell/navigation.cpp), the bar, the pick-up and
 // the drag (inventory/), the drop and its outcomes (uses/), and the lifecycle
 // (shell/lifecycle.cpp).
 #include "engine/automation.hpp"
@@ -70,15 +70,12 @@ public:
     // ---- the pause (shell/pause.cpp)
     void togglePause();
 
-    // ---- input lock and rooms (rooms/navigation.cpp)
+    // ---- room changes and the HUD (shell/navigation.cpp)
     void goRight();
     void goLeft();
     void goUp();
     void goDown();
     void armHud();
-    // The fade behind every room change and close-up change.
-    void showFade();
-    void playFade();
 
     // ---- inventory (inventory/bar.cpp)
     void takeIntoBar(int id);
@@ -88,7 +85,6 @@ public:
     void closePanel();
     void showRoundCount();
     void takeHolderOnceFilled();
-    void playSound(const std::string& name);
     // The inspection panel and the drag subject (always the flying copy `called`).
     engine::Clip* panel() const { return hud("panel"); }
     engine::Clip* flyingCopy() const { return hud("called"); }

@@ -2,9 +2,9 @@
 #include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/sound.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screen_shape.hpp"
-#include "game/shell/sound.hpp"
 #include "game/shell/tools.hpp"
 #include "game/state/my_var.hpp"
 

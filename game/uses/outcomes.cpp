@@ -1,6 +1,7 @@
 // How a drag ends and how items leave the bar: the consume step, the return flight, the use
 // checks of the items that serve several targets, and the take-outs that object clips call.
 #include "game/context/context.hpp"
+#include "game/context/sound.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 #include "game/uses/use_rules.hpp"
@@ -29,7 +30,7 @@ void Ads::takeOut(int id, double parkX, std::optional<double> parkY) {
 }
 
 void Ads::consumeHeldItem() {
-    playSound("Button");
+    play(Cue::Button);
     stage().setSystemPointerHidden(false);
     if (auto* copy = flyingCopy()) copy->setX(kCopyParkX);
     stage().stopDrag();

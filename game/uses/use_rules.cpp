@@ -2,9 +2,9 @@
 #include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/sound.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
-#include "game/shell/sound.hpp"
 #include "game/state/numbers.hpp"
 
 namespace game {

@@ -1,7 +1,7 @@
 // What the game plays and the player's mute switch (the device is the silent fake: it records
 // what was asked for).
+#include "game/context/sound.hpp"
 #include "game/shell/screen_shape.hpp"
-#include "game/shell/sound.hpp"
 #include "harness.hpp"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "engine/stage.hpp"
 #include "game/context/context.hpp"
+#include "game/rooms/fade.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
@@ -8,14 +9,6 @@
 namespace game {
 
 using engine::PointerEvent;
-
-void Ads::showFade() {
-    if (auto* f = hud("BlackTween")) f->setVisible(true);
-}
-
-void Ads::playFade() {
-    if (auto* f = hud("BlackTween")) f->gotoAndPlay(2);
-}
 
 void Ads::arrows(bool right, bool left, bool up) {
     if (auto* b = hud("Right_btn")) b->setVisible(right);
