@@ -198,7 +198,7 @@ public:
         game::Ads* a = game::Ads::current();
         if (!a) return {"wait 500"};
         if (game::keysHoldItem()) return {"key Escape"};
-        const int panel = a->panel() ? a->panel()->currentFrame() : 1;
+        const int panel = a->bar().panel() ? a->bar().panel()->currentFrame() : 1;
         const std::string room = stage.root().currentLabel();
         const int spot = MyVar::openSpot;
         const game::UseRule* rule = st.kind == StepKind::Use
@@ -278,10 +278,10 @@ private:
     // Scrolls the bar a page towards item `id`; nothing once it is in the bar's window.
     static std::vector<std::string> scrollTo(HeadlessGame& game, int id) {
         game::Ads* a = game::Ads::current();
-        auto it = std::find(a->barItems.begin(), a->barItems.end(), id);
+        auto it = std::find(a->bar().items.begin(), a->bar().items.end(), id);
         auto* sheet = game.stage().root().find("pannals.content");
-        if (it == a->barItems.end() || !sheet) return {};
-        const int page = static_cast<int>(it - a->barItems.begin()) / game::kBarPageSize;
+        if (it == a->bar().items.end() || !sheet) return {};
+        const int page = static_cast<int>(it - a->bar().items.begin()) / game::kBarPageSize;
         const int shown = static_cast<int>(std::lround(-sheet->y() / game::kBarPageHeight));
         if (page > shown) return {"press pannals.Up_Arr", "wait 600"};
         if (page < shown) return {"click pannals.Down_Arr", "wait 600"};
@@ -717,7 +717,7 @@ Run runSeed(const std::shared_ptr<engine::Library>& library, const MonkeyOptions
             steps.push_back(std::move(current));
             seen.insert(game.stage().root().currentLabel());
             if (game::Ads* a = game::Ads::current())
-                mostInBar = std::max(mostInBar, a->barItems.size());
+                mostInBar = std::max(mostInBar, a->bar().items.size());
             const std::set<int> now = rulesApplied();
             mostApplied = std::max(mostApplied, now.size());
             for (int r : now)

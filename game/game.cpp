@@ -91,10 +91,11 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
             return "not an item id (1 to " + std::to_string(kItemCount) + "): " + args[0];
         Ads* a = Ads::current();
         if (!a) return "no game is running";
-        if (std::find(a->barItems.begin(), a->barItems.end(), row->id) != a->barItems.end())
+        if (std::find(a->bar().items.begin(), a->bar().items.end(), row->id) !=
+            a->bar().items.end())
             return "item " + args[0] + " is already in the bar";
         if (row->hasFlag()) MyVar::state[row->taken] = true;
-        a->takeIntoBar(row->id);
+        a->bar().takeIntoBar(row->id);
         return {};
     });
     // What the save record holds, for scripts that check what a run wrote.

@@ -8,10 +8,16 @@
 //   main         the main clip's behaviour: it guards every subsystem's timers and handlers, so
 //                that none runs once the main clip has gone
 //   clock        clock/clock.hpp           the play clock, the pause and the score
+//   bar          inventory/bar.hpp         the items held, the pick-up, the press and the drag
+//   uses         uses/uses.hpp             the drop and its outcomes
 //   adverts      services/adverts.hpp      banners, the full-screen advert and the ad break
 //   walkthrough  services/walkthrough.hpp  the walkthrough offer and its video advert
 //   rating       services/rating.hpp       the rating prompt
-//   saveAndQuit  the lifecycle's (shell/lifecycle.cpp), for the quit control below it
+//   drop         the uses' tryDrop, for the bar's drag below it
+//   writeRecord  the lifecycle's (shell/lifecycle.cpp), for the pick-up below it: false when
+//                nothing could be written
+//   saveAndQuit  the lifecycle's, for the quit control below it
+//   disarmPlay   the main clip's, for the exit door below it: play ends as the door opens
 //
 // The progress itself (flags, counters) is below all of them, in MyVar (state/my_var.hpp).
 #include "engine/platform.hpp"
@@ -27,6 +33,8 @@ class Clip;
 namespace game {
 
 class Clock;
+class Bar;
+class Uses;
 class Adverts;
 class Walkthrough;
 class Rating;
@@ -35,10 +43,15 @@ struct Context {
     engine::Platform platform;
     engine::Behaviour* main = nullptr;
     Clock* clock = nullptr;
+    Bar* bar = nullptr;
+    Uses* uses = nullptr;
     Adverts* adverts = nullptr;
     Walkthrough* walkthrough = nullptr;
     Rating* rating = nullptr;
+    std::function<void()> drop;
+    std::function<bool()> writeRecord;
     std::function<void()> saveAndQuit;
+    std::function<void()> disarmPlay;
 
     // The input lock is the main clip's two pointer settings: the latest call wins, whoever
     // made it. Nothing happens without a main clip.

@@ -54,7 +54,7 @@ bool advanceRoadMap(std::size_t states) {
 graph::State playerState() {
     graph::State now{MyVar::state, 0};
     if (Ads* a = Ads::current())
-        for (int id : a->barItems) now.give(id);
+        for (int id : a->bar().items) now.give(id);
     return now;
 }
 

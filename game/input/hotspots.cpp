@@ -4,8 +4,8 @@
 #include "game/context/context.hpp"
 #include "game/context/platform.hpp"
 #include "game/input/reach.hpp"
+#include "game/inventory/bar.hpp"
 #include "game/rooms/room_table.hpp"
-#include "game/shell/ads.hpp"
 #include "game/uses/use_rules.hpp"
 
 #include <algorithm>
@@ -66,10 +66,13 @@ bool hotspotsEnabled() {
 
 std::vector<HotspotMark> hotspotMarks(const engine::Stage& stage) {
     std::vector<HotspotMark> out;
-    Ads* a = Ads::current();
-    const Clock* clock = context().clock;
-    if (!a || !clock || !clock->inPlay || clock->gameOver || context().inputLocked()) return out;
-    const RoomRow* room = roomByFrame(a->clip().currentFrame());
+    const Context& game = context();
+    const Clock* clock = game.clock;
+    if (!game.main || !game.bar || !clock || !clock->inPlay || clock->gameOver ||
+        game.inputLocked())
+        return out;
+    const std::vector<int>& held = game.bar->items;
+    const RoomRow* room = roomByFrame(game.main->clip().currentFrame());
     for (const auto& area : tappableAreas(stage)) {
         if (!roomThing(area.path)) continue;
         auto kind = wayOut(area.path, room) ? HotspotMark::Kind::WayOut : HotspotMark::Kind::Tap;
@@ -81,9 +84,8 @@ std::vector<HotspotMark> hotspotMarks(const engine::Stage& stage) {
     }
     // The drop areas that an item in the bar would be taken by, by the use rules themselves.
     for (const UseRule& r : useRules()) {
-        if (std::find(a->barItems.begin(), a->barItems.end(), r.item) == a->barItems.end())
-            continue;
-        engine::Clip* target = ruleTarget(*a, r);
+        if (std::find(held.begin(), held.end(), r.item) == held.end()) continue;
+        engine::Clip* target = ruleTarget(r);
         auto* hit = target ? target->child("hit") : nullptr;
         if (!hit || !hit->shown()) continue;
         const std::string path = hit->path();

@@ -1,9 +1,9 @@
 #include "game/input/keyboard.hpp"
+#include "game/context/context.hpp"
 
 #include "engine/automation.hpp"
 #include "engine/display.hpp"
 #include "game/input/reach.hpp"
-#include "game/shell/ads.hpp"
 #include "game/uses/use_rules.hpp"
 
 #include <algorithm>
@@ -46,10 +46,9 @@ bool returnKey(const std::string& key) {
 
 std::vector<FocusStop> dropStops(const engine::Stage& stage) {
     std::vector<FocusStop> out;
-    Ads* a = Ads::current();
-    if (!a || !stage.started()) return out;
+    if (!context().main || !stage.started()) return out;
     for (const UseRule& r : useRules()) {
-        engine::Clip* target = ruleTarget(*a, r);
+        engine::Clip* target = ruleTarget(r);
         auto* hit = target ? target->child("hit") : nullptr;
         if (!hit || !hit->shown()) continue;
         std::string path = hit->path();

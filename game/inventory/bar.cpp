@@ -3,7 +3,6 @@
 
 #include "engine/stage.hpp"
 #include "game/context/sound.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"
 
@@ -18,8 +17,8 @@ constexpr double kFlightCentreX = 450, kFlightCentreY = 217;
 constexpr double kBarX = 40, kBarY = 110;
 constexpr double kParkX = -500;
 
-Ads* ads() {
-    return Ads::current();
+engine::Behaviour& main() {
+    return *context().main;
 }
 
 // Marks d1..d3 shown exactly for the round pieces placed in the holder.
@@ -32,89 +31,97 @@ void showHolderMarks(engine::Clip& holder) {
 
 }  // namespace
 
-engine::Clip* Ads::itemClip(int id) const {
-    auto* o = clip().find("pannals.content.md" + std::to_string(id));
+engine::Clip* Bar::panel() const {
+    return context().hud("panel");
+}
+
+engine::Clip* Bar::flyingCopy() const {
+    return context().hud("called");
+}
+
+engine::Clip* Bar::itemClip(int id) const {
+    auto* o = main().clip().find("pannals.content.md" + std::to_string(id));
     return o ? o->asClip() : nullptr;
 }
 
-engine::Clip* Ads::slotMarker(int slot) const {
-    auto* o = clip().find("pannals.content.nn" + std::to_string(slot));
+engine::Clip* Bar::slotMarker(int slot) const {
+    auto* o = main().clip().find("pannals.content.nn" + std::to_string(slot));
     return o ? o->asClip() : nullptr;
 }
 
-void Ads::takeIntoBar(int id) {
+void Bar::takeIntoBar(int id) {
     play(Cue::Button);
-    barItems.insert(barItems.begin(), id);
+    items.insert(items.begin(), id);
     if (auto* md = itemClip(id)) {
         md->setY(kPickupY);
         md->setAlpha(1);
         md->setVisible(true);
     }
-    auto* copy = hud("called");
+    auto* copy = context().hud("called");
     if (copy) {
         copy->setAlpha(1);
         copy->gotoAndStop(id);
-        engine::Point p = stage().pointer();
+        engine::Point p = main().stage().pointer();
         if (auto* parent = copy->parent()) p = parent->stageToLocal(p);
         copy->setPosition(p.x, p.y);
     }
     context().lockInput();
     // The whole record, not the bar alone: a game killed after this write continues with the
     // item held and no longer offered.
-    writeRecordNow();
+    if (const auto& write = context().writeRecord) write();
     if (!copy) {
         context().unlockInput();
-        layOutBar();
+        layOut();
         return;
     }
     auto target = copy->shared_from_this();
-    auto& s = scheduler();
+    auto& s = main().scheduler();
     s.tween(target, 0.5, {.x = kFlightCentreX, .y = kFlightCentreY, .scaleX = 4, .scaleY = 4},
-            engine::Ease::Default, guarded([this, target, &s] {
+            engine::Ease::Default, main().guarded([this, target, &s] {
                 s.tween(target, 0.3, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default,
-                        guarded([this, target, &s] {
+                        main().guarded([this, target, &s] {
                             s.tween(target, 0.3, {.x = kBarX, .y = kBarY}, engine::Ease::SineIn,
-                                    guarded([this, target] {
+                                    main().guarded([this, target] {
                                         target->setX(kParkX);
                                         play(Cue::PickUp);
                                         context().unlockInput();
-                                        layOutBar();
+                                        layOut();
                                     }));
                         }));
             }));
 }
 
-void Ads::layOutBar() {
-    for (std::size_t k = 0; k < barItems.size(); ++k) {
-        auto* md = itemClip(barItems[k]);
+void Bar::layOut() {
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        auto* md = itemClip(items[k]);
         auto* nn = slotMarker(static_cast<int>(k));
         if (!md || !nn) continue;
         md->setX(nn->x());
         nn->gotoAndStop(1);
-        scheduler().tween(md->shared_from_this(), 0.3, {.y = nn->y()});
+        main().scheduler().tween(md->shared_from_this(), 0.3, {.y = nn->y()});
     }
-    if (auto* bar = hud("pannals"))
+    if (auto* bar = context().hud("pannals"))
         if (auto* b = bar->behaviourAs<InventoryBar>()) b->showArrows();
 }
 
-void Ads::armBarItems() {
+void Bar::armItems() {
     for (int id = 1; id <= itemCount; ++id) {
         auto* md = itemClip(id);
         if (!md) continue;
         md->setTabEnabled(false);
         md->setVar("id", id);
         md->addHandler(PointerEvent::Press, "pannalscontentclicks",
-                       [this](const engine::PointerInfo& e) { pressBarItem(*e.currentTarget); });
+                       [this](const engine::PointerInfo& e) { press(*e.currentTarget); });
     }
     // The panel's close button exists only on its open frames: the panel arms it there.
 }
 
-void Ads::showRoundCount() {
+void Bar::showRoundCount() {
     if (auto* md9 = itemClip(9))
         if (auto* t = md9->text("gtxt")) t->setText(std::to_string(MyVar::roundPiecesInHand));
 }
 
-void Ads::takeHolderOnceFilled() {
+void Bar::takeHolderOnceFilled() {
     if ((MyVar::roundPieceInFirstHollow || MyVar::roundPieceInSecondHollow ||
          MyVar::roundPieceInThirdHollow) &&
         MyVar::holderTaken == 0) {
@@ -123,6 +130,55 @@ void Ads::takeHolderOnceFilled() {
     }
     if (MyVar::holderTaken == 1)
         if (auto* md47 = itemClip(47)) showHolderMarks(*md47);
+}
+
+void Bar::takeOut(int id, double parkX, std::optional<double> parkY) {
+    if (auto* md = itemClip(id)) {
+        md->setX(parkX);
+        if (parkY) md->setY(*parkY);
+    }
+    items.erase(std::remove(items.begin(), items.end(), id), items.end());
+    layOut();
+}
+
+void Bar::roundPieceToHand() {
+    MyVar::roundPiecesInHand -= 1;
+    showRoundCount();
+}
+
+void Bar::roundPieceBack() {
+    MyVar::roundPiecesInHand += 1;
+    showRoundCount();
+}
+
+void Bar::flyRoundPieceCount() {
+    context().lockInput();
+    auto* copy = flyingCopy();
+    if (!copy) {
+        showRoundCount();
+        context().unlockInput();
+        return;
+    }
+    copy->setAlpha(1);
+    engine::Point p = main().stage().pointer();
+    if (auto* parent = copy->parent()) p = parent->stageToLocal(p);
+    copy->setPosition(p.x, p.y);
+    copy->gotoAndStop(9);
+    auto target = copy->shared_from_this();
+    main().scheduler().tween(target, 0.5, {.x = 470, .y = 230, .scaleX = 3, .scaleY = 3},
+                             engine::Ease::Default,
+                             main().guarded([this, target] { roundCountFlightOut(target); }));
+}
+
+void Bar::roundCountFlightOut(const std::shared_ptr<engine::DisplayObject>& target) {
+    main().scheduler().tween(target, 0.2, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default,
+                             main().guarded([this, target] { roundCountFlightBack(target); }));
+}
+
+void Bar::roundCountFlightBack(const std::shared_ptr<engine::DisplayObject>& target) {
+    target->setX(-500);
+    showRoundCount();
+    context().unlockInput();
 }
 
 // ---------------------------------------------------------------- the bar
@@ -142,7 +198,8 @@ void InventoryBar::showArrows() {
     auto* sheet = content();
     auto* down = clip().child("Down_Arr");
     if (!sheet || !down) return;
-    const bool more = ads() && ads()->barItems.size() > static_cast<std::size_t>(kBarPageSize);
+    const Bar* held = context().bar;
+    const bool more = held && held->items.size() > static_cast<std::size_t>(kBarPageSize);
     const bool wouldScroll = sheet->y() < 0;
     down->setVisible(more || wouldScroll);
     down->setAlpha(wouldScroll ? 1 : kDimmed);
@@ -178,10 +235,10 @@ void InventoryBar::scrollDown() {
 
 void InventoryBar::scrollBy(double dy) {
     auto* sheet = content();
-    if (ads()) context().lockInput();
+    context().lockInput();
     scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() + dy}, engine::Ease::Default,
                       guarded([this] {
-                          if (ads()) context().unlockInput();
+                          context().unlockInput();
                           arm();
                       }));
 }

@@ -4,7 +4,6 @@
 #include "game/context/sound.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/inventory/inspect.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 
 #include "engine/stage.hpp"
@@ -19,17 +18,21 @@ constexpr double kPanelX = 440, kPanelY = 230;
 constexpr double kPanelParkX = 1500;
 constexpr double kCopyAsideX = 900, kCopyAsideY = 0;
 
+engine::Behaviour& main() {
+    return *context().main;
+}
+
 }  // namespace
 
-void Ads::pressBarItem(engine::DisplayObject& item) {
+void Bar::press(engine::DisplayObject& item) {
     play(Cue::Button);
     if (holdingItem) return;
     holdingItem = true;
     const std::string& name = item.name();
     pressedItem = name.size() > 2 ? std::atoi(name.c_str() + 2) : 0;
     pressedBarClip = item.shared_from_this();
-    pressX = stage().pointer().x;
-    pressY = stage().pointer().y;
+    pressX = main().stage().pointer().x;
+    pressY = main().stage().pointer().y;
     auto* copy = flyingCopy();
     if (copy) {
         copy->setAlpha(1);
@@ -54,13 +57,15 @@ void Ads::pressBarItem(engine::DisplayObject& item) {
     } else {
         item.setVisible(false);
     }
-    stage().setSystemPointerHidden(true);
+    main().stage().setSystemPointerHidden(true);
     context().lockInput();
-    if (copy) stage().startDrag(*copy);
-    stage().addReleaseHandler("hitfunscheck", [this](const engine::PointerInfo&) { tryDrop(); });
+    if (copy) main().stage().startDrag(*copy);
+    main().stage().addReleaseHandler("hitfunscheck", [](const engine::PointerInfo&) {
+        if (const auto& drop = context().drop) drop();
+    });
 }
 
-void Ads::closePanel() {
+void Bar::closePanel() {
     auto* p = panel();
     if (!p) return;
     if (p->currentFrame() == 7) takeHolderOnceFilled();
@@ -78,7 +83,7 @@ InspectionPanel::InspectionPanel(engine::Clip& c) : Behaviour(c) {
             if (auto* btn = clip().child("btn")) {
                 btn->setButtonMode(true);
                 btn->addHandler(PointerEvent::Press, "btncloserfuns", [](auto&) {
-                    if (auto* a = Ads::current()) a->closePanel();
+                    if (Bar* bar = context().bar) bar->closePanel();
                 });
             }
         });

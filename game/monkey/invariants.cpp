@@ -89,7 +89,7 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app) {
     if (stage.started()) walk(stage.root(), o);
     if (Ads* a = Ads::current()) {
         const Clock& clock = a->clock();
-        o.bar = a->barItems;
+        o.bar = a->bar().items;
         o.inputLocked = context().inputLocked();
         o.clockHeld = clock.paused || clock.heldAway || MyVar::networkLost ||
                       MyVar::walkthroughOfferUp || !app.foreground() || context().adBreakOn();

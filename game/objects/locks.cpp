@@ -1,9 +1,9 @@
 #include "game/objects/locks.hpp"
 #include "game/context/context.hpp"
+#include "game/inventory/bar.hpp"
 
 #include "game/context/sound.hpp"
 #include "game/inventory/offer.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/numbers.hpp"
 
 #include <algorithm>
@@ -134,7 +134,7 @@ void CodeLock::NumberFunDone() {
     lockInput(true);
     MyVar::state[row_.done] = true;
     if (row_.takesOut)
-        if (Ads* a = Ads::current()) a->takeOut(row_.takesOut);
+        if (Bar* bar = context().bar) bar->takeOut(row_.takesOut);
     disarmWheels();
     after(kLockOpenDelay, [this] {
         play(Cue::LockOpen);

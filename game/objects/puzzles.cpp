@@ -1,9 +1,9 @@
 #include "game/objects/puzzles.hpp"
 #include "game/context/context.hpp"
+#include "game/inventory/bar.hpp"
 
 #include "engine/stage.hpp"
 #include "game/inventory/offer.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 
 #include <string>
@@ -80,44 +80,14 @@ void RoundPieces::gather(int n) {
         piece->setButtonMode(false);
         piece->removeHandler(PointerEvent::Press, "round" + std::to_string(n) + "CountFun");
     }
-    auto* a = Ads::current();
-    if (!a) return;
+    Bar* bar = context().bar;
+    if (!bar) return;
     if (first) {
-        a->showRoundCount();
-        a->takeIntoBar(9);
+        bar->showRoundCount();
+        bar->takeIntoBar(9);
     } else {
-        a->flyRoundPieceCount();
+        bar->flyRoundPieceCount();
     }
-}
-
-void Ads::flyRoundPieceCount() {
-    context().lockInput();
-    auto* copy = flyingCopy();
-    if (!copy) {
-        showRoundCount();
-        context().unlockInput();
-        return;
-    }
-    copy->setAlpha(1);
-    engine::Point p = stage().pointer();
-    if (auto* parent = copy->parent()) p = parent->stageToLocal(p);
-    copy->setPosition(p.x, p.y);
-    copy->gotoAndStop(9);
-    auto target = copy->shared_from_this();
-    scheduler().tween(target, 0.5, {.x = 470, .y = 230, .scaleX = 3, .scaleY = 3},
-                      engine::Ease::Default,
-                      guarded([this, target] { roundCountFlightOut(target); }));
-}
-
-void Ads::roundCountFlightOut(const std::shared_ptr<engine::DisplayObject>& target) {
-    scheduler().tween(target, 0.2, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default,
-                      guarded([this, target] { roundCountFlightBack(target); }));
-}
-
-void Ads::roundCountFlightBack(const std::shared_ptr<engine::DisplayObject>& target) {
-    target->setX(-500);
-    showRoundCount();
-    context().unlockInput();
 }
 
 // ---------------------------------------------------------------- round holder

@@ -1,11 +1,12 @@
 #include "game/objects/reveal_clips.hpp"
 #include "game/context/context.hpp"
+#include "game/inventory/bar.hpp"
+#include "game/uses/uses.hpp"
 
 #include "engine/stage.hpp"
 #include "game/context/sound.hpp"
 #include "game/inventory/offer.hpp"
 #include "game/rooms/controller.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/numbers.hpp"
 
 #include <functional>
@@ -341,8 +342,7 @@ void RevealClip::unlock() {
 }
 
 void RevealClip::run(const Then& t) {
-    auto* a = Ads::current();
-    if (t.useCheckOf && a) a->useCheck(t.useCheckOf);
+    if (Uses* uses = context().uses; t.useCheckOf && uses) uses->useCheck(t.useCheckOf);
     if (t.neighbourSpot) {
         // The clip's parent is its spot, whose parent is the room controller.
         auto* spot = clip().parent();
@@ -368,7 +368,7 @@ void RevealClip::offer() {
             if (hide)
                 if (auto* h = self->child(hide)) h->setVisible(false);
             if (takesOut)
-                if (auto* a = Ads::current()) a->takeOut(takesOut);
+                if (Bar* bar = context().bar) bar->takeOut(takesOut);
         });
         if (auto* child = clip().child(r.child)) child->setTabEnabled(false);
     }
@@ -404,15 +404,15 @@ ExitDoor::ExitDoor(engine::Clip& c) : Behaviour(c) {
             if (auto* rc = controller->behaviourAs<RoomController>()) rc->endFun1();
     });
     frame(5, [] {
-        if (auto* a = Ads::current()) {
-            if (auto* right = a->hud("Right_btn")) right->setVisible(false);
-            a->disarmPlay();
-        }
+        const Context& game = context();
+        if (!game.main) return;
+        if (auto* right = game.hud("Right_btn")) right->setVisible(false);
+        if (game.disarmPlay) game.disarmPlay();
     });
     frame(35, [] { context().unlockInput(); });
     frame(36, [this] {
         clip().stop();
-        if (auto* a = Ads::current()) a->clip().gotoAndStop("finalpages");
+        if (engine::Behaviour* main = context().main) main->clip().gotoAndStop("finalpages");
     });
 }
 

@@ -23,6 +23,8 @@ using engine::PointerEvent;
 Ads::Ads(engine::Clip& c)
     : Behaviour(c),
       clock_(std::make_unique<Clock>()),
+      bar_(std::make_unique<Bar>()),
+      uses_(std::make_unique<Uses>()),
       adverts_(std::make_unique<Adverts>()),
       walkthrough_(std::make_unique<Walkthrough>()),
       rating_(std::make_unique<Rating>()) {
@@ -30,10 +32,15 @@ Ads::Ads(engine::Clip& c)
     Context& game = context();
     game.main = this;
     game.clock = clock_.get();
+    game.bar = bar_.get();
+    game.uses = uses_.get();
+    game.drop = [this] { uses_->tryDrop(); };
+    game.writeRecord = [this] { return writeRecordNow(); };
     game.adverts = adverts_.get();
     game.walkthrough = walkthrough_.get();
     game.rating = rating_.get();
     game.saveAndQuit = [this] { saveOnExit(); };
+    game.disarmPlay = [this] { disarmPlay(); };
     frame(1, [this] {
         // Escape (on a keyboard, or `key escape` in a script) shows or hides the exit dialog.
         stage().addKeyHandler("exitKey", [](const std::string& key) {
@@ -67,7 +74,7 @@ Ads::Ads(engine::Clip& c)
         wire(
             "walk_btn", PointerEvent::Click, "walk_fun", [this] { walkthrough().offer(); }, true);
         wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
-        inspecting = false;
+        bar().inspecting = false;
         roomFrame(4);
     });
     for (int f = 5; f <= 9; ++f)
@@ -105,10 +112,15 @@ Ads::~Ads() {
     if (Context& game = context(); game.main == this) {
         game.main = nullptr;
         game.clock = nullptr;
+        game.bar = nullptr;
+        game.uses = nullptr;
+        game.drop = nullptr;
+        game.writeRecord = nullptr;
         game.adverts = nullptr;
         game.walkthrough = nullptr;
         game.rating = nullptr;
         game.saveAndQuit = nullptr;
+        game.disarmPlay = nullptr;
     }
 }
 
@@ -166,8 +178,8 @@ void Ads::disarmPlay() {
     if (auto* b = r.child("Left_btn")) b->removeHandler(PointerEvent::Press, "Left_btnFun");
     if (auto* b = r.child("Up_btn")) b->removeHandler(PointerEvent::Press, "Up_btnFun");
     if (auto* b = r.child("pause_btn")) b->removeHandler(PointerEvent::Press, "pauseGame");
-    for (int id = 1; id <= itemCount; ++id) {
-        if (auto* md = itemClip(id)) {
+    for (int id = 1; id <= bar().itemCount; ++id) {
+        if (auto* md = bar().itemClip(id)) {
             md->setButtonMode(false);
             md->removeHandler(PointerEvent::Press, "pannalscontentclicks");
         }
@@ -187,15 +199,15 @@ void Ads::playAgain() {
 }
 
 void Ads::resetGameFields() {
-    barItems.clear();
-    holdingItem = false;
+    bar().items.clear();
+    bar().holdingItem = false;
     clock().playSeconds = 0;
     clock().score = 0;
     hudArmed = false;
-    dropGuard = false;
+    uses().dropGuard = false;
     endSeen = false;
-    pressedItem = 0;
-    itemCount = kItemCount;
+    bar().pressedItem = 0;
+    bar().itemCount = kItemCount;
     clock().clockMinutes = "0";
     clock().clockSeconds = "0";
 }
@@ -262,11 +274,11 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
     add("min", of(&Context::clock, &Clock::clockMinutes));
     add("sec", of(&Context::clock, &Clock::clockSeconds));
     add("score", of(&Context::clock, &Clock::score));
-    add("total", ofAds(&Ads::itemCount));
-    add("coomonboo", ofAds(&Ads::holdingItem));
-    add("abcdefgh", ofAds(&Ads::dropGuard));
-    add("DragClip", ofAds(&Ads::inspecting));
-    add("ans", ofAds(&Ads::pressedItem));
+    add("total", of(&Context::bar, &Bar::itemCount));
+    add("coomonboo", of(&Context::bar, &Bar::holdingItem));
+    add("abcdefgh", of(&Context::uses, &Uses::dropGuard));
+    add("DragClip", of(&Context::bar, &Bar::inspecting));
+    add("ans", of(&Context::bar, &Bar::pressedItem));
     add("hasWifi", ofAds(&Ads::online));
     add("adStatus", ofAds(&Ads::breakHeldAway));
     // The screen on show; setting it sends the main clip there, to jump to a screen worth
@@ -290,7 +302,7 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
         []() -> engine::Value {
             Ads* a = Ads::current();
             if (!a) return {};
-            return engine::Value::List(a->barItems.begin(), a->barItems.end());
+            return engine::Value::List(a->bar().items.begin(), a->bar().items.end());
         },
         [](const engine::Value& v) {
             Ads* a = Ads::current();
@@ -301,7 +313,7 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
                 if (!id) return;  // not an item id: the bar keeps what it holds
                 ids.push_back(*id);
             }
-            a->barItems = std::move(ids);
+            a->bar().items = std::move(ids);
         });
     fields.add("Ads.inputLocked", []() -> engine::Value {
         Ads* a = Ads::current();

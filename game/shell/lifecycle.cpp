@@ -46,7 +46,7 @@ SavedGame Ads::settledGame() const {
     g.clockSeconds = clock().clockSeconds;
     g.playSeconds = clock().playSeconds;
     g.score = clock().score;
-    g.barItems = barItems;
+    g.barItems = bar().items;
     g.state = MyVar::state;
     // The game between two player actions: a piece being dragged is back in the hand, an
     // outcome decided is done (the item used up is out of the bar, the holder whose third piece
@@ -84,7 +84,7 @@ void Ads::loadGame() {
         clock().clockSeconds = g.clockSeconds;
         clock().playSeconds = g.playSeconds;
         clock().score = g.score;
-        barItems = g.barItems;
+        bar().items = g.barItems;
         // The service and screen flags are not in the record: they come back false.
         MyVar::state = g.state;
     }

@@ -76,18 +76,18 @@ void Ads::armHud() {
     wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::goUp);
     wire("pause_btn", PointerEvent::Press, "pauseGame", &Ads::togglePause);
     wire("Down_btn", PointerEvent::Press, "Down_btnFun", &Ads::goDown);
-    showRoundCount();
+    bar().showRoundCount();
     if (auto* w = hud("watch_vid")) w->setVisible(false);
     wire(
         "walk_btn", PointerEvent::Click, "walk_fun", [this] { walkthrough().offer(); }, true);
-    takeHolderOnceFilled();
+    bar().takeHolderOnceFilled();
     adverts().showSmartBanner();
-    for (std::size_t a = 0; a < barItems.size(); ++a) {
-        auto* md = itemClip(barItems[a]);
-        auto* nn = slotMarker(static_cast<int>(a));
+    for (std::size_t a = 0; a < bar().items.size(); ++a) {
+        auto* md = bar().itemClip(bar().items[a]);
+        auto* nn = bar().slotMarker(static_cast<int>(a));
         if (md && nn) md->setPosition(nn->x(), nn->y());
     }
-    armBarItems();
+    bar().armItems();
 }
 
 }  // namespace game

@@ -2,9 +2,10 @@
 // checks of the items that serve several targets, and the take-outs that object clips call.
 #include "game/context/context.hpp"
 #include "game/context/sound.hpp"
-#include "game/shell/ads.hpp"
+#include "game/inventory/bar.hpp"
 #include "game/state/my_var.hpp"
 #include "game/uses/use_rules.hpp"
+#include "game/uses/uses.hpp"
 
 #include "engine/stage.hpp"
 
@@ -18,100 +19,89 @@ constexpr double kCopyParkX = 1500;
 constexpr double kConsumedParkX = -500;
 constexpr double kReturnSeconds = 0.3;
 
+engine::Behaviour& main() {
+    return *context().main;
+}
+Bar& bar() {
+    return *context().bar;
+}
+
 }  // namespace
 
-void Ads::takeOut(int id, double parkX, std::optional<double> parkY) {
-    if (auto* md = itemClip(id)) {
-        md->setX(parkX);
-        if (parkY) md->setY(*parkY);
-    }
-    barItems.erase(std::remove(barItems.begin(), barItems.end(), id), barItems.end());
-    layOutBar();
-}
-
-void Ads::consumeHeldItem() {
+void Uses::consumeHeldItem() {
     play(Cue::Button);
-    stage().setSystemPointerHidden(false);
-    if (auto* copy = flyingCopy()) copy->setX(kCopyParkX);
-    stage().stopDrag();
-    stage().removeReleaseHandler("hitfunscheck");
-    holdingItem = false;
+    main().stage().setSystemPointerHidden(false);
+    if (auto* copy = bar().flyingCopy()) copy->setX(kCopyParkX);
+    main().stage().stopDrag();
+    main().stage().removeReleaseHandler("hitfunscheck");
+    bar().holdingItem = false;
     // The pressed bar clip's id, not `pressedItem`: they agree, but the clip is what the bar shows.
-    int id = pressedItem;
-    if (auto pressed = pressedBarClip.lock()) id = pressed->var("id").asInt(pressedItem);
-    takeOut(id, kConsumedParkX, std::nullopt);
+    int id = bar().pressedItem;
+    if (auto pressed = bar().pressedBarClip.lock())
+        id = pressed->var("id").asInt(bar().pressedItem);
+    bar().takeOut(id, kConsumedParkX, std::nullopt);
 }
 
-void Ads::returnHeldItem() {
-    stage().setSystemPointerHidden(false);
-    stage().stopDrag();
+void Uses::returnHeldItem() {
+    main().stage().setSystemPointerHidden(false);
+    main().stage().stopDrag();
     context().lockInput();
-    stage().removeReleaseHandler("hitfunscheck");
-    holdingItem = false;
-    auto* copy = flyingCopy();
+    main().stage().removeReleaseHandler("hitfunscheck");
+    bar().holdingItem = false;
+    auto* copy = bar().flyingCopy();
     if (!copy) {
         showBarAgain();
         return;
     }
-    engine::Point home{pressX, pressY};
+    engine::Point home{bar().pressX, bar().pressY};
     if (auto* parent = copy->parent()) home = parent->stageToLocal(home);
-    scheduler().tween(copy->shared_from_this(), kReturnSeconds, {.x = home.x, .y = home.y},
-                      engine::Ease::SineIn, guarded([this] { showBarAgain(); }));
+    main().scheduler().tween(copy->shared_from_this(), kReturnSeconds, {.x = home.x, .y = home.y},
+                             engine::Ease::SineIn, main().guarded([this] { showBarAgain(); }));
 }
 
-void Ads::showBarAgain() {
-    if (auto* copy = flyingCopy()) {
+void Uses::showBarAgain() {
+    if (auto* copy = bar().flyingCopy()) {
         copy->setX(kCopyParkX);
         copy->setAlpha(1);
     }
-    for (int id = 1; id <= itemCount; ++id)
-        if (auto* md = itemClip(id)) {
+    for (int id = 1; id <= bar().itemCount; ++id)
+        if (auto* md = bar().itemClip(id)) {
             md->setAlpha(1);
             md->setVisible(true);
         }
     context().unlockInput();
 }
 
-void Ads::releaseDropGuard() {
+void Uses::releaseDropGuard() {
     dropGuard = false;
 }
 
-void Ads::useCheck(int item) {
+void Uses::useCheck(int item) {
     const MultiUseItem* m = multiUseItem(item);
     if (!m) return;
     if (!MyVar::state.all(m->uses)) {
         returnHeldItem();
         return;
     }
-    takeOut(item);
-    holdingItem = false;
+    bar().takeOut(item);
+    bar().holdingItem = false;
     context().unlockInput();
 }
 
-void Ads::takeOutRoundPieceWhenDone() {
+void Uses::takeOutRoundPieceWhenDone() {
     if (MyVar::roundPiecesInHand == 0 ||
         MyVar::state.all({Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow,
                           Flag::roundPieceInThirdHollow}))
-        takeOut(9, kCopyParkX, std::nullopt);
+        bar().takeOut(9, kCopyParkX, std::nullopt);
 }
 
-void Ads::completeHolder() {
+void Uses::completeHolder() {
     if (!MyVar::state.all({Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow,
                            Flag::roundPieceInThirdHollow}))
         return;
     MyVar::holderFull = true;
-    if (auto* p = panel())
+    if (auto* p = bar().panel())
         if (auto* box = p->clip("box")) box->gotoAndStop(2);
-}
-
-void Ads::roundPieceToHand() {
-    MyVar::roundPiecesInHand -= 1;
-    showRoundCount();
-}
-
-void Ads::roundPieceBack() {
-    MyVar::roundPiecesInHand += 1;
-    showRoundCount();
 }
 
 }  // namespace game

@@ -2,10 +2,12 @@
 #include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
 #include "game/context/sound.hpp"
+#include "game/inventory/bar.hpp"
 #include "game/rooms/room_table.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/numbers.hpp"
+#include "game/uses/uses.hpp"
 
 namespace game {
 
@@ -182,6 +184,13 @@ const MultiUseItem* multiUseItem(int item) {
 
 namespace {
 
+engine::Behaviour& main() {
+    return *context().main;
+}
+Bar& bar() {
+    return *context().bar;
+}
+
 bool boxReady(const engine::Clip& box, const UseRule& r) {
     if (r.boxLabel) return box.currentLabel() == r.boxLabel;
     return box.currentFrame() == r.boxFrame;
@@ -189,18 +198,21 @@ bool boxReady(const engine::Clip& box, const UseRule& r) {
 
 }  // namespace
 
-engine::Clip* ruleTarget(const Ads& ads, const UseRule& r, engine::Clip** boxOut) {
+engine::Clip* ruleTarget(const UseRule& r, engine::Clip** boxOut) {
+    const Context& game = context();
+    if (!game.main || !game.bar) return nullptr;
+    const Bar& bar = *game.bar;
+    const engine::Clip& root = game.main->clip();
     engine::Clip* box = nullptr;
     if (r.isPanelRule()) {
-        auto* panel = ads.panel();
+        auto* panel = bar.panel();
         if (!panel || panel->currentFrame() != r.panelFrame) return nullptr;
         box = panel->clip("box");
     } else {
-        if (ads.inspecting) return nullptr;
-        const RoomRow* room = roomByFrame(ads.clip().currentFrame());
+        if (bar.inspecting) return nullptr;
+        const RoomRow* room = roomByFrame(root.currentFrame());
         if (!room || std::string(room->label) != r.room) return nullptr;
-        auto* spot =
-            ads.clip().find(std::string(room->wrapper) + ".dor.m" + std::to_string(r.spot));
+        auto* spot = root.find(std::string(room->wrapper) + ".dor.m" + std::to_string(r.spot));
         auto* s = spot ? spot->asClip() : nullptr;
         if (!s || s->currentFrame() != r.spotFrame) return nullptr;
         box = s->clip("box");
@@ -215,15 +227,15 @@ engine::Clip* ruleTarget(const Ads& ads, const UseRule& r, engine::Clip** boxOut
 
 // ---------------------------------------------------------------- the drop
 
-void Ads::tryDrop() {
+void Uses::tryDrop() {
     if (dropGuard) return;  // a second release within the guard: the drag goes on
-    auto* copy = flyingCopy();
-    const int item = copy ? copy->var("id").asInt(pressedItem) : pressedItem;
+    auto* copy = bar().flyingCopy();
+    const int item = copy ? copy->var("id").asInt(bar().pressedItem) : bar().pressedItem;
     const auto& s = MyVar::state;
     for (const UseRule& r : useRules()) {
         if (r.item != item) continue;
         engine::Clip* box = nullptr;
-        engine::Clip* target = ruleTarget(*this, r, &box);
+        engine::Clip* target = ruleTarget(r, &box);
         if (!target) continue;
         bool extra = true;
         for (Flag f : r.needSet) extra = extra && s[f];
@@ -257,7 +269,7 @@ void Ads::tryDrop() {
                 react();
                 dropGuard = true;
                 consumeHeldItem();
-                after(kDropGuard, [this] { releaseDropGuard(); });
+                main().after(kDropGuard, [this] { releaseDropGuard(); });
                 if (!r.completeWhen.empty() &&
                     std::all_of(r.completeWhen.begin(), r.completeWhen.end(),
                                 [](Flag f) { return MyVar::state[f]; })) {
@@ -269,35 +281,35 @@ void Ads::tryDrop() {
                 context().lockInput();
                 react();
                 MyVar::state[r.sets] = true;
-                stage().setSystemPointerHidden(false);
+                main().stage().setSystemPointerHidden(false);
                 dropGuard = true;
-                stage().stopDrag();
+                main().stage().stopDrag();
                 copy->setAlpha(0);
-                stage().removeReleaseHandler("hitfunscheck");
-                after(kMultiUseDropGuard, [this] { releaseDropGuard(); });
+                main().stage().removeReleaseHandler("hitfunscheck");
+                main().after(kMultiUseDropGuard, [this] { releaseDropGuard(); });
                 break;
             case UseKind::Round:
-                stage().setSystemPointerHidden(false);
+                main().stage().setSystemPointerHidden(false);
                 copy->setAlpha(0);
-                stage().removeReleaseHandler("hitfunscheck");
+                main().stage().removeReleaseHandler("hitfunscheck");
                 MyVar::state[r.sets] = true;
                 react();
                 context().unlockInput();
                 dropGuard = true;
                 returnHeldItem();
                 takeOutRoundPieceWhenDone();
-                after(kHolderCompleteDelay, [this] { completeHolder(); });
-                after(kMultiUseDropGuard, [this] { releaseDropGuard(); });
+                main().after(kHolderCompleteDelay, [this] { completeHolder(); });
+                main().after(kMultiUseDropGuard, [this] { releaseDropGuard(); });
                 break;
         }
         return;
     }
     // No rule holds: the item goes back where the press began.
-    if (item == 9 && MyVar::roundPiecesInHand >= 0) roundPieceBack();
+    if (item == 9 && MyVar::roundPiecesInHand >= 0) bar().roundPieceBack();
     play(Cue::Refused);
     returnHeldItem();
     dropGuard = true;
-    after(kDropGuard, [this] { releaseDropGuard(); });
+    main().after(kDropGuard, [this] { releaseDropGuard(); });
 }
 
 }  // namespace game

@@ -14,8 +14,6 @@ class DisplayObject;
 
 namespace game {
 
-class Ads;
-
 enum class UseKind {
     Consume,  // the item leaves the bar at once
     Multi,    // the item serves several targets; its use check decides when it is used up
@@ -69,6 +67,6 @@ struct MultiUseItem {
 const MultiUseItem* multiUseItem(int item);
 
 // The target a rule would act on in the running game (its place and state holding), or null.
-engine::Clip* ruleTarget(const Ads& ads, const UseRule& rule, engine::Clip** box = nullptr);
+engine::Clip* ruleTarget(const UseRule& rule, engine::Clip** box = nullptr);
 
 }  // namespace game

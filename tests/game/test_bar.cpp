@@ -15,7 +15,7 @@ TEST(PickUp, FlightLocksThenLaysTheBarOutNewestFirstAndFlushesTheOrder) {
     Game g;
     g.enter("main");
     g.stage->pointerMove(300, 300);
-    g.ads().takeIntoBar(12);
+    g.ads().bar().takeIntoBar(12);
     EXPECT_TRUE(game::context().inputLocked());
     EXPECT_EQ(g.store.flushed().at("array"), engine::Value(engine::Value::List{12}));
     auto* copy = g.clip("called");
@@ -37,14 +37,14 @@ TEST(PickUp, FlightLocksThenLaysTheBarOutNewestFirstAndFlushesTheOrder) {
     EXPECT_DOUBLE_EQ(md12->y(), slot(g, 0).y);
 
     for (int id : {5, 3}) {
-        g.ads().takeIntoBar(id);
+        g.ads().bar().takeIntoBar(id);
         g.wait(1400);
     }
-    EXPECT_EQ(g.ads().barItems, (std::vector<int>{3, 5, 12}));
+    EXPECT_EQ(g.ads().bar().items, (std::vector<int>{3, 5, 12}));
     EXPECT_EQ(g.store.flushed().at("array"), engine::Value(engine::Value::List{3, 5, 12}));
     for (int k = 0; k < 3; ++k) {
         auto* md = g.at("pannals.content.md" +
-                        std::to_string(g.ads().barItems[static_cast<std::size_t>(k)]));
+                        std::to_string(g.ads().bar().items[static_cast<std::size_t>(k)]));
         EXPECT_DOUBLE_EQ(md->x(), slot(g, k).x);
         EXPECT_DOUBLE_EQ(md->y(), slot(g, k).y);
     }
@@ -52,11 +52,11 @@ TEST(PickUp, FlightLocksThenLaysTheBarOutNewestFirstAndFlushesTheOrder) {
 
 TEST(PickUp, ContinuedBarIsLaidOutAtOnce) {
     Game g;
-    g.ads().barItems = {3, 17, 2};
+    g.ads().bar().items = {3, 17, 2};
     g.enter("f5");
     for (int k = 0; k < 3; ++k) {
         auto* md = g.at("pannals.content.md" +
-                        std::to_string(g.ads().barItems[static_cast<std::size_t>(k)]));
+                        std::to_string(g.ads().bar().items[static_cast<std::size_t>(k)]));
         EXPECT_DOUBLE_EQ(md->x(), slot(g, k).x);
         EXPECT_DOUBLE_EQ(md->y(), slot(g, k).y);
     }
@@ -69,12 +69,12 @@ TEST(PickUp, HolderGivenOnceWhenARoundPieceWasPlaced) {
     MyVar::roundPieceInSecondHollow = true;
     g.enter("main");
     EXPECT_EQ(MyVar::holderTaken, 1);
-    EXPECT_EQ(g.ads().barItems, (std::vector<int>{47}));
+    EXPECT_EQ(g.ads().bar().items, (std::vector<int>{47}));
     EXPECT_FALSE(g.at("pannals.content.md47.d1")->visible());
     EXPECT_TRUE(g.at("pannals.content.md47.d2")->visible());
     g.wait(1400);
-    g.ads().takeHolderOnceFilled();
-    EXPECT_EQ(g.ads().barItems, (std::vector<int>{47})) << "given at most once";
+    g.ads().bar().takeHolderOnceFilled();
+    EXPECT_EQ(g.ads().bar().items, (std::vector<int>{47})) << "given at most once";
 }
 
 TEST(Scroll, FourStepsUpPastTheLimitAndBackDown) {
@@ -120,7 +120,7 @@ TEST(Scroll, DownArrowShowsWhenItemsOverflowAndDimsWhenItWouldNotScroll) {
                    Case{6, 1, true, false}, Case{2, 1, true, false}}) {
         SCOPED_TRACE("held " + std::to_string(c.held) + ", steps up " + std::to_string(c.stepsUp));
         Game g;
-        for (int id = 1; id <= c.held; ++id) g.ads().barItems.push_back(id);
+        for (int id = 1; id <= c.held; ++id) g.ads().bar().items.push_back(id);
         g.enter("main");
         for (int i = 0; i < c.stepsUp; ++i) {
             g.press("pannals.Up_Arr");
@@ -133,10 +133,10 @@ TEST(Scroll, DownArrowShowsWhenItemsOverflowAndDimsWhenItWouldNotScroll) {
     }
     // A pick-up that makes the bar overflow brings the arrow.
     Game g;
-    g.ads().barItems = {1, 2, 3, 4, 5};
+    g.ads().bar().items = {1, 2, 3, 4, 5};
     g.enter("main");
     EXPECT_FALSE(g.at("pannals.Down_Arr")->visible());
-    g.ads().takeIntoBar(6);
+    g.ads().bar().takeIntoBar(6);
     g.wait(1400);
     EXPECT_TRUE(g.at("pannals.Down_Arr")->visible());
 }

@@ -224,7 +224,7 @@ void askInTheGame(const game::graph::RoadMap& map) {
     g.press("pauseBg.pause_btn");
     EXPECT_FALSE(g.ads().clock().paused);
     MyVar::state[Flag::ropeCoilTaken] = true;
-    g.ads().takeIntoBar(41);
+    g.ads().bar().takeIntoBar(41);
     g.wait(1500);
     g.stage->keyDown("H");
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the workshop");

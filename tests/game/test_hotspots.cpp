@@ -41,7 +41,7 @@ TEST(Hotspots, MarkWhatATapReachesAndTellTheWaysOut) {
     EXPECT_EQ(marks[Kind::WayOut], (std::vector<std::string>{"Left_btn", "Right_btn", "Up_btn"}));
 
     // A close-up: its back button is the way out; the blade held marks the chest's drop area.
-    g.ads().barItems = {20, 12};
+    g.ads().bar().items = {20, 12};
     g.root().gotoAndStop("main");
     MyVar::openSpot = 3;
     g.root().gotoAndStop("f1");

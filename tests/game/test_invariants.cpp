@@ -53,7 +53,7 @@ TEST(Invariants, HoldThroughAPickUpAndAPause) {
     ASSERT_NE(item, nullptr) << "the first room offers an item";
     c.g.click(item->path());
     EXPECT_EQ(c.run(3000), "");
-    EXPECT_EQ(c.g.ads().barItems, std::vector<int>{id});
+    EXPECT_EQ(c.g.ads().bar().items, std::vector<int>{id});
     EXPECT_EQ(game::observe(*c.g.stage, c.g.app).offered.size(), 0u)
         << "the picked-up item is no longer offered";
     EXPECT_EQ(c.run(5000), "");
@@ -73,14 +73,14 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
     std::vector<Case> cases = {
         {"an id twice in the bar",
          [](Checked& c) {
-             c.g.ads().barItems = {12, 12};
+             c.g.ads().bar().items = {12, 12};
          },
          "item 12 is in the bar twice: [12,12]"},
         {"an item in the bar and offered",
          [](Checked& c) {
              int id = 0;
              ASSERT_NE(c.offered(id), nullptr);
-             c.g.ads().barItems.push_back(id);
+             c.g.ads().bar().items.push_back(id);
          },
          "is in the bar and still offered in a room"},
         {"input locked with nothing moving",
@@ -113,13 +113,13 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
         {"a consumed item back in the bar",
          [](Checked& c) {
              MyVar::state[Flag::spannerOnToolbox] = true;  // the screwdriver's use, rule 1
-             c.g.ads().barItems = {38};
+             c.g.ads().bar().items = {38};
          },
          "item 38 was consumed by its use and is back in the bar"},
         {"an item used on every target kept in the bar",
          [](Checked& c) {
              MyVar::state[Flag::knifeOnPainting] = MyVar::state[Flag::knifeOnGrate] = true;
-             c.g.ads().barItems = {34};
+             c.g.ads().bar().items = {34};
              EXPECT_EQ(c.run(game::Invariants::kLongestLeaveMs), "") << "its use may play out";
          },
          "item 34 has been used on every target and is still in the bar after 10"},
@@ -132,7 +132,7 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
                  if (row.hasFlag()) MyVar::state[row.taken] = true;
              for (const auto& l : game::lockRows()) MyVar::state[l.done] = true;
              MyVar::state[game::screwdriverBox().done] = true;
-             c.g.ads().barItems.clear();
+             c.g.ads().bar().items.clear();
          },
          "the exit cannot be reached: the door is shut and no use rule, lock or pick-up is open"},
     };

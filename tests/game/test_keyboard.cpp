@@ -104,7 +104,7 @@ TEST(KeyboardPlay, TheWholeGameIsPlayedWithoutAPointer) {
         ASSERT_TRUE(e.empty()) << "game_whole.run:" << number << ": " << text << ": " << e;
     }
     EXPECT_EQ(g.root().currentLabel(), "finalpages");
-    EXPECT_TRUE(g.ads().barItems.empty()) << "every item was used up on the way";
+    EXPECT_TRUE(g.ads().bar().items.empty()) << "every item was used up on the way";
     EXPECT_EQ(pointerEvents, 0);
     std::cout << "keys pressed: " << player.keys << "\n";
 }
@@ -126,7 +126,7 @@ TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
     ASSERT_FALSE(stops.empty());
     for (const auto& stop : stops) EXPECT_TRUE(stop.drop) << stop.path;
     ASSERT_EQ(player.ringOn("dor2.dor.m3.box.hit"), "");
-    auto* copy = g.ads().flyingCopy();
+    auto* copy = g.ads().bar().flyingCopy();
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(engine::hitTestObject(*copy, *g.at("dor2.dor.m3.box.hit")))
         << "the held item hovers over the ringed area";
@@ -138,7 +138,7 @@ TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
     EXPECT_FALSE(dialog->visible()) << "Escape went to the held item, not to the exit dialog";
     g.wait(600);
     EXPECT_FALSE(MyVar::sawBladeOnTrunk) << "put back, not used";
-    EXPECT_EQ(g.ads().barItems, std::vector<int>{20});
+    EXPECT_EQ(g.ads().bar().items, std::vector<int>{20});
     EXPECT_TRUE(g.at("pannals.content.md20")->visible()) << "the item is back in the bar";
     EXPECT_FALSE(game::context().inputLocked());
 
@@ -154,7 +154,7 @@ TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
     // Held again and let go on the ring: used, as a drag there would.
     ASSERT_EQ(player.line("drag pannals.content.md20 dor2.dor.m3.box.hit"), "");
     EXPECT_TRUE(MyVar::sawBladeOnTrunk);
-    EXPECT_TRUE(g.ads().barItems.empty());
+    EXPECT_TRUE(g.ads().bar().items.empty());
 
     ASSERT_EQ(player.key("Escape"), "");
     EXPECT_TRUE(dialog->visible()) << "with nothing held, Escape asks to quit";

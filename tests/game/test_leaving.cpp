@@ -32,13 +32,13 @@ void keepOnlyTheDisk(const engine::MemoryStore& from, engine::MemoryStore& to) {
 }
 
 bool held(Game& g, int id) {
-    const auto& a = g.ads().barItems;
+    const auto& a = g.ads().bar().items;
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
 // The running game can still reach the end screen.
 bool endReachable(Game& g) {
-    const graph::State s = graph::stateOf(MyVar::state, g.ads().barItems);
+    const graph::State s = graph::stateOf(MyVar::state, g.ads().bar().items);
     return graph::Model::finished(s) || !graph::roadFrom(model(), s).empty();
 }
 
@@ -149,10 +149,10 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
             d.store = &disk;
             Game g(d);
             for (Flag f : c.earlier) MyVar::state[f] = true;
-            g.ads().barItems = {r.item};
+            g.ads().bar().items = {r.item};
             MyVar::openSpot = r.spot;
             g.enter(r.room);
-            engine::Clip* target = game::ruleTarget(g.ads(), r);
+            engine::Clip* target = game::ruleTarget(r);
             ASSERT_NE(target, nullptr);
             auto* md = g.at("pannals.content.md" + std::to_string(r.item));
             auto from = md->stageBounds().centre(),
@@ -175,7 +175,7 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
 // The last key used on the exit door of a game saved with it in hand: the door starts to open.
 void openTheExit(Game& g, int score) {
     MyVar::brassKeyTaken = true;
-    g.ads().barItems = {19};
+    g.ads().bar().items = {19};
     g.ads().clock().score = score;
     MyVar::openSpot = 2;
     g.enter("main");
@@ -261,7 +261,7 @@ TEST(Leaving, KilledAfterAPickUpTheItemIsHeldOnceAndNotOfferedAgain) {
     }
     Game g;
     continueFrom(g, disk);
-    EXPECT_EQ(g.ads().barItems, std::vector<int>{41});
+    EXPECT_EQ(g.ads().bar().items, std::vector<int>{41});
     EXPECT_TRUE(MyVar::ropeCoilTaken);
     EXPECT_FALSE(g.at("dor2.dor.nor")->visible()) << "not offered again";
 }
@@ -286,7 +286,7 @@ TEST(Leaving, PlayRightAfterContinueStartsFromTheStartValues) {
     EXPECT_EQ(g.root().currentLabel(), "main");
     EXPECT_EQ(a.clock().score, 0);
     EXPECT_EQ(a.clock().playSeconds, 0);
-    EXPECT_TRUE(a.barItems.empty());
+    EXPECT_TRUE(a.bar().items.empty());
     EXPECT_FALSE(MyVar::mugTaken);
     EXPECT_EQ(MyVar::openSpot, 0);
     EXPECT_EQ(a.adverts().breakCountdown, 600) << "the countdown of a new game";
@@ -308,7 +308,7 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
          "obj47Num",
          [](Game& g) {
              EXPECT_EQ(MyVar::holderTaken, 1);
-             EXPECT_EQ(std::count(g.ads().barItems.begin(), g.ads().barItems.end(), 47), 1);
+             EXPECT_EQ(std::count(g.ads().bar().items.begin(), g.ads().bar().items.end(), 47), 1);
          }},
         {"three pieces counted and none gathered",
          {{"RoundCount", 3}},
@@ -331,12 +331,12 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
           {"blade_hit", true},
           {"nor_taken", true}},
          "item 20",
-         [](Game& g) { EXPECT_EQ(g.ads().barItems, std::vector<int>{41}); }},
+         [](Game& g) { EXPECT_EQ(g.ads().bar().items, std::vector<int>{41}); }},
         {"an item taken, not used and not in the bar",
          {{"array", Value::List{41}}, {"nor_taken", true}, {"stone_taken", true}},
          "item 14",
          [](Game& g) {
-             EXPECT_EQ(g.ads().barItems, (std::vector<int>{41, 14}));
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{41, 14}));
          }},
         {"three pieces placed and the holder not complete",
          {{"array", Value::List{47}},
@@ -352,7 +352,7 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
         {"an item no room gives",
          {{"array", Value::List{50}}},
          "item 50",
-         [](Game& g) { EXPECT_TRUE(g.ads().barItems.empty()); }},
+         [](Game& g) { EXPECT_TRUE(g.ads().bar().items.empty()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -142,9 +142,9 @@ TEST(CodeLocks, SolvingLocksInputThenOpensAndOffersTheRewards) {
         Game g;
         for (Flag f : c.clues) MyVar::state[f] = true;
         // The round holder and two more items in the bar, the holder between them.
-        for (int id : {41, 47, 33}) g.ads().takeIntoBar(id);
+        for (int id : {41, 47, 33}) g.ads().bar().takeIntoBar(id);
         g.wait(2000);
-        ASSERT_EQ(g.ads().barItems, (std::vector<int>{33, 47, 41}));
+        ASSERT_EQ(g.ads().bar().items, (std::vector<int>{33, 47, 41}));
         const std::string lock = openCloseUp(g, c.room, c.spot);
         ASSERT_NE(g.clip(lock), nullptr);
         g.click(lock + ".cc");
@@ -161,7 +161,7 @@ TEST(CodeLocks, SolvingLocksInputThenOpensAndOffersTheRewards) {
         // The number lock uses the holder up as it opens; the others leave the bar alone.
         const std::vector<int> left =
             number ? std::vector<int>{33, 41} : std::vector<int>{33, 47, 41};
-        EXPECT_EQ(g.ads().barItems, left);
+        EXPECT_EQ(g.ads().bar().items, left);
         for (std::size_t k = 0; k < c.combination.size(); ++k) {
             auto* d = g.clip(wheel(lock, k));
             EXPECT_FALSE(d->buttonMode());
@@ -222,7 +222,7 @@ TEST(CodeLocks, SolvedLockIsOpenAtOnceWithOnlyUntakenRewardsOffered) {
             g.click(lock + "." + child);
             EXPECT_FALSE(g.at(lock + "." + child)->visible());
             EXPECT_TRUE(MyVar::state[game::itemById(id)->taken]);
-            EXPECT_EQ(g.ads().barItems.front(), id);
+            EXPECT_EQ(g.ads().bar().items.front(), id);
         }
     }
 }
@@ -252,7 +252,7 @@ TEST(ScrewdriverBox, WaitsOnItsSecondFrameThenOpensUnderTheInputLock) {
     EXPECT_FALSE(g.clip(box)->isPlaying());
     g.click(box + ".hammer1");
     EXPECT_TRUE(MyVar::smallHammerTaken);
-    EXPECT_EQ(g.ads().barItems, std::vector<int>{1});
+    EXPECT_EQ(g.ads().bar().items, std::vector<int>{1});
 
     // Made again after its use, it rests open at once (once the hammer is taken the spot no
     // longer opens).

@@ -90,7 +90,7 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
 }
 
 bool held(Game& g, int id) {
-    const auto& a = g.ads().barItems;
+    const auto& a = g.ads().bar().items;
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
@@ -121,7 +121,7 @@ TEST(MultiUse, EachItemComesBackUntilItsLastUseTakesItOut) {
         MyVar::roundPieceInFirstHollow = MyVar::roundPieceInSecondHollow =
             MyVar::roundPieceInThirdHollow = MyVar::holderFull = true;
         MyVar::holderTaken = 1;
-        g.ads().barItems = {c.item, 47, 12};
+        g.ads().bar().items = {c.item, 47, 12};
         g.enter("main");
         for (std::size_t k = 0; k < c.uses.size(); ++k) {
             const Use& u = c.uses[k];
@@ -148,7 +148,7 @@ TEST(MultiUse, EachItemComesBackUntilItsLastUseTakesItOut) {
             EXPECT_EQ(held(g, c.item), !last) << "after use " << k + 1;
             EXPECT_TRUE(held(g, 47) && held(g, 12)) << "the other items stay";
         }
-        EXPECT_FALSE(g.ads().holdingItem);
+        EXPECT_FALSE(g.ads().bar().holdingItem);
     }
 }
 
@@ -162,20 +162,20 @@ TEST(PanelCombinations, TakingTheNewItemTakesTheInspectedOneOutFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.made);
         Game g;
-        g.ads().barItems = {c.dropped, 12, c.inspected};
+        g.ads().bar().items = {c.dropped, 12, c.inspected};
         g.enter("main");
         g.press("pannals.content.md" + std::to_string(c.inspected));
-        ASSERT_TRUE(g.ads().inspecting);
+        ASSERT_TRUE(g.ads().bar().inspecting);
         g.drop(c.dropped, "panel.box.hit");
         g.wait(1500);
-        EXPECT_EQ(g.ads().barItems, (std::vector<int>{12, c.inspected}));
+        EXPECT_EQ(g.ads().bar().items, (std::vector<int>{12, c.inspected}));
         g.click(std::string("panel.box.") + c.child);
-        EXPECT_EQ(g.ads().barItems, (std::vector<int>{c.made, 12}))
+        EXPECT_EQ(g.ads().bar().items, (std::vector<int>{c.made, 12}))
             << "the inspected item leaves before the new one arrives in slot 0";
         EXPECT_EQ(g.at("pannals.content.md" + std::to_string(c.inspected))->x(), 1500);
         g.wait(1400);
         g.press("panel.btn");
-        EXPECT_FALSE(g.ads().inspecting);
+        EXPECT_FALSE(g.ads().bar().inspecting);
         EXPECT_EQ(g.clip("panel")->currentFrame(), 1);
     }
 }
@@ -183,7 +183,7 @@ TEST(PanelCombinations, TakingTheNewItemTakesTheInspectedOneOutFirst) {
 TEST(RoundPiece, PressesOpenTheHolderThenDragAndARefusedDropGivesThePieceBack) {
     Game g;
     MyVar::roundPiecesInHand = 1;
-    g.ads().barItems = {9};
+    g.ads().bar().items = {9};
     g.enter("main");
     auto* md9 = g.at("pannals.content.md9");
     g.press("pannals.content.md9");
@@ -203,12 +203,12 @@ TEST(RoundPiece, PressesOpenTheHolderThenDragAndARefusedDropGivesThePieceBack) {
     g.press("panel.btn");
     EXPECT_EQ(MyVar::holderTaken, 1);
     g.wait(1400);
-    EXPECT_EQ(g.ads().barItems, (std::vector<int>{47})) << "the holder comes into the bar once";
+    EXPECT_EQ(g.ads().bar().items, (std::vector<int>{47})) << "the holder comes into the bar once";
 }
 
 TEST(ExitDoor, TheKeyClosesTheCloseUpThenPlaysTheDoorToTheEndScreen) {
     Game g;
-    g.ads().barItems = {19};
+    g.ads().bar().items = {19};
     MyVar::openSpot = 2;
     g.enter("main");
     g.drop(19, "dor1.dor.m2.box.hit");
@@ -234,7 +234,7 @@ TEST(ExitDoor, TheKeyClosesTheCloseUpThenPlaysTheDoorToTheEndScreen) {
     g.press("again_btn");
     EXPECT_EQ(g.root().currentLabel(), "playpage");
     EXPECT_FALSE(MyVar::brassKeyOnExitDoor) << "a clean title";
-    EXPECT_TRUE(g.ads().barItems.empty());
+    EXPECT_TRUE(g.ads().bar().items.empty());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using gametest::Game;
 namespace {
 
 bool held(Game& g, int id) {
-    const auto& a = g.ads().barItems;
+    const auto& a = g.ads().bar().items;
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
@@ -23,7 +23,7 @@ TEST(RoundPieces, GatheredIntoOneCountedItemPlacedInOrderAndBackWithTheNextPiece
     EXPECT_EQ(MyVar::secondRoundGathered, 1);
     EXPECT_FALSE(g.at("dor5.dor.rounds.round_2")->visible());
     g.wait(1500);
-    EXPECT_EQ(g.ads().barItems, (std::vector<int>{9}));
+    EXPECT_EQ(g.ads().bar().items, (std::vector<int>{9}));
     EXPECT_EQ(g.text("pannals.content.md9.gtxt"), "1");
 
     g.press("dor5.dor.rounds.round_3");
@@ -33,7 +33,7 @@ TEST(RoundPieces, GatheredIntoOneCountedItemPlacedInOrderAndBackWithTheNextPiece
     g.wait(700);
     EXPECT_FALSE(game::context().inputLocked());
     EXPECT_EQ(g.text("pannals.content.md9.gtxt"), "2");
-    EXPECT_EQ(g.ads().barItems, (std::vector<int>{9})) << "still one item";
+    EXPECT_EQ(g.ads().bar().items, (std::vector<int>{9})) << "still one item";
 
     // Into the holder: the places fill in order 1, 2, whatever piece came first.
     g.root().gotoAndStop("main");
@@ -56,7 +56,7 @@ TEST(RoundPieces, GatheredIntoOneCountedItemPlacedInOrderAndBackWithTheNextPiece
     g.root().gotoAndStop("f4");
     g.press("dor5.dor.rounds.round_1");
     g.wait(1500);
-    EXPECT_EQ(g.ads().barItems.front(), 9);
+    EXPECT_EQ(g.ads().bar().items.front(), 9);
     EXPECT_EQ(g.text("pannals.content.md9.gtxt"), "1");
     g.root().gotoAndStop("main");
     g.press("pannals.content.md47");
@@ -74,7 +74,7 @@ TEST(CylinderBox, WhicheverCylinderComesLastCompletesTheBox) {
     for (const auto& order : orders) {
         SCOPED_TRACE(::testing::PrintToString(order));
         Game g;
-        g.ads().barItems = order;
+        g.ads().bar().items = order;
         MyVar::openSpot = 7;
         g.enter("f3");
         for (std::size_t k = 0; k < order.size(); ++k) {
@@ -83,7 +83,7 @@ TEST(CylinderBox, WhicheverCylinderComesLastCompletesTheBox) {
             EXPECT_EQ(MyVar::cylinderBoxFull, k == 3) << "after " << order[k];
         }
         EXPECT_EQ(g.clip("dor4.dor.m7.box")->currentFrame(), 2);
-        EXPECT_TRUE(g.ads().barItems.empty());
+        EXPECT_TRUE(g.ads().bar().items.empty());
         g.click("dor4.dor.m7.box.mm");
         EXPECT_TRUE(MyVar::cylinderBoxOpen);
         EXPECT_TRUE(game::context().inputLocked()) << "the box opens under the lock";

@@ -252,7 +252,7 @@ TEST(LooseItems, PickedUpOnceAndGoneOnReturn) {
         g.click(path);
         EXPECT_TRUE(*MyVar::flag(c.flag));
         EXPECT_FALSE(g.at(path)->visible());
-        EXPECT_EQ(g.ads().barItems, (std::vector<int>{c.id}));
+        EXPECT_EQ(g.ads().bar().items, (std::vector<int>{c.id}));
         g.wait(1100);
         g.root().gotoAndStop(std::string(c.room) == "f1" ? "f2" : "f1");
         g.root().gotoAndStop(c.room);

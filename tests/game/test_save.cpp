@@ -45,7 +45,7 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
     a.clock().clockSeconds = "25";
     a.clock().playSeconds = 205;
     a.clock().score = 1435;
-    a.barItems = {12, 9, 5, 3};
+    a.bar().items = {12, 9, 5, 3};
     MyVar::openSpot = 7;
     MyVar::closeUpOpen = true;
     MyVar::thirdRoundGathered = 1;
@@ -149,7 +149,7 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
         a.clock().clockSeconds = "07";
         a.clock().playSeconds = 6067;
         a.clock().score = 42469;
-        a.barItems = {9, 48, 7};
+        a.bar().items = {9, 48, 7};
         MyVar::firstRoundGathered = MyVar::secondRoundGathered = MyVar::thirdRoundGathered = 1;
         MyVar::roundPiecesInHand = 3;
         MyVar::jugTaken = MyVar::jugOnBasin = MyVar::tubeTaken = MyVar::maskTaken = true;
@@ -175,7 +175,7 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
     EXPECT_EQ(g.text("timer_txt"), "101:07");
     EXPECT_EQ(a.clock().playSeconds, 6067);
     EXPECT_EQ(a.clock().score, 42469);
-    EXPECT_EQ(a.barItems, (std::vector<int>{9, 48, 7}));
+    EXPECT_EQ(a.bar().items, (std::vector<int>{9, 48, 7}));
     EXPECT_TRUE(MyVar::jugOnBasin && MyVar::tubeTaken && MyVar::maskTaken);
     EXPECT_EQ(MyVar::roundPiecesInHand, 3);
     EXPECT_TRUE(a.clock().inPlay && a.hudArmed);
@@ -224,7 +224,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         {"only lastFrame", [](auto& s) { s.set("lastFrame", 6); }, true, nullptr,
          [](Game& g) {
              auto& a = g.ads();
-             EXPECT_TRUE(a.barItems.empty());
+             EXPECT_TRUE(a.bar().items.empty());
              EXPECT_EQ(a.clock().score, 0);
              EXPECT_EQ(a.clock().playSeconds, 0);
              EXPECT_EQ(g.text("timer_txt"), "0:0");
@@ -239,7 +239,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
          },
          true, "nope_taken",
          [](Game& g) {
-             EXPECT_EQ(g.ads().barItems, (std::vector<int>{12, 5, 3}));
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{12, 5, 3}));
              EXPECT_TRUE(MyVar::starPlateTaken && MyVar::shovelTaken && MyVar::screwdriverTaken)
                  << "what the bar holds is not offered again";
              auto slot0 = g.at("pannals.content.nn0"), md12 = g.at("pannals.content.md12");
@@ -256,20 +256,20 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         {"an id 0 in array", with("array", Value::List{14, 0}), true, "array",
          [rest](Game& g) {
              rest(g);
-             EXPECT_EQ(g.ads().barItems, (std::vector<int>{14, 41}))
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{14, 41}))
                  << "the bad element alone is lost; the nor, taken, goes back in the bar";
          }},
         {"an id 52 in array", with("array", Value::List{52}), true, "array",
          [](Game& g) {
-             EXPECT_EQ(g.ads().barItems, (std::vector<int>{14, 41}));
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{14, 41}));
          }},
         {"an id twice in array", with("array", Value::List{14, 41, 14}), true, "array",
          [](Game& g) {
-             EXPECT_EQ(g.ads().barItems, (std::vector<int>{14, 41}));
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{14, 41}));
          }},
         {"array a text, the taken items back in the bar", with("array", "14,41"), true, "array",
          [](Game& g) {
-             EXPECT_EQ(g.ads().barItems, (std::vector<int>{14, 41}));
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{14, 41}));
          }},
         {"score a text", with("score", "70"), true, "score",
          [](Game& g) {

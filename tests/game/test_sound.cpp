@@ -42,7 +42,7 @@ using Sounds = std::vector<std::string>;
 
 TEST(Sound, AUseDingsItsTargetRevealsWhatItHeldAndARefusedDropBuzzes) {
     Game g;
-    g.ads().barItems = {41, 20};  // the rope fits nothing here; the blade opens the chest
+    g.ads().bar().items = {41, 20};  // the rope fits nothing here; the blade opens the chest
     MyVar::openSpot = 3;
     g.enter("f1");
     g.sound.played.clear();
@@ -93,7 +93,7 @@ TEST(Sound, ALocksWheelClicksEachStepAndTheLockSoundsAsItOpens) {
 
 TEST(Sound, TheKeyOpensTheDoorWithItsSoundAndTheEndScreenPlaysTheEnd) {
     Game g;
-    g.ads().barItems = {19};
+    g.ads().bar().items = {19};
     MyVar::openSpot = 2;
     g.enter("main");
     g.sound.played.clear();

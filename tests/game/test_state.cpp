@@ -36,12 +36,12 @@ TEST(Replay, ResetsEveryFlagAndFieldAndReturnsToTheTitle) {
     Game g;
     g.enter("f2");
     g.wait(3000);
-    g.ads().barItems = {12, 5, 3};
+    g.ads().bar().items = {12, 5, 3};
     MyVar::stoneOnBoard = MyVar::brassKeyTaken = MyVar::boltCoverOpen = true;
     MyVar::openSpot = 2;
     MyVar::holderTaken = 1;
-    g.ads().dropGuard = g.ads().holdingItem = true;
-    g.ads().pressedItem = 9;
+    g.ads().uses().dropGuard = g.ads().bar().holdingItem = true;
+    g.ads().bar().pressedItem = 9;
     g.store.set("lastFrame", 6);
     g.store.flush();
     g.root().gotoAndStop("finalpages");
@@ -51,14 +51,14 @@ TEST(Replay, ResetsEveryFlagAndFieldAndReturnsToTheTitle) {
     EXPECT_EQ(g.store.size(), 0u) << "the replay clears the store";
     EXPECT_FALSE(g.at("loadbtn")->visible()) << "so no continue is offered";
     auto& a = g.ads();
-    EXPECT_TRUE(a.barItems.empty());
+    EXPECT_TRUE(a.bar().items.empty());
     EXPECT_EQ(a.clock().playSeconds, 0);
     EXPECT_EQ(a.clock().score, 0);
     EXPECT_EQ(a.clock().clockMinutes + ":" + a.clock().clockSeconds, "0:0");
-    EXPECT_FALSE(a.hudArmed || a.dropGuard || a.holdingItem || a.clock().inPlay ||
+    EXPECT_FALSE(a.hudArmed || a.uses().dropGuard || a.bar().holdingItem || a.clock().inPlay ||
                  a.clock().gameOver);
-    EXPECT_EQ(a.pressedItem, 0);
-    EXPECT_EQ(a.itemCount, 51);
+    EXPECT_EQ(a.bar().pressedItem, 0);
+    EXPECT_EQ(a.bar().itemCount, 51);
     EXPECT_FALSE(MyVar::stoneOnBoard || MyVar::brassKeyTaken || MyVar::boltCoverOpen);
     EXPECT_EQ(MyVar::openSpot, 0);
     EXPECT_EQ(MyVar::holderTaken, 0);

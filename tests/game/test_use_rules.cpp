@@ -72,11 +72,11 @@ struct Scene {
         }
         for (Flag f : ready) MyVar::state[f] = true;
         auto& a = g.ads();
-        a.barItems = {r.item};
+        a.bar().items = {r.item};
         if (r.item == 9) MyVar::roundPiecesInHand = 2;
         const int inspected = r.isPanelRule() ? kInspected.at(r.panelFrame) : 37;
         const bool panel = r.isPanelRule() || (refuse && *refuse == Refusal::PanelOpen);
-        if (panel) a.barItems.push_back(inspected);
+        if (panel) a.bar().items.push_back(inspected);
         if (inspected == 47 && panel) MyVar::holderTaken = 1;
         if (!r.isPanelRule() && !(refuse && *refuse == Refusal::CloseUpClosed))
             MyVar::openSpot = r.spot;  // the room is entered with this close-up open
@@ -84,12 +84,12 @@ struct Scene {
         if (panel) g.press("pannals.content.md" + std::to_string(inspected));
         if (r.number == 1 && !refuse)
             if (auto* box = g.clip("dor1.dor.m1.box")) box->gotoAndStop(2);  // its catch opened
-        before = a.barItems;
+        before = a.bar().items;
     }
 
     engine::Clip* target() {
         engine::Clip* box = nullptr;
-        return game::ruleTarget(g.ads(), rule, &box);
+        return game::ruleTarget(rule, &box);
     }
 
     // Presses the item in the bar and lets go over `at`.
@@ -104,7 +104,7 @@ struct Scene {
 };
 
 bool held(Game& g, int id) {
-    const auto& a = g.ads().barItems;
+    const auto& a = g.ads().bar().items;
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
@@ -157,7 +157,7 @@ TEST_P(UseRules, ADropOnTheTargetAppliesTheRule) {
         EXPECT_TRUE(held(s.g, r.item)) << "uses are left: the item comes back";
         EXPECT_TRUE(s.g.at("pannals.content.md" + std::to_string(r.item))->visible());
     }
-    EXPECT_FALSE(s.g.ads().holdingItem);
+    EXPECT_FALSE(s.g.ads().bar().holdingItem);
 }
 
 TEST_P(UseRules, ADropThatAConditionForbidsFliesBack) {
@@ -187,7 +187,7 @@ TEST_P(UseRules, ADropThatAConditionForbidsFliesBack) {
     s.g.wait(100);
     EXPECT_FALSE(game::context().inputLocked());
     EXPECT_DOUBLE_EQ(copy->x(), 1500);
-    EXPECT_EQ(s.g.ads().barItems, s.before) << "the bar order is unchanged";
+    EXPECT_EQ(s.g.ads().bar().items, s.before) << "the bar order is unchanged";
     EXPECT_TRUE(md->visible());
     if (r.item == 9) {
         EXPECT_EQ(MyVar::roundPiecesInHand, 2) << "the piece goes back to the count";
@@ -208,7 +208,7 @@ TEST(UseRuleTable, ItemsWithoutARuleAlwaysComeBack) {
     for (int id : {1, 15, 21, 22, 36, 37, 47}) {
         SCOPED_TRACE(id);
         Game g;
-        g.ads().barItems = {id, 20};
+        g.ads().bar().items = {id, 20};
         MyVar::openSpot = 3;  // the chest of "f1", which takes the blade
         g.enter("f1");
         const GameState before = MyVar::state;
@@ -220,7 +220,7 @@ TEST(UseRuleTable, ItemsWithoutARuleAlwaysComeBack) {
         g.stage->pointerUp(to.x, to.y);
         g.wait(400);
         EXPECT_EQ(MyVar::state, before);
-        EXPECT_EQ(g.ads().barItems, (std::vector<int>{id, 20}));
+        EXPECT_EQ(g.ads().bar().items, (std::vector<int>{id, 20}));
     }
 }
 

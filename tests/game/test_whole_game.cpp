@@ -34,5 +34,5 @@ TEST(WholeGame, TheEndScreenScoresSevenPointsForEverySecondOfPlay) {
     EXPECT_GT(seconds, 60) << "a whole game takes minutes";
     EXPECT_EQ(g.root().currentLabel(), "finalpages");
     EXPECT_EQ(g.text("total_txt"), std::to_string(7 * seconds));
-    EXPECT_TRUE(g.ads().barItems.empty()) << "every item was used up on the way";
+    EXPECT_TRUE(g.ads().bar().items.empty()) << "every item was used up on the way";
 }
