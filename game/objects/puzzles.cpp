@@ -170,7 +170,7 @@ CylinderLid::CylinderLid(engine::Clip& c) : Behaviour(c) {
             clip().gotoAndStop("a3");
             return;
         }
-        callfun();
+        boltStruck();
     });
     frame(3, [] { lock(); });
     frame(27, [] { unlock(); });
@@ -180,7 +180,7 @@ CylinderLid::CylinderLid(engine::Clip& c) : Behaviour(c) {
     });
 }
 
-void CylinderLid::callfun() {
+void CylinderLid::boltStruck() {
     if (!MyVar::sledgehammerOnBolt || clip().currentFrame() != 2) return;
     armOnce(clip(), "cc", "mcclik", [this] { mcclik(); });
 }

@@ -36,10 +36,10 @@ public:
 };
 
 // The cylinder lid `ss1` in the room picture of "f3", clickable once the hammer has been used.
-class CylinderLid : public engine::Behaviour, public RoomPartSs1 {
+class CylinderLid : public engine::Behaviour, public BoltStruckPart {
 public:
     explicit CylinderLid(engine::Clip& clip);
-    void callfun() override;
+    void boltStruck() override;
     void mcclik();
 };
 

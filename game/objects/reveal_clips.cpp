@@ -353,7 +353,7 @@ void RevealClip::run(const Then& t) {
     }
     if (t.controllerRearm)
         if (auto* controller = clip().parent())
-            if (auto* rc = controller->behaviourAs<RoomController>()) rc->clipFun1();
+            if (auto* rc = controller->behaviourAs<RoomController>()) rc->armSpots();
 }
 
 void RevealClip::offer() {
@@ -401,7 +401,8 @@ ExitDoor::ExitDoor(engine::Clip& c) : Behaviour(c) {
     frame(4, [this] {
         context().lockInput();
         if (auto* controller = clip().parent())
-            if (auto* rc = controller->behaviourAs<RoomController>()) rc->endFun1();
+            if (auto* rc = controller->behaviourAs<RoomController>())
+                rc->closeCloseUpKeepingFrames();
     });
     frame(5, [] {
         const Context& game = context();

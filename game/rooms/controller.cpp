@@ -14,9 +14,9 @@ using engine::PointerEvent;
 RoomController::RoomController(engine::Clip& c, const RoomSpec& spec) : Behaviour(c), spec_(spec) {
     frame(1, [this] {
         clip().stop();
-        if (spec_.ropeRoom) ss1Step();
-        MoveFun1();
-        clipFun1();
+        if (spec_.ropeRoom) lidStep();
+        resetSpots();
+        armSpots();
         for (const LooseItem& item : spec_.loose) offerItem(clip(), item.child, item.id);
     });
 }
@@ -35,7 +35,7 @@ void RoomController::arrows(bool shown) {
         if (auto* b = context().hud(a)) b->setVisible(shown);
 }
 
-void RoomController::MoveFun1() {
+void RoomController::resetSpots() {
     for (i = 1; i <= spotCount(); ++i) {
         auto* s = spot(i);
         if (!s) continue;
@@ -47,7 +47,7 @@ void RoomController::MoveFun1() {
     }
 }
 
-void RoomController::clipFun1() {
+void RoomController::armSpots() {
     if (MyVar::openSpot >= 1) {
         arrows(false);
         if (auto* back = backButton()) back->setVisible(true);
@@ -88,18 +88,18 @@ void RoomController::openSpot(int n) {
         playFade();
         arrows(false);
         if (auto* back = backButton()) back->setVisible(true);
-        setFun();
-        setFun1();
+        noteOpenSpot();
+        showOpenSpot();
     });
 }
 
-void RoomController::setFun() {
+void RoomController::noteOpenSpot() {
     for (i = 1; i <= spotCount(); ++i)
         if (auto* s = spot(i); s && s->var("select").asBool())
             MyVar::openSpot = s->var("num").asInt();
 }
 
-void RoomController::setFun1() {
+void RoomController::showOpenSpot() {
     for (i = 1; i <= spotCount(); ++i) {
         auto* s = spot(i);
         if (!s || !s->var("select").asBool()) continue;
@@ -119,19 +119,19 @@ void RoomController::close(bool resetFrames) {
     }
     if (resetFrames && spec_.ropeRoom) {
         ropeStep();
-        ss1Step();
+        lidStep();
     }
     for (i = 1; i <= spotCount(); ++i)
         if (auto* s = spot(i)) s->setVar("select", false);
     MyVar::closeUpOpen = false;
     MyVar::openSpot = 0;
-    clipFun1();
+    armSpots();
 }
 
-void RoomController::endFun() {
+void RoomController::closeCloseUp() {
     close(true);
 }
-void RoomController::endFun1() {
+void RoomController::closeCloseUpKeepingFrames() {
     close(false);
 }
 
@@ -142,12 +142,12 @@ void RoomController::ropeStep() {
     }
 }
 
-void RoomController::ss1Step() {
+void RoomController::lidStep() {
     if (MyVar::boltCoverOpen || !MyVar::sledgehammerOnBolt) return;
     auto* part = clip().clip("ss1");
     if (!part) return;
     part->gotoAndStop(2);
-    if (auto* b = dynamic_cast<RoomPartSs1*>(part->behaviour())) b->callfun();
+    if (auto* b = dynamic_cast<BoltStruckPart*>(part->behaviour())) b->boltStruck();
 }
 
 // ---------------------------------------------------------------- wrapper and fade
@@ -171,7 +171,7 @@ void RoomWrapper::closeUpBack() {
         playFade();
         if (auto* back = clip().child("Down_btn")) back->setVisible(false);
         if (auto* dor = clip().clip("dor"))
-            if (auto* controller = dor->behaviourAs<RoomController>()) controller->endFun();
+            if (auto* controller = dor->behaviourAs<RoomController>()) controller->closeCloseUp();
     });
 }
 
