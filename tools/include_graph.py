@@ -29,6 +29,7 @@ LAYERS = [
     ("uses",),  # the use rules, the drop and its outcomes
     ("objects",),  # object clips: reveals, code locks, counter and switch puzzles
     ("services",),  # adverts and the ad break, walkthrough, rating, links, exit dialog
+    ("lifecycle",),  # saving, continuing, the background, quitting, the network watch
     ("input",),  # keyboard play and the hot-spot reveal
     ("shell",),  # the main clip: screens, clock and pause, lifecycle
     ("graph",),  # the puzzle graph over the game's own tables: solver, hints, coverage

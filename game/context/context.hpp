@@ -10,11 +10,12 @@
 //   clock        clock/clock.hpp           the play clock, the pause and the score
 //   bar          inventory/bar.hpp         the items held, the pick-up, the press and the drag
 //   uses         uses/uses.hpp             the drop and its outcomes
+//   lifecycle    lifecycle/lifecycle.hpp   saving, the background, quitting, the network watch
 //   adverts      services/adverts.hpp      banners, the full-screen advert and the ad break
 //   walkthrough  services/walkthrough.hpp  the walkthrough offer and its video advert
 //   rating       services/rating.hpp       the rating prompt
 //   drop         the uses' tryDrop, for the bar's drag below it
-//   writeRecord  the lifecycle's (shell/lifecycle.cpp), for the pick-up below it: false when
+//   writeRecord  the lifecycle's, for the pick-up below it: false when
 //                nothing could be written
 //   saveAndQuit  the lifecycle's, for the quit control below it
 //   disarmPlay   the main clip's, for the exit door below it: play ends as the door opens
@@ -35,6 +36,7 @@ namespace game {
 class Clock;
 class Bar;
 class Uses;
+class Lifecycle;
 class Adverts;
 class Walkthrough;
 class Rating;
@@ -45,6 +47,7 @@ struct Context {
     Clock* clock = nullptr;
     Bar* bar = nullptr;
     Uses* uses = nullptr;
+    Lifecycle* lifecycle = nullptr;
     Adverts* adverts = nullptr;
     Walkthrough* walkthrough = nullptr;
     Rating* rating = nullptr;

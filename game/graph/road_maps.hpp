@@ -3,8 +3,8 @@
 // the hints and for whether the end is still in reach), where the player stands, and the mending
 // of a record. The game's entry point installs them at start (graphTools).
 #include "engine/library.hpp"
+#include "game/context/tools.hpp"
 #include "game/graph/solver.hpp"
-#include "game/shell/tools.hpp"
 
 #include <cstddef>
 #include <memory>

@@ -25,6 +25,7 @@ Ads::Ads(engine::Clip& c)
       clock_(std::make_unique<Clock>()),
       bar_(std::make_unique<Bar>()),
       uses_(std::make_unique<Uses>()),
+      lifecycle_(std::make_unique<Lifecycle>()),
       adverts_(std::make_unique<Adverts>()),
       walkthrough_(std::make_unique<Walkthrough>()),
       rating_(std::make_unique<Rating>()) {
@@ -35,11 +36,12 @@ Ads::Ads(engine::Clip& c)
     game.bar = bar_.get();
     game.uses = uses_.get();
     game.drop = [this] { uses_->tryDrop(); };
-    game.writeRecord = [this] { return writeRecordNow(); };
+    game.lifecycle = lifecycle_.get();
+    game.writeRecord = [this] { return lifecycle_->writeRecordNow(); };
     game.adverts = adverts_.get();
     game.walkthrough = walkthrough_.get();
     game.rating = rating_.get();
-    game.saveAndQuit = [this] { saveOnExit(); };
+    game.saveAndQuit = [this] { lifecycle_->saveOnExit(); };
     game.disarmPlay = [this] { disarmPlay(); };
     frame(1, [this] {
         // Escape (on a keyboard, or `key escape` in a script) shows or hides the exit dialog.
@@ -51,12 +53,14 @@ Ads::Ads(engine::Clip& c)
         loadShapeSetting(stage());
         // The network watch: the popup stays hidden until a game has been entered.
         if (auto* p = hud("popUp")) p->setVisible(false);
-        checkNetwork();
-        if (platform().network) platform().network->onChange(guarded([this] { checkNetwork(); }));
+        lifecycle().checkNetwork();
+        if (platform().network)
+            platform().network->onChange(guarded([this] { lifecycle().checkNetwork(); }));
         clip().stop();
-        clock().inPlay = clock().gameOver = clock().paused = clock().heldAway = hudArmed = false;
+        clock().inPlay = clock().gameOver = clock().paused = clock().heldAway =
+            lifecycle().hudArmed = false;
         adverts().breakCountdown = 0;
-        installLifecycle();
+        lifecycle().install();
     });
     frame(2, [this] {
         wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
@@ -92,8 +96,8 @@ Ads::Ads(engine::Clip& c)
         clock().gameOver = true;
         // A finished game is not offered again: it would return to its last room with the exit
         // used and no way to finish. Nothing is saved from here on (writeRecordNow).
-        if (hudArmed)
-            writeRecordNow();
+        if (lifecycle().hudArmed)
+            lifecycle().writeRecordNow();
         else if (MyVar::saveStore)
             MyVar::saveStore->clear();
         stage().setSystemPointerHidden(false);
@@ -115,6 +119,7 @@ Ads::~Ads() {
         game.bar = nullptr;
         game.uses = nullptr;
         game.drop = nullptr;
+        game.lifecycle = nullptr;
         game.writeRecord = nullptr;
         game.adverts = nullptr;
         game.walkthrough = nullptr;
@@ -203,13 +208,45 @@ void Ads::resetGameFields() {
     bar().holdingItem = false;
     clock().playSeconds = 0;
     clock().score = 0;
-    hudArmed = false;
+    lifecycle().hudArmed = false;
     uses().dropGuard = false;
-    endSeen = false;
+    lifecycle().endSeen = false;
     bar().pressedItem = 0;
     bar().itemCount = kItemCount;
     clock().clockMinutes = "0";
     clock().clockSeconds = "0";
+}
+
+void Ads::offerContinue() {
+    auto* load = clip().child("loadbtn");
+    if (!load) return;
+    load->setVisible(false);
+    if (!MyVar::saveStore || MyVar::saveStore->size() == 0) return;
+    const RecordRead read = readMended(*MyVar::saveStore);
+    if (std::string line = problemLine(read); !line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
+    if (!read.continuable()) return;
+    load->setVisible(true);
+    wire("loadbtn", PointerEvent::Click, "loadbtn_fun", &Ads::continueGame, true);
+}
+
+void Ads::continueGame() {
+    clock().inPlay = true;
+    // One countdown at a time, even if the control is clicked twice within the delay.
+    adverts().startCountdown();
+    adverts().showAdBottomCenter();
+    lifecycle().loadGame();
+    after(kContinueDelay, [this] {
+        // The play control may have been pressed meanwhile: that game is a new one.
+        if (clip().currentLabel() != "playpage") return;
+        // A game left while the exit door opened was won: its end screen, with its score.
+        if (MyVar::brassKeyOnExitDoor) {
+            disarmPlay();
+            clip().gotoAndStop(kEndScreen);
+            return;
+        }
+        clip().gotoAndStop(MyVar::lastFrame);
+    });
 }
 
 namespace {
@@ -231,15 +268,8 @@ void fromValue(T& field, const engine::Value& v) {
         field = v.asText(field);
 }
 
-// Where a field of the main clip's table lives now: in the main clip, or in one of the game's
-// subsystems (through the game context). Null while there is no game.
-template <class T>
-auto ofAds(T Ads::*member) {
-    return [member]() -> T* {
-        Ads* a = Ads::current();
-        return a ? &(a->*member) : nullptr;
-    };
-}
+// Where a field of the main clip's table lives: in one of the game's subsystems, through the
+// game context. Null while there is no game.
 template <class Part, class T>
 auto of(Part* Context::*part, T Part::*member) {
     return [part, member]() -> T* {
@@ -268,7 +298,7 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
     add("gameStatus", of(&Context::clock, &Clock::gameOver));
     add("gametimePause", of(&Context::clock, &Clock::paused));
     add("timedeactive", of(&Context::clock, &Clock::heldAway));
-    add("once", ofAds(&Ads::hudArmed));
+    add("once", of(&Context::lifecycle, &Lifecycle::hudArmed));
     add("timeCnt", of(&Context::adverts, &Adverts::breakCountdown));
     add("timerunss", of(&Context::clock, &Clock::playSeconds));
     add("min", of(&Context::clock, &Clock::clockMinutes));
@@ -279,8 +309,8 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
     add("abcdefgh", of(&Context::uses, &Uses::dropGuard));
     add("DragClip", of(&Context::bar, &Bar::inspecting));
     add("ans", of(&Context::bar, &Bar::pressedItem));
-    add("hasWifi", ofAds(&Ads::online));
-    add("adStatus", ofAds(&Ads::breakHeldAway));
+    add("hasWifi", of(&Context::lifecycle, &Lifecycle::online));
+    add("adStatus", of(&Context::lifecycle, &Lifecycle::breakHeldAway));
     // The screen on show; setting it sends the main clip there, to jump to a screen worth
     // checking (the end screen, say) without playing up to it.
     fields.add(

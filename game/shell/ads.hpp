@@ -1,17 +1,19 @@
 #pragma once
 // Ads: the main clip, root of the display tree. Its ten frames are the screens (start-up,
 // title, instructions, the six rooms, the end screen). It makes the game's subsystems (the
-// clock, the bar, the uses, the adverts, the walkthrough offer, the rating prompt) and enters
+// clock, the bar, the uses, the lifecycle, the adverts, the walkthrough offer, the rating
+// prompt) and enters
 // them in the game context (context/context.hpp), through which the rest of the game reaches them.
 //
-// What it still holds itself: the HUD across the room frames and the room changes
-// (shell/navigation.cpp), the pause (shell/pause.cpp) and the lifecycle (shell/lifecycle.cpp).
+// What it holds itself: the screens and the title's continue (shell/ads.cpp), the HUD across the
+// room frames and the room changes (shell/navigation.cpp) and the pause (shell/pause.cpp).
 #include "engine/automation.hpp"
 #include "engine/behaviour.hpp"
 #include "engine/platform.hpp"
 #include "engine/scheduler.hpp"
 #include "game/clock/clock.hpp"
 #include "game/inventory/bar.hpp"
+#include "game/lifecycle/lifecycle.hpp"
 #include "game/services/adverts.hpp"
 #include "game/services/rating.hpp"
 #include "game/services/walkthrough.hpp"
@@ -42,19 +44,10 @@ public:
     Rating& rating() const { return *rating_; }
     Bar& bar() const { return *bar_; }
     Uses& uses() const { return *uses_; }
-
-    // ---- shell state
-    bool hudArmed = false;
-    bool online = false;
-    bool breakHeldAway = false;
-    // The app is in the background (on devices that tell it): an end screen reached meanwhile
-    // is not seen yet.
-    bool away = false;
-    bool endSeen = false;  // the player has seen this game's end screen
+    Lifecycle& lifecycle() const { return *lifecycle_; }
 
     // ---- screens (shell/ads.cpp)
     void startNewGame();
-    void continueGame();
     void leaveInstructions();
     void disarmPlay();
     void playAgain();
@@ -70,23 +63,9 @@ public:
     void goDown();
     void armHud();
 
-    // ---- save, continue, lifecycle and network watch (shell/lifecycle.cpp)
-    void checkNetwork();
-    void installLifecycle();
-    void onResume();
-    void handleActivate();
-    void handleDeactivate();
-    void saveOnExit();
-    void quitFromPopup();
-    // Every write of the record goes through here (the full save, every pick-up): the game as
-    // it would stand between two player actions (settledGame), flushed; once the end screen has
-    // shown, the record is removed instead. False when nothing could be written.
-    bool writeRecordNow();
-    SavedGame settledGame() const;
-    void saveGame();
-    void loadGame();
     // The title's continue control: shown, and wired, only for a record with a room in it.
     void offerContinue();
+    void continueGame();
 
     // Child lookups on the main clip.
     engine::Clip* hud(const std::string& name) const;
@@ -104,6 +83,7 @@ private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Bar> bar_;
     std::unique_ptr<Uses> uses_;
+    std::unique_ptr<Lifecycle> lifecycle_;
     std::unique_ptr<Adverts> adverts_;
     std::unique_ptr<Walkthrough> walkthrough_;
     std::unique_ptr<Rating> rating_;

@@ -62,11 +62,11 @@ void Ads::roomFrame(int frame) {
 }
 
 void Ads::armHud() {
-    if (hudArmed) return;
+    if (lifecycle().hudArmed) return;
     if (auto* p = hud("popUp")) p->setVisible(false);
-    checkNetwork();
+    lifecycle().checkNetwork();
     if (auto* f = hud("BlackTween")) f->setVisible(false);
-    hudArmed = true;
+    lifecycle().hudArmed = true;
     if (auto* p = hud("pauseBg")) p->setVisible(false);
     clock().start();
     for (const char* name : {"pause_btn", "Right_btn", "Left_btn", "Up_btn", "pannals"})

@@ -3,9 +3,9 @@
 
 #include "engine/stage.hpp"
 #include "game/context/sound.hpp"
+#include "game/context/tools.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screen_shape.hpp"
-#include "game/shell/tools.hpp"
 #include "game/state/my_var.hpp"
 
 #include <algorithm>

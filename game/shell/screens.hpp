@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/behaviour.hpp"
-#include "game/shell/tools.hpp"
+#include "game/context/tools.hpp"
 #include "game/state/numbers.hpp"
 
 #include <functional>

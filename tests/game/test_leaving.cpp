@@ -93,7 +93,9 @@ TEST(Leaving, APieceBeingDraggedIsBackInTheHandAndTheHolderCanStillBeFilled) {
             auto c = g.at("pannals.content.md9")->stageBounds().centre();
             g.stage->pointerDown(c.x, c.y);
             ASSERT_EQ(MyVar::roundPiecesInHand, 1) << "the press takes a piece into the hand";
-            g.ads().saveGame();  // as a pick-up elsewhere would have flushed, for the kill
+            g.ads()
+                .lifecycle()
+                .saveGame();  // as a pick-up elsewhere would have flushed, for the kill
             way.leave(g);
         }
         Game g;
@@ -118,7 +120,7 @@ TEST(Leaving, TheThirdPieceInIsAFullHolderEvenLeftBeforeItsStep) {
                 if (k < 2) g.wait(400);
             }
             ASSERT_FALSE(MyVar::holderFull) << "its 100 ms step has not run";
-            g.ads().saveGame();
+            g.ads().lifecycle().saveGame();
             way.leave(g);
         }
         Game g;
@@ -179,7 +181,7 @@ void openTheExit(Game& g, int score) {
     g.ads().clock().score = score;
     MyVar::openSpot = 2;
     g.enter("main");
-    g.ads().saveGame();
+    g.ads().lifecycle().saveGame();
     ASSERT_NE(MyVar::saveStore->size(), 0u) << "the game with the key in hand is on disk";
     g.drop(19, "dor1.dor.m2.box.hit");
     ASSERT_TRUE(MyVar::brassKeyOnExitDoor);
@@ -372,7 +374,7 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
         c.check(g);
         EXPECT_TRUE(endReachable(g));
         // What is mended stays mended: the next save writes a record that needs no mending.
-        g.ads().saveGame();
+        g.ads().lifecycle().saveGame();
         game::RecordRead again = game::readRecord(g.store);
         EXPECT_TRUE(graph::mendRecord(again.game).empty());
     }

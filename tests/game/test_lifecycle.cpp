@@ -210,11 +210,11 @@ TEST(AdBreak, HeldInTheBackgroundOnFramesTwoTo88AndPlayedOnFromThereOnReturn) {
         ins->gotoAndStop(c.frame);
         ins->play();
         g.app.deactivate();
-        EXPECT_EQ(g.ads().breakHeldAway, c.held);
+        EXPECT_EQ(g.ads().lifecycle().breakHeldAway, c.held);
         g.wait(1000);
         EXPECT_EQ(ins->currentFrame() == c.frame, c.held);
         g.app.activate();
-        EXPECT_FALSE(g.ads().breakHeldAway);
+        EXPECT_FALSE(g.ads().lifecycle().breakHeldAway);
         EXPECT_TRUE(ins->isPlaying());
         if (c.held) {
             g.wait(34);

@@ -54,7 +54,7 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
     MyVar::boltCoverOpen = MyVar::symbolLockOpen = true;
     MyVar::gameEntered = MyVar::walkthroughOfferUp = true;
     store.log.clear();
-    a.saveGame();
+    a.lifecycle().saveGame();
 
     // The head of the record, key by key, with the kind a reader finds there.
     struct Head {
@@ -116,20 +116,20 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
 TEST(SaveRecord, WritesNothingBeforeTheFirstRoomNorOnceTheGameIsOver) {
     Game g;
     g.root().gotoAndStop("playpage");
-    g.ads().saveGame();
+    g.ads().lifecycle().saveGame();
     g.press("play_btn");
-    g.ads().saveGame();
+    g.ads().lifecycle().saveGame();
     EXPECT_EQ(g.store.flushCount(), 0) << "title and instructions save nothing";
     EXPECT_EQ(g.store.size(), 0u);
 
     g.press("next_btns");
-    g.ads().saveGame();
+    g.ads().lifecycle().saveGame();
     EXPECT_EQ(g.store.flushCount(), 1);
     EXPECT_EQ(g.store.flushed().size(), game::recordKeys().size());
 
     g.root().gotoAndStop("finalpages");
     EXPECT_EQ(g.store.size(), 0u) << "the end screen clears the record";
-    g.ads().saveGame();
+    g.ads().lifecycle().saveGame();
     EXPECT_EQ(g.store.flushCount(), 1) << "and nothing is saved after";
     g.root().gotoAndStop("playpage");
     EXPECT_FALSE(g.at("loadbtn")->visible()) << "a finished game is not offered";
@@ -153,7 +153,7 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
         MyVar::firstRoundGathered = MyVar::secondRoundGathered = MyVar::thirdRoundGathered = 1;
         MyVar::roundPiecesInHand = 3;
         MyVar::jugTaken = MyVar::jugOnBasin = MyVar::tubeTaken = MyVar::maskTaken = true;
-        a.saveGame();
+        a.lifecycle().saveGame();
         saved = game::readRecord(disk).game;
     }
     gametest::Device d;
@@ -163,7 +163,7 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
     ASSERT_TRUE(g.at("loadbtn")->visible());
     int flushes = disk.flushCount();
     g.click("loadbtn");
-    g.ads().saveGame();
+    g.ads().lifecycle().saveGame();
     EXPECT_EQ(disk.flushCount(), flushes) << "no full save between the click and the room";
     g.wait(199);
     EXPECT_EQ(g.root().currentLabel(), "playpage");
@@ -178,9 +178,9 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
     EXPECT_EQ(a.bar().items, (std::vector<int>{9, 48, 7}));
     EXPECT_TRUE(MyVar::jugOnBasin && MyVar::tubeTaken && MyVar::maskTaken);
     EXPECT_EQ(MyVar::roundPiecesInHand, 3);
-    EXPECT_TRUE(a.clock().inPlay && a.hudArmed);
+    EXPECT_TRUE(a.clock().inPlay && a.lifecycle().hudArmed);
     EXPECT_FALSE(MyVar::gameEntered) << "continuing is not a new game";
-    a.saveGame();
+    a.lifecycle().saveGame();
     EXPECT_EQ(game::readRecord(disk).game, saved) << "saving straight away writes it back";
 }
 
@@ -338,7 +338,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         g.wait(200);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "named once, at the title";
         EXPECT_EQ(g.root().currentLabel(), "f2");
-        EXPECT_TRUE(g.ads().hudArmed);
+        EXPECT_TRUE(g.ads().lifecycle().hudArmed);
         c.check(g);
     }
 }

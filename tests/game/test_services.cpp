@@ -333,9 +333,9 @@ TEST(Countdown, AContinuedGameBreaksWhenItsSavedCountRunsOut) {
         d.store = &disk;
         Game g(d);
         g.enter("f2");
-        g.ads().hudArmed = true;
+        g.ads().lifecycle().hudArmed = true;
         g.ads().adverts().breakCountdown = 37;
-        g.ads().saveGame();
+        g.ads().lifecycle().saveGame();
     }
     gametest::Device d;
     d.store = &disk;

@@ -55,8 +55,8 @@ TEST(Replay, ResetsEveryFlagAndFieldAndReturnsToTheTitle) {
     EXPECT_EQ(a.clock().playSeconds, 0);
     EXPECT_EQ(a.clock().score, 0);
     EXPECT_EQ(a.clock().clockMinutes + ":" + a.clock().clockSeconds, "0:0");
-    EXPECT_FALSE(a.hudArmed || a.uses().dropGuard || a.bar().holdingItem || a.clock().inPlay ||
-                 a.clock().gameOver);
+    EXPECT_FALSE(a.lifecycle().hudArmed || a.uses().dropGuard || a.bar().holdingItem ||
+                 a.clock().inPlay || a.clock().gameOver);
     EXPECT_EQ(a.bar().pressedItem, 0);
     EXPECT_EQ(a.bar().itemCount, 51);
     EXPECT_FALSE(MyVar::stoneOnBoard || MyVar::brassKeyTaken || MyVar::boltCoverOpen);

@@ -1,9 +1,12 @@
-// Saving and continuing, the app's trips to the background and back, quitting, and the watch
-// on the network that freezes a game without a connection.
+#include "game/lifecycle/lifecycle.hpp"
+
 #include "engine/stage.hpp"
+#include "game/clock/clock.hpp"
+#include "game/context/context.hpp"
 #include "game/context/platform.hpp"
-#include "game/shell/ads.hpp"
-#include "game/shell/tools.hpp"
+#include "game/context/tools.hpp"
+#include "game/inventory/bar.hpp"
+#include "game/services/adverts.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"
 #include "game/state/save_record.hpp"
@@ -16,29 +19,35 @@ using engine::PointerEvent;
 
 namespace {
 
-constexpr const char* kEndScreen = "finalpages";
 // The ad break's animation can be held only on these frames; before and after them it is
 // starting or ending by itself.
 constexpr int kFirstHeldFrame = 2;
 constexpr int kLastHeldFrame = 88;
 
+engine::Behaviour& main() {
+    return *context().main;
+}
+Clock& clock() {
+    return *context().clock;
+}
+Bar& bar() {
+    return *context().bar;
+}
+Adverts& adverts() {
+    return *context().adverts;
+}
+
 }  // namespace
 
 // ---- the record
 
-namespace {
-
-// The record as the title and the continue read it: key by key, then the keys against each
-// other.
 RecordRead readMended(const engine::Store& store) {
     RecordRead read = readRecord(store);
     if (read.continuable()) read.mended = mendRecord(read.game);
     return read;
 }
 
-}  // namespace
-
-SavedGame Ads::settledGame() const {
+SavedGame Lifecycle::settledGame() const {
     SavedGame g;
     g.breakCountdown = adverts().breakCountdown;
     g.lastFrame = MyVar::lastFrame;
@@ -55,12 +64,12 @@ SavedGame Ads::settledGame() const {
     return g;
 }
 
-bool Ads::writeRecordNow() {
+bool Lifecycle::writeRecordNow() {
     if (!hudArmed || !MyVar::saveStore) return false;
     // Once the player has seen the end screen, the game is over and nothing is kept. Left
     // before that (the door still swinging, or the end screen reached while the app was away),
     // the game is written won: its continue shows the end screen.
-    if (clip().currentLabel() == kEndScreen && !away) endSeen = true;
+    if (main().clip().currentLabel() == kEndScreen && !away) endSeen = true;
     if (endSeen) {
         if (MyVar::saveStore->size() != 0) MyVar::saveStore->clear();
         return true;
@@ -69,11 +78,11 @@ bool Ads::writeRecordNow() {
     return MyVar::saveStore->flush();
 }
 
-void Ads::saveGame() {
+void Lifecycle::saveGame() {
     writeRecordNow();
 }
 
-void Ads::loadGame() {
+void Lifecycle::loadGame() {
     if (MyVar::saveStore) {
         // The title has already named what it could not use and what it mended; a restore
         // says nothing more.
@@ -91,41 +100,9 @@ void Ads::loadGame() {
     hudArmed = false;
 }
 
-void Ads::offerContinue() {
-    auto* load = clip().child("loadbtn");
-    if (!load) return;
-    load->setVisible(false);
-    if (!MyVar::saveStore || MyVar::saveStore->size() == 0) return;
-    const RecordRead read = readMended(*MyVar::saveStore);
-    if (std::string line = problemLine(read); !line.empty())
-        std::fprintf(stderr, "%s\n", line.c_str());
-    if (!read.continuable()) return;
-    load->setVisible(true);
-    wire("loadbtn", PointerEvent::Click, "loadbtn_fun", &Ads::continueGame, true);
-}
-
-void Ads::continueGame() {
-    clock().inPlay = true;
-    // One countdown at a time, even if the control is clicked twice within the delay.
-    adverts().startCountdown();
-    adverts().showAdBottomCenter();
-    loadGame();
-    after(kContinueDelay, [this] {
-        // The play control may have been pressed meanwhile: that game is a new one.
-        if (clip().currentLabel() != "playpage") return;
-        // A game left while the exit door opened was won: its end screen, with its score.
-        if (MyVar::brassKeyOnExitDoor) {
-            disarmPlay();
-            clip().gotoAndStop(kEndScreen);
-            return;
-        }
-        clip().gotoAndStop(MyVar::lastFrame);
-    });
-}
-
 // ---- the network watch
 
-void Ads::checkNetwork() {
+void Lifecycle::checkNetwork() {
     if (engine::Network* net = platform().network) {
         auto list = net->interfaces();
         if (!list.empty()) {
@@ -135,7 +112,7 @@ void Ads::checkNetwork() {
     }
     const bool inGame = hudArmed || MyVar::gameEntered;
     if (online) {
-        if (auto* p = hud("popUp")) p->setVisible(false);
+        if (auto* p = context().hud("popUp")) p->setVisible(false);
         if (inGame && MyVar::networkLost) {
             MyVar::networkLost = false;
             if (clock().inPlay) adverts().showBannerIfAllowed();
@@ -145,18 +122,18 @@ void Ads::checkNetwork() {
     if (!inGame) return;
     MyVar::networkLost = true;
     // Every loss starts its own delay; each shows the popup only if the loss still holds.
-    after(kPopupDelay, [this] {
+    main().after(kPopupDelay, [] {
         if (!MyVar::networkLost) return;
         if (platform().sound) platform().sound->stopAll();
         adverts().removeBanner();
-        if (auto* p = hud("popUp")) p->setVisible(true);
+        if (auto* p = context().hud("popUp")) p->setVisible(true);
     });
 }
 
 // ---- the lifecycle
 
-void Ads::installLifecycle() {
-    if (auto* popup = hud("popUp")) {
+void Lifecycle::install() {
+    if (auto* popup = context().hud("popUp")) {
         if (auto* ok = popup->child("okBtn")) {
             ok->setButtonMode(true);
             ok->addHandler(PointerEvent::Click, "okBtnFun",
@@ -165,22 +142,23 @@ void Ads::installLifecycle() {
     }
     engine::Application* app = platform().app;
     if (!app) return;
-    app->onActivate(guarded([this] { onResume(); }));
+    app->onActivate(main().guarded([this] { onResume(); }));
     // A desktop window that is closed ends the app without a trip to the background: save as
     // the exit dialog's quit does, or every flag since the last pick-up would be lost.
-    app->onExiting(guarded([this] { saveOnExit(); }));
+    app->onExiting(main().guarded([this] { saveOnExit(); }));
     if (app->architecture() != "ARM") return;
-    app->onActivate(guarded([this] { handleActivate(); }));
-    app->onDeactivate(guarded([this] { handleDeactivate(); }));
+    app->onActivate(main().guarded([this] { handleActivate(); }));
+    app->onDeactivate(main().guarded([this] { handleDeactivate(); }));
     // The app starts in front: that is its first activation.
     handleActivate();
 }
 
-void Ads::onResume() {
+void Lifecycle::onResume() {
     away = false;
     // The end screen reached in the background is seen now.
-    if (clip().currentLabel() == kEndScreen && !endSeen) writeRecordNow();
-    if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv" && breakHeldAway) {
+    if (main().clip().currentLabel() == kEndScreen && !endSeen) writeRecordNow();
+    if (auto* adBreak = context().hud("nMc");
+        adBreak && adBreak->currentLabel() == "adv" && breakHeldAway) {
         breakHeldAway = false;
         if (auto* ins = adBreak->clip("ins")) ins->play();
     }
@@ -188,14 +166,14 @@ void Ads::onResume() {
     adverts().showBannerIfAllowed();
 }
 
-void Ads::handleActivate() {
+void Lifecycle::handleActivate() {
     if (platform().app) platform().app->keepAwake(true);
 }
 
-void Ads::handleDeactivate() {
+void Lifecycle::handleDeactivate() {
     away = true;
     if (platform().sound) platform().sound->stopAll();
-    if (auto* adBreak = hud("nMc"); adBreak && adBreak->currentLabel() == "adv") {
+    if (auto* adBreak = context().hud("nMc"); adBreak && adBreak->currentLabel() == "adv") {
         auto* ins = adBreak->clip("ins");
         if (ins && ins->currentFrame() >= kFirstHeldFrame &&
             ins->currentFrame() <= kLastHeldFrame) {
@@ -207,12 +185,12 @@ void Ads::handleDeactivate() {
     if (hudArmed) saveGame();
 }
 
-void Ads::saveOnExit() {
+void Lifecycle::saveOnExit() {
     saveGame();
     if (platform().app) platform().app->quit();
 }
 
-void Ads::quitFromPopup() {
+void Lifecycle::quitFromPopup() {
     if (platform().app) platform().app->quit();
 }
 

@@ -1,4 +1,4 @@
-#include "game/shell/tools.hpp"
+#include "game/context/tools.hpp"
 
 namespace game {
 
