@@ -1,4 +1,5 @@
 #include "game/game.hpp"
+#include "game/context/context.hpp"
 
 #include "game/context/platform.hpp"
 #include "game/context/sound.hpp"
@@ -89,13 +90,12 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         const ItemRow* row = end && *end == '\0' ? itemById(static_cast<int>(id)) : nullptr;
         if (!row || id < 1 || id > kItemCount)
             return "not an item id (1 to " + std::to_string(kItemCount) + "): " + args[0];
-        Ads* a = Ads::current();
-        if (!a) return "no game is running";
-        if (std::find(a->bar().items.begin(), a->bar().items.end(), row->id) !=
-            a->bar().items.end())
+        Bar* bar = context().bar;
+        if (!bar) return "no game is running";
+        if (std::find(bar->items.begin(), bar->items.end(), row->id) != bar->items.end())
             return "item " + args[0] + " is already in the bar";
         if (row->hasFlag()) MyVar::state[row->taken] = true;
-        a->bar().takeIntoBar(row->id);
+        bar->takeIntoBar(row->id);
         return {};
     });
     // What the save record holds, for scripts that check what a run wrote.
@@ -113,9 +113,9 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     });
     // Whether the game in play can still be finished (the solver asked from where it stands).
     fields.add("Game.endReachable", []() -> engine::Value {
-        Ads* a = Ads::current();
-        if (!a) return {};
-        return engine::Value(endReachable(a->clip().stage().library(), playerState()));
+        const engine::Behaviour* main = context().main;
+        if (!main) return {};
+        return engine::Value(endReachable(main->stage().library(), playerState()));
     });
     Ads::registerFields(fields);
     registerKeyboardFields(fields);

@@ -1,8 +1,9 @@
 #include "game/graph/road_maps.hpp"
+#include "game/context/context.hpp"
+#include "game/inventory/bar.hpp"
 
 #include "game/graph/consistency.hpp"
 #include "game/graph/hints.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 
 #include <cstdint>
@@ -53,8 +54,8 @@ bool advanceRoadMap(std::size_t states) {
 
 graph::State playerState() {
     graph::State now{MyVar::state, 0};
-    if (Ads* a = Ads::current())
-        for (int id : a->bar().items) now.give(id);
+    if (const Bar* bar = context().bar)
+        for (int id : bar->items) now.give(id);
     return now;
 }
 

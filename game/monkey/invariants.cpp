@@ -1,9 +1,10 @@
 #include "game/monkey/invariants.hpp"
+#include "game/clock/clock.hpp"
+#include "game/inventory/bar.hpp"
 
 #include "game/context/context.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/objects/locks.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 #include "game/uses/use_rules.hpp"
 
@@ -87,12 +88,12 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app) {
     o.animating = stage.scheduler().runningTweens() > 0;
     o.holding = stage.dragged() != nullptr;
     if (stage.started()) walk(stage.root(), o);
-    if (Ads* a = Ads::current()) {
-        const Clock& clock = a->clock();
-        o.bar = a->bar().items;
-        o.inputLocked = context().inputLocked();
+    if (const Context& game = context(); game.clock && game.bar) {
+        const Clock& clock = *game.clock;
+        o.bar = game.bar->items;
+        o.inputLocked = game.inputLocked();
         o.clockHeld = clock.paused || clock.heldAway || MyVar::networkLost ||
-                      MyVar::walkthroughOfferUp || !app.foreground() || context().adBreakOn();
+                      MyVar::walkthroughOfferUp || !app.foreground() || game.adBreakOn();
         o.playing = clock.inPlay;
         o.seconds = clock.playSeconds;
         o.score = clock.score;
