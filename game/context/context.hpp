@@ -5,6 +5,7 @@
 // below its own (tools/include_graph.py); what one below needs of one above, it is handed.
 //
 //   platform     the device services the game was installed with
+//   settings     the game's settings (services/settings.hpp), read from the art at start
 //   main         the main clip's behaviour: it guards every subsystem's timers and handlers, so
 //                that none runs once the main clip has gone
 //   clock        clock/clock.hpp           the play clock, the pause and the score
@@ -24,6 +25,7 @@
 #include "engine/platform.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -33,6 +35,7 @@ class Clip;
 
 namespace game {
 
+struct Settings;
 class Clock;
 class Bar;
 class Uses;
@@ -43,6 +46,7 @@ class Rating;
 
 struct Context {
     engine::Platform platform;
+    std::shared_ptr<const Settings> settings;
     engine::Behaviour* main = nullptr;
     Clock* clock = nullptr;
     Bar* bar = nullptr;
