@@ -1,6 +1,6 @@
 #include "game/game.hpp"
-#include "game/context/context.hpp"
 
+#include "game/context/context.hpp"
 #include "game/context/platform.hpp"
 #include "game/context/sound.hpp"
 #include "game/effects/snow_effect.hpp"

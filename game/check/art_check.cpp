@@ -1,9 +1,9 @@
 #include "game/check/art_check.hpp"
-#include "game/context/context.hpp"
 
 #include "engine/automation.hpp"
 #include "engine/fakes.hpp"
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
 #include "game/context/platform.hpp"
 #include "game/game.hpp"
 #include "game/rooms/room_table.hpp"

@@ -1,8 +1,8 @@
 #include "game/input/keyboard.hpp"
-#include "game/context/context.hpp"
 
 #include "engine/automation.hpp"
 #include "engine/display.hpp"
+#include "game/context/context.hpp"
 #include "game/input/reach.hpp"
 #include "game/uses/use_rules.hpp"
 

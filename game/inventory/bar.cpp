@@ -1,7 +1,7 @@
 #include "game/inventory/bar.hpp"
-#include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
 #include "game/context/sound.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"

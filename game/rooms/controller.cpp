@@ -1,7 +1,7 @@
 #include "game/rooms/controller.hpp"
-#include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
 #include "game/inventory/offer.hpp"
 #include "game/rooms/fade.hpp"
 #include "game/state/my_var.hpp"

@@ -1,16 +1,16 @@
 #include "game/shell/screens.hpp"
-#include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
 #include "game/context/sound.hpp"
 #include "game/context/tools.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screen_shape.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 namespace game {
 

@@ -1,12 +1,11 @@
 #pragma once
+// The main clip's screens that are clips of their own: the intro before the title and the pause
+// overlay with its switches and the hints.
 #include "engine/behaviour.hpp"
 #include "game/context/tools.hpp"
-#include "game/state/numbers.hpp"
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 namespace game {
 

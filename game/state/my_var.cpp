@@ -1,5 +1,6 @@
 #include "game/state/my_var.hpp"
 
+#include <iterator>
 #include <map>
 
 namespace {
@@ -44,35 +45,35 @@ Tables& tables() {
 
 }  // namespace
 
+#define SIXROOMS_OUTSIDE_NAME(outside, code) #outside,
+// clang-format off
+const char* const kFlagNames[] = {
+    SIXROOMS_ITEM_FLAGS(SIXROOMS_OUTSIDE_NAME)
+    SIXROOMS_USE_FLAGS(SIXROOMS_OUTSIDE_NAME)
+    SIXROOMS_PUZZLE_FLAGS(SIXROOMS_OUTSIDE_NAME)
+    SIXROOMS_SERVICE_FLAGS(SIXROOMS_OUTSIDE_NAME)
+    SIXROOMS_CLOSE_UP_FLAG(SIXROOMS_OUTSIDE_NAME)
+};
+const char* const kCounterNames[] = {
+    SIXROOMS_COUNTERS(SIXROOMS_OUTSIDE_NAME)
+    SIXROOMS_CLOSE_UP_COUNTER(SIXROOMS_OUTSIDE_NAME)
+};
+// clang-format on
+#undef SIXROOMS_OUTSIDE_NAME
+static_assert(std::size(kFlagNames) == kFlagCount);
+static_assert(std::size(kCounterNames) == kCounterCount);
+
+template <std::size_t N>
+const char* nameAt(const char* const (&names)[N], std::size_t i) {
+    return i < N ? names[i] : "";
+}
+
 const char* flagName(Flag f) {
-    static const char* const names[] = {
-#define SIXROOMS_FLAG_NAME(outside, code) #outside,
-        // clang-format off
-        SIXROOMS_ITEM_FLAGS(SIXROOMS_FLAG_NAME)
-        SIXROOMS_USE_FLAGS(SIXROOMS_FLAG_NAME)
-        SIXROOMS_PUZZLE_FLAGS(SIXROOMS_FLAG_NAME)
-        SIXROOMS_SERVICE_FLAGS(SIXROOMS_FLAG_NAME)
-        SIXROOMS_CLOSE_UP_FLAG(SIXROOMS_FLAG_NAME)
-    // clang-format on
-#undef SIXROOMS_FLAG_NAME
-    };
-    static_assert(sizeof(names) / sizeof(names[0]) == kFlagCount);
-    auto i = static_cast<std::size_t>(f);
-    return i < kFlagCount ? names[i] : "";
+    return nameAt(kFlagNames, static_cast<std::size_t>(f));
 }
 
 const char* counterName(Counter c) {
-    static const char* const names[] = {
-#define SIXROOMS_COUNTER_NAME(outside, code) #outside,
-        // clang-format off
-        SIXROOMS_COUNTERS(SIXROOMS_COUNTER_NAME)
-        SIXROOMS_CLOSE_UP_COUNTER(SIXROOMS_COUNTER_NAME)
-    // clang-format on
-#undef SIXROOMS_COUNTER_NAME
-    };
-    static_assert(sizeof(names) / sizeof(names[0]) == kCounterCount);
-    auto i = static_cast<std::size_t>(c);
-    return i < kCounterCount ? names[i] : "";
+    return nameAt(kCounterNames, static_cast<std::size_t>(c));
 }
 
 std::size_t GameState::hash() const {

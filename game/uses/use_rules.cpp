@@ -1,5 +1,4 @@
 #include "game/uses/use_rules.hpp"
-#include "game/context/context.hpp"
 
 #include "engine/stage.hpp"
 #include "game/context/context.hpp"
