@@ -3,6 +3,7 @@
 #include "app/headless.hpp"
 #include "engine/automation.hpp"
 #include "game/graph/consistency.hpp"
+#include "game/graph/road_maps.hpp"
 #include "game/graph/solution_script.hpp"
 #include "game/graph/solver.hpp"
 #include "game/shell/screens.hpp"

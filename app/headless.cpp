@@ -106,7 +106,7 @@ std::map<std::string, engine::Value> HeadlessGame::disk() const {
 
 bool HeadlessGame::start() {
     // A program starts with the game's state as a fresh process has it.
-    MyVar::reset_fun();
+    MyVar::reset();
     MyVar::lastFrame = 0;
     session_ = std::make_unique<Session>(library_, options_, carried_);
     auto& s = *session_;

@@ -21,6 +21,7 @@
 #include "game/game.hpp"
 #include "game/graph/consistency.hpp"
 #include "game/graph/coverage.hpp"
+#include "game/graph/road_maps.hpp"
 #include "game/graph/solution_script.hpp"
 #include "game/graph/solver.hpp"
 #include "game/graph/targets.hpp"
@@ -414,7 +415,7 @@ int solveRecord(const engine::Library& art, const std::string& file) {
         return 0;
     }
     game::graph::Model model(art);
-    const auto from = game::graph::stateOf(read.game.state, read.game.array);
+    const auto from = game::graph::stateOf(read.game.state, read.game.barItems);
     if (game::graph::Model::finished(from)) {
         std::cout << "the game of this record is won\n";
         return 0;

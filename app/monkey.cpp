@@ -2,15 +2,17 @@
 
 #include "app/headless.hpp"
 #include "engine/automation.hpp"
+#include "game/context/context.hpp"
+#include "game/graph/road_maps.hpp"
 #include "game/graph/solver.hpp"
+#include "game/input/keyboard.hpp"
 #include "game/inventory/bar.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
-#include "game/rooms/keyboard.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
 #include "game/state/my_var.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <stdlib.h>
 
@@ -196,9 +198,9 @@ public:
         game::Ads* a = game::Ads::current();
         if (!a) return {"wait 500"};
         if (game::keysHoldItem()) return {"key Escape"};
-        const int panel = a->panel() ? a->panel()->currentFrame() : 1;
+        const int panel = a->bar().panel() ? a->bar().panel()->currentFrame() : 1;
         const std::string room = stage.root().currentLabel();
-        const int spot = MyVar::TopCount;
+        const int spot = MyVar::openSpot;
         const game::UseRule* rule = st.kind == StepKind::Use
                                         ? &model().rules()[static_cast<std::size_t>(st.rule - 1)]
                                         : nullptr;
@@ -276,11 +278,11 @@ private:
     // Scrolls the bar a page towards item `id`; nothing once it is in the bar's window.
     static std::vector<std::string> scrollTo(HeadlessGame& game, int id) {
         game::Ads* a = game::Ads::current();
-        auto it = std::find(a->array.begin(), a->array.end(), id);
+        auto it = std::find(a->bar().items.begin(), a->bar().items.end(), id);
         auto* sheet = game.stage().root().find("pannals.content");
-        if (it == a->array.end() || !sheet) return {};
-        const int page = static_cast<int>(it - a->array.begin()) / game::InventoryBar::kSlotsShown;
-        const int shown = static_cast<int>(std::lround(-sheet->y() / game::InventoryBar::kStep));
+        if (it == a->bar().items.end() || !sheet) return {};
+        const int page = static_cast<int>(it - a->bar().items.begin()) / game::kBarPageSize;
+        const int shown = static_cast<int>(std::lround(-sheet->y() / game::kBarPageHeight));
         if (page > shown) return {"press pannals.Up_Arr", "wait 600"};
         if (page < shown) return {"click pannals.Down_Arr", "wait 600"};
         return {};
@@ -458,14 +460,14 @@ private:
             s.lines.push_back("wait 500");
             return;
         }
-        if (a->gametimePause) {
+        if (a->clock().paused) {
             if (shownAt(stage, "pauseBg.pause_btn"))
                 s.lines.push_back("click pauseBg.pause_btn");
             else
                 act(game, s, MonkeyAction::Click);
             return;
         }
-        if (a->inputLocked()) {
+        if (game::context().inputLocked()) {
             s.lines.push_back("waitfor field Ads.inputLocked false 12000");
             return;
         }
@@ -715,7 +717,7 @@ Run runSeed(const std::shared_ptr<engine::Library>& library, const MonkeyOptions
             steps.push_back(std::move(current));
             seen.insert(game.stage().root().currentLabel());
             if (game::Ads* a = game::Ads::current())
-                mostInBar = std::max(mostInBar, a->array.size());
+                mostInBar = std::max(mostInBar, a->bar().items.size());
             const std::set<int> now = rulesApplied();
             mostApplied = std::max(mostApplied, now.size());
             for (int r : now)

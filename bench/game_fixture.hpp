@@ -30,7 +30,7 @@ struct Game : engine::FakeDevices {
     std::unique_ptr<engine::Stage> stage;
 
     Game() {
-        MyVar::reset_fun();
+        MyVar::reset();
         MyVar::lastFrame = 0;
         engine::Platform platform = this->platform();
         platform.decoder = &svg;
@@ -40,7 +40,7 @@ struct Game : engine::FakeDevices {
     }
     ~Game() {
         stage.reset();
-        MyVar::reset_fun();
+        MyVar::reset();
         MyVar::lastFrame = 0;
     }
 };

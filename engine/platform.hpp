@@ -67,7 +67,7 @@ public:
     virtual void open(const std::string& url) = 0;
 };
 
-// Short sounds named by the art ("Button", "PickUp"; the game's list is game/shell/sound.hpp).
+// Short sounds named by the art ("Button", "PickUp"; the game's list is game/context/sound.hpp).
 class Sound {
 public:
     virtual ~Sound() = default;

@@ -7,11 +7,11 @@
 #include "engine/fakes.hpp"
 #include "frontend/store_file.hpp"
 #include "fuzz/common.hpp"
-#include "game/rooms/hotspots.hpp"
-#include "game/services.hpp"
+#include "game/context/platform.hpp"
+#include "game/context/sound.hpp"
+#include "game/input/hotspots.hpp"
 #include "game/services/links.hpp"
 #include "game/services/settings.hpp"
-#include "game/shell/sound.hpp"
 
 #include <curl/curl.h>
 

@@ -4,9 +4,9 @@
 #include "engine/fakes.hpp"
 #include "engine/report.hpp"
 #include "fuzz/common.hpp"
+#include "game/context/platform.hpp"
 #include "game/effects/snow_effect.hpp"
 #include "game/game.hpp"
-#include "game/services.hpp"
 
 #include <nlohmann/json.hpp>
 

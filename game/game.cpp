@@ -1,6 +1,11 @@
 #include "game/game.hpp"
 
+#include "game/context/context.hpp"
+#include "game/context/platform.hpp"
+#include "game/context/sound.hpp"
 #include "game/effects/snow_effect.hpp"
+#include "game/graph/road_maps.hpp"
+#include "game/input/keyboard.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/objects/locks.hpp"
@@ -8,16 +13,13 @@
 #include "game/objects/reveal_clips.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/controller.hpp"
-#include "game/rooms/keyboard.hpp"
 #include "game/rooms/room_table.hpp"
-#include "game/services.hpp"
 #include "game/services/adverts.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/services/rating.hpp"
 #include "game/services/walkthrough.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
-#include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 
 #include <algorithm>
@@ -28,6 +30,7 @@ namespace game {
 void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
              const engine::Platform& p) {
     setPlatform(p);
+    installTools(graphTools());
     loadSoundSetting();
     // A game is compared by its flags and counters and the main clip's fields: what a recorded
     // game's `expect hash` holds.
@@ -87,31 +90,32 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         const ItemRow* row = end && *end == '\0' ? itemById(static_cast<int>(id)) : nullptr;
         if (!row || id < 1 || id > kItemCount)
             return "not an item id (1 to " + std::to_string(kItemCount) + "): " + args[0];
-        Ads* a = Ads::current();
-        if (!a) return "no game is running";
-        if (std::find(a->array.begin(), a->array.end(), row->id) != a->array.end())
+        Bar* bar = context().bar;
+        if (!bar) return "no game is running";
+        if (std::find(bar->items.begin(), bar->items.end(), row->id) != bar->items.end())
             return "item " + args[0] + " is already in the bar";
         if (row->hasFlag()) MyVar::state[row->taken] = true;
-        a->subtakeInv(row->id);
+        bar->takeIntoBar(row->id);
         return {};
     });
     // What the save record holds, for scripts that check what a run wrote.
     for (const char* key : {"array", "lastFrame"}) {
         std::string k = key;
         fields.add("Store." + k, [k]() -> engine::Value {
-            if (!MyVar::so) return {};
-            auto v = MyVar::so->read(k);
+            if (!MyVar::saveStore) return {};
+            auto v = MyVar::saveStore->read(k);
             return v ? *v : engine::Value();
         });
     }
     fields.add("Store.size", []() -> engine::Value {
-        return MyVar::so ? engine::Value(static_cast<double>(MyVar::so->size())) : engine::Value();
+        return MyVar::saveStore ? engine::Value(static_cast<double>(MyVar::saveStore->size()))
+                                : engine::Value();
     });
     // Whether the game in play can still be finished (the solver asked from where it stands).
     fields.add("Game.endReachable", []() -> engine::Value {
-        Ads* a = Ads::current();
-        if (!a) return {};
-        return engine::Value(endReachable(a->clip().stage().library(), playerState()));
+        const engine::Behaviour* main = context().main;
+        if (!main) return {};
+        return engine::Value(endReachable(main->stage().library(), playerState()));
     });
     Ads::registerFields(fields);
     registerKeyboardFields(fields);

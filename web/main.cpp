@@ -6,6 +6,7 @@
 #include "frontend/main_queue.hpp"
 #include "frontend/window.hpp"
 #include "game/game.hpp"
+#include "game/graph/road_maps.hpp"
 #include "game/graph/solver.hpp"
 #include "game/services/settings.hpp"
 #include "game/shell/screens.hpp"

@@ -3,10 +3,11 @@
 #include "engine/automation.hpp"
 #include "engine/fakes.hpp"
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
+#include "game/context/platform.hpp"
 #include "game/game.hpp"
-#include "game/graph/targets.hpp"
+#include "game/input/reach.hpp"
 #include "game/rooms/room_table.hpp"
-#include "game/services.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 
@@ -60,7 +61,7 @@ struct Run {
     Run(const std::shared_ptr<const engine::Library>& lib, std::string w,
         std::vector<ArtFinding>& findings)
         : scheduler(lib->frameRate()), where(std::move(w)), out(findings) {
-        MyVar::reset_fun();
+        MyVar::reset();
         MyVar::lastFrame = 0;
         install(registry, fields, devices.platform());
         stage = std::make_unique<engine::Stage>(lib, registry, scheduler);
@@ -68,7 +69,7 @@ struct Run {
     }
     ~Run() {
         stage.reset();
-        MyVar::reset_fun();
+        MyVar::reset();
         MyVar::lastFrame = 0;
         setPlatform({});
     }
@@ -99,9 +100,10 @@ struct Run {
     void go(const std::string& label) {
         watched([&] {
             root().gotoAndStop(label);
-            if (ads()) scheduler.cancel(ads()->gid);
+            if (ads()) ads()->clock().stop();
             scheduler.advanceBy(600);
-            for (int waited = 0; ads() && ads()->inputLocked() && waited < kSettle; waited += 100)
+            for (int waited = 0; ads() && context().inputLocked() && waited < kSettle;
+                 waited += 100)
                 scheduler.advanceBy(100);
         });
     }
@@ -143,7 +145,7 @@ struct Run {
     // while the game is in play.
     void clearOfBanner() {
         const std::vector<engine::Rect> strips = bannerStrips();
-        for (const graph::Area& a : graph::tappableAreas(*stage)) {
+        for (const Area& a : tappableAreas(*stage)) {
             double under = 0;
             for (const engine::Rect& s : strips) {
                 engine::Rect both = a.rect.intersected(s);
@@ -338,7 +340,7 @@ std::vector<ArtFinding> checkGameArt(const std::shared_ptr<const engine::Library
         int spots = 0;
         {
             Run r(library, "room " + label + " entered first", out);
-            if (r.ads()) r.ads()->gametimeStart = true;
+            if (r.ads()) r.ads()->clock().inPlay = true;
             r.go(label);
             r.controls();
             r.clearOfBanner();
@@ -353,8 +355,8 @@ std::vector<ArtFinding> checkGameArt(const std::shared_ptr<const engine::Library
         // Each close-up as a continued game shows it: the room is entered with it open.
         for (int n = 1; n <= spots; ++n) {
             Run r(library, "room " + label + " close-up m" + std::to_string(n), out);
-            if (r.ads()) r.ads()->gametimeStart = true;
-            MyVar::TopCount = n;
+            if (r.ads()) r.ads()->clock().inPlay = true;
+            MyVar::openSpot = n;
             r.go(label);
             r.controls();
             r.clearOfBanner();
@@ -366,7 +368,7 @@ std::vector<ArtFinding> checkGameArt(const std::shared_ptr<const engine::Library
         Run r(library, "paused", out);
         r.go("main");
         r.watched([&] {
-            if (r.ads()) r.ads()->pauseGame();
+            if (r.ads()) r.ads()->togglePause();
         });
         r.controls({"pause_btn", "pauseBg.pause_btn"});
     }

@@ -2,7 +2,7 @@
 
 #include "engine/report.hpp"
 #include "engine/stage.hpp"
-#include "game/services.hpp"
+#include "game/context/platform.hpp"
 
 #include <pugixml.hpp>
 

@@ -1,10 +1,10 @@
 #include "game/graph/consistency.hpp"
 
 #include "game/inventory/catalogue.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
 #include "game/objects/reveal_clips.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +15,10 @@ namespace {
 
 constexpr int kRoundPiece = 9;
 constexpr int kHolder = 47;
-constexpr std::array<Counter, 3> kGathered = {Counter::round1, Counter::round2, Counter::round3};
-constexpr std::array<Flag, 3> kPlaced = {Flag::round1_hit, Flag::round2_hit, Flag::round3_hit};
+constexpr std::array<Counter, 3> kGathered = {
+    Counter::firstRoundGathered, Counter::secondRoundGathered, Counter::thirdRoundGathered};
+constexpr std::array<Flag, 3> kPlaced = {
+    Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow, Flag::roundPieceInThirdHollow};
 
 int gathered(const GameState& g) {
     return static_cast<int>(
@@ -31,7 +33,7 @@ int placed(const GameState& g) {
 // The item came into the bar once: picked up, or (the piece, the holder) handed over.
 bool acquired(const GameState& g, int id) {
     if (id == kRoundPiece) return gathered(g) > 0;
-    if (id == kHolder) return g[Counter::obj47Num] == 1;
+    if (id == kHolder) return g[Counter::holderTaken] == 1;
     const ItemRow* row = itemById(id);
     return row && row->hasFlag() && g[row->taken];
 }
@@ -66,7 +68,7 @@ const std::array<Fate, 64>& fates() {
 
 // The item has left the bar for good. The round piece leaves when none is left in the hand.
 bool usedUp(const GameState& g, int id) {
-    if (id == kRoundPiece) return g[Counter::RoundCount] <= 0 || placed(g) == 3;
+    if (id == kRoundPiece) return g[Counter::roundPiecesInHand] <= 0 || placed(g) == 3;
     const Fate& f = fates()[static_cast<std::size_t>(id)];
     for (Flag x : f.anyOf)
         if (g[x]) return true;
@@ -111,22 +113,22 @@ std::vector<std::string> mendRecord(SavedGame& game) {
     std::vector<std::string> mended;
     GameState& g = game.state;
     // The open close-up is one of the saved room's spots.
-    if (const int spots = spotsOfRoom(game.lastFrame); g[Counter::TopCount] > spots) {
-        mended.push_back("\"TopCount\" " + std::to_string(g[Counter::TopCount]) +
+    if (const int spots = spotsOfRoom(game.lastFrame); g[Counter::openSpot] > spots) {
+        mended.push_back("\"TopCount\" " + std::to_string(g[Counter::openSpot]) +
                          " is no spot of the saved room (it has " + std::to_string(spots) +
                          "): no close-up is open");
-        g[Counter::TopCount] = 0;
+        g[Counter::openSpot] = 0;
     }
     auto inBar = [&](int id) {
-        return std::find(game.array.begin(), game.array.end(), id) != game.array.end();
+        return std::find(game.barItems.begin(), game.barItems.end(), id) != game.barItems.end();
     };
 
     // The holder: complete exactly when its three places are filled.
-    if (g[Flag::round_hit] && placed(g) < 3) {
+    if (g[Flag::holderFull] && placed(g) < 3) {
         for (Flag f : kPlaced) g[f] = true;
         mended.push_back("the holder was complete without its three pieces: they are placed");
-    } else if (!g[Flag::round_hit] && placed(g) == 3) {
-        g[Flag::round_hit] = true;
+    } else if (!g[Flag::holderFull] && placed(g) == 3) {
+        g[Flag::holderFull] = true;
         mended.push_back("the holder's three pieces were placed but it was not complete: it is");
     }
     // A piece placed was gathered first.
@@ -138,7 +140,7 @@ std::vector<std::string> mendRecord(SavedGame& game) {
         }
     // The piece in the bar with none in the hand: the record was written before the pieces'
     // counters (an old build's pick-up); as many as it counted are gathered, at least one.
-    const int savedCount = g[Counter::RoundCount];
+    const int savedCount = g[Counter::roundPiecesInHand];
     if (inBar(kRoundPiece) && gathered(g) - placed(g) <= 0 && gathered(g) < 3) {
         int want = std::clamp(savedCount, 1, 3 - gathered(g));
         for (Counter c : kGathered)
@@ -153,14 +155,14 @@ std::vector<std::string> mendRecord(SavedGame& game) {
     // The pieces in the hand are the pieces gathered and not placed, whatever was counted: a
     // piece being dragged counts as let go nowhere.
     if (const int inHand = gathered(g) - placed(g); savedCount != inHand) {
-        g[Counter::RoundCount] = inHand;
+        g[Counter::roundPiecesInHand] = inHand;
         mended.push_back("RoundCount was " + std::to_string(savedCount) + " with " +
                          std::to_string(inHand) + " piece(s) in the hand: it is " +
                          std::to_string(inHand));
     }
     // The holder in the bar was handed over.
-    if (inBar(kHolder) && g[Counter::obj47Num] == 0) {
-        g[Counter::obj47Num] = 1;
+    if (inBar(kHolder) && g[Counter::holderTaken] == 0) {
+        g[Counter::holderTaken] = 1;
         mended.push_back("item 47 (holder) was in the bar with obj47Num 0: obj47Num is 1");
     }
     // An item in the bar, or used, was picked up: its room must not offer it again.
@@ -175,7 +177,7 @@ std::vector<std::string> mendRecord(SavedGame& game) {
     // The bar: what the flags say is held, in the saved order, anything missing at its end.
     const std::uint64_t held = heldBy(g);
     std::vector<int> bar;
-    for (int id : game.array) {
+    for (int id : game.barItems) {
         const bool keep = (held >> id) & 1u;
         if (keep && std::find(bar.begin(), bar.end(), id) == bar.end())
             bar.push_back(id);
@@ -188,7 +190,7 @@ std::vector<std::string> mendRecord(SavedGame& game) {
             bar.push_back(id);
             mended.push_back(itemText(id) + " was taken and not used but not in the bar: it is");
         }
-    game.array = std::move(bar);
+    game.barItems = std::move(bar);
     return mended;
 }
 

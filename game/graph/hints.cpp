@@ -1,9 +1,9 @@
 #include "game/graph/hints.hpp"
 
 #include "game/graph/solver.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
 #include "game/objects/spot_clips.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <cctype>

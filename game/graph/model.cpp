@@ -1,11 +1,12 @@
 #include "game/graph/model.hpp"
 
 #include "game/inventory/catalogue.hpp"
-#include "game/inventory/use_rules.hpp"
+#include "game/inventory/inspect.hpp"
 #include "game/objects/locks.hpp"
 #include "game/objects/reveal_clips.hpp"
 #include "game/objects/spot_clips.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -61,11 +62,13 @@ Model::Rest Model::restOf(const Object& o, const GameState& g) {
         case Object::Kind::ScrewdriverBox:
             return g[screwdriverBox().done] ? Rest::A3 : Rest::F2;
         case Object::Kind::ExitDoor:
-            return g[Flag::key_hit] ? Rest::F2 : Rest::F1;
+            return g[Flag::brassKeyOnExitDoor] ? Rest::F2 : Rest::F1;
         case Object::Kind::CylinderBox:
-            return !g[Flag::cylinders_hit] ? Rest::F1 : !g[Flag::click1] ? Rest::F2 : Rest::A3;
+            return !g[Flag::cylinderBoxFull]   ? Rest::F1
+                   : !g[Flag::cylinderBoxOpen] ? Rest::F2
+                                               : Rest::A3;
         case Object::Kind::Holder:
-            return g[Flag::round_hit] ? Rest::F2 : Rest::F1;
+            return g[Flag::holderFull] ? Rest::F2 : Rest::F1;
         default:
             return Rest::F1;
     }
@@ -330,11 +333,12 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
             st.child = screwdriverBox().reward.child;
             return take(st, screwdriverBox().reward.id);
         }
-        if (box.kind == K::CylinderBox && g[Flag::cylinders_hit] && !g[Flag::click1])
-            return click(here(), "mm", Flag::click1);
+        if (box.kind == K::CylinderBox && g[Flag::cylinderBoxFull] && !g[Flag::cylinderBoxOpen])
+            return click(here(), "mm", Flag::cylinderBoxOpen);
         if (box.kind == K::RopeBox) {
-            if (g[Flag::ropemove] && !g[Flag::ropedone]) return click(here(), "cc", Flag::ropedone);
-            if (g[Flag::ropedone] && !taken(g, 19)) {
+            if (g[Flag::ropeSwung] && !g[Flag::ropeNicheOpen])
+                return click(here(), "cc", Flag::ropeNicheOpen);
+            if (g[Flag::ropeNicheOpen] && !taken(g, 19)) {
                 Step st = here();
                 st.child = "key";
                 return take(st, 19);
@@ -346,28 +350,29 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
         const Object::Kind kind = objects_[static_cast<std::size_t>(part.object)].kind;
         auto here = [&part] { return Step{StepKind::Click, part.room, 0, 0, 0, 0, {}, {}}; };
         if (kind == Object::Kind::Hatch) {
-            if (g[Flag::hammer1_hit] && !g[Flag::click2])
-                return click(here(), part.child + ".cc", Flag::click2);
-            if (g[Flag::click2] && !taken(g, 24)) {
+            if (g[Flag::sledgehammerOnBolt] && !g[Flag::boltCoverOpen])
+                return click(here(), part.child + ".cc", Flag::boltCoverOpen);
+            if (g[Flag::boltCoverOpen] && !taken(g, 24)) {
                 Step st = here();
                 st.child = part.child + ".cylinder1";
                 return take(st, 24);
             }
         }
-        if (kind == Object::Kind::Rope && g[Flag::click1] && !g[Flag::ropemove]) {
+        if (kind == Object::Kind::Rope && g[Flag::cylinderBoxOpen] && !g[Flag::ropeSwung]) {
             State n = s;
-            n.g[Flag::ropemove] = true;
+            n.g[Flag::ropeSwung] = true;
             Step st = here();
             st.kind = StepKind::Rope;
             return offer(st, n);
         }
         if (kind == Object::Kind::Pieces) {
-            const Counter c[] = {Counter::round1, Counter::round2, Counter::round3};
+            const Counter c[] = {Counter::firstRoundGathered, Counter::secondRoundGathered,
+                                 Counter::thirdRoundGathered};
             for (int k = 0; k < 3; ++k)
                 if (g[c[k]] != 1) {
                     State n = s;
                     n.g[c[k]] = 1;
-                    n.g[Counter::RoundCount] += 1;
+                    n.g[Counter::roundPiecesInHand] += 1;
                     n.give(9);
                     Step st = here();
                     st.kind = StepKind::Gather;
@@ -387,10 +392,11 @@ bool Model::offerStep(const State& s, std::vector<std::pair<Step, State>>& out) 
                 return take({StepKind::Take, "", 0, frame, 0, 0, rw.child, {}}, rw.id,
                             r->takesOutOnPickup);
     }
-    if ((g[Flag::round1_hit] || g[Flag::round2_hit] || g[Flag::round3_hit]) &&
-        g[Counter::obj47Num] == 0) {
+    if ((g[Flag::roundPieceInFirstHollow] || g[Flag::roundPieceInSecondHollow] ||
+         g[Flag::roundPieceInThirdHollow]) &&
+        g[Counter::holderTaken] == 0) {
         State n = s;
-        n.g[Counter::obj47Num] = 1;
+        n.g[Counter::holderTaken] = 1;
         n.give(47);
         return offer({StepKind::HolderToBar, "", 0, 7, 47, 0, {}, {}}, n);
     }
@@ -413,7 +419,7 @@ void Model::uses(const State& s, std::vector<std::pair<Step, State>>& out) const
         const UseRule& r = (*rules_)[k];
         const RuleTarget& t = targets_[k];
         if (!t.matches || !s.has(r.item)) continue;
-        if (r.item == 9 && g[Counter::RoundCount] < 1) continue;
+        if (r.item == 9 && g[Counter::roundPiecesInHand] < 1) continue;
         if (r.isPanelRule()) {
             if (!openableView(s, r.panelFrame)) continue;
         } else {
@@ -447,10 +453,12 @@ void Model::uses(const State& s, std::vector<std::pair<Step, State>>& out) const
                     n.drop(r.item);
                 break;
             case UseKind::Round: {
-                n.g[Counter::RoundCount] -= 1;
-                const bool full = n.g.all({Flag::round1_hit, Flag::round2_hit, Flag::round3_hit});
-                if (n.g[Counter::RoundCount] == 0 || full) n.drop(9);
-                if (full) n.g[Flag::round_hit] = true;
+                n.g[Counter::roundPiecesInHand] -= 1;
+                const bool full =
+                    n.g.all({Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow,
+                             Flag::roundPieceInThirdHollow});
+                if (n.g[Counter::roundPiecesInHand] == 0 || full) n.drop(9);
+                if (full) n.g[Flag::holderFull] = true;
                 break;
             }
         }

@@ -4,9 +4,9 @@
 // (rooms and spots, loose items, use rules, reveal clips, locks, puzzles) and off the art (which
 // close-up holds which object), so a changed rule changes the graph too.
 #include "engine/library.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/state/my_var.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <cstdint>
 #include <map>
@@ -72,7 +72,7 @@ public:
     bool sameAs(const Model& other) const;
 
     State start() const;
-    static bool finished(const State& s) { return s.g[Flag::key_hit]; }
+    static bool finished(const State& s) { return s.g[Flag::brassKeyOnExitDoor]; }
 
     // The steps that can always be taken at once without closing any road: taking what is
     // offered, clicking open what opens, the pieces, a solved lock. Applied until none is left.

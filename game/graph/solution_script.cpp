@@ -1,8 +1,8 @@
 #include "game/graph/solution_script.hpp"
 
-#include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -81,7 +81,7 @@ public:
     void show(int id) {
         auto it = std::find(bar_.begin(), bar_.end(), id);
         if (it == bar_.end()) return;
-        const int page = static_cast<int>(it - bar_.begin()) / 5;
+        const int page = static_cast<int>(it - bar_.begin()) / kBarPageSize;
         for (; page_ < page; ++page_) line("press pannals.Up_Arr"), line("wait 600");
         for (; page_ > page; --page_) line("click pannals.Down_Arr"), line("wait 600");
     }

@@ -239,11 +239,11 @@ bool RoadMap::Builder::advance(std::size_t states) {
 
 Packed RoadMap::key(const State& s) {
     State k = s;
-#define SIXROOMS_UNSEARCHED_FLAG(n) k.g[Flag::n] = false;
+#define SIXROOMS_UNSEARCHED_FLAG(outside, code) k.g[Flag::code] = false;
     SIXROOMS_SERVICE_FLAGS(SIXROOMS_UNSEARCHED_FLAG)
 #undef SIXROOMS_UNSEARCHED_FLAG
-    k.g[Flag::HitClip] = false;
-    k.g[Counter::TopCount] = 0;
+    k.g[Flag::closeUpOpen] = false;
+    k.g[Counter::openSpot] = 0;
     return pack(k);
 }
 

@@ -13,26 +13,6 @@ namespace game::graph {
 
 namespace {
 
-bool within(const engine::DisplayObject* o, const engine::DisplayObject* ancestor) {
-    for (; o; o = o->parent())
-        if (o == ancestor) return true;
-    return false;
-}
-
-bool reachable(const engine::Stage& stage, const engine::DisplayObject& o, const engine::Rect& r) {
-    return graph::reachablePoint(stage, o, r).has_value();
-}
-
-void gather(const engine::Stage& stage, const engine::DisplayObject& o, std::vector<Area>& out) {
-    if (!o.visible()) return;
-    if (o.hasHandlers(engine::PointerEvent::Press) || o.hasHandlers(engine::PointerEvent::Click)) {
-        const engine::Rect r = o.stageBounds();
-        if (!r.empty() && reachable(stage, o, r)) out.push_back({o.path(), r, false});
-    }
-    if (const engine::Clip* c = o.asClip())
-        for (const auto& child : c->children()) gather(stage, *child, out);
-}
-
 std::string size(const engine::Rect& r) {
     return std::to_string(static_cast<int>(std::lround(r.w))) + " x " +
            std::to_string(static_cast<int>(std::lround(r.h)));
@@ -47,24 +27,6 @@ bool nested(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-// A grid of points, since the centre of a large area may be under something else.
-std::optional<engine::Point> reachablePoint(const engine::Stage& stage,
-                                            const engine::DisplayObject& o, const engine::Rect& r) {
-    constexpr int kSteps = 5;
-    for (int i = 0; i < kSteps; ++i)
-        for (int j = 0; j < kSteps; ++j) {
-            const double x = r.x + r.w * (i + 0.5) / kSteps, y = r.y + r.h * (j + 0.5) / kSteps;
-            if (within(stage.hitTarget(x, y), &o)) return engine::Point{x, y};
-        }
-    return std::nullopt;
-}
-
-std::vector<Area> tappableAreas(const engine::Stage& stage) {
-    std::vector<Area> out;
-    if (stage.started()) gather(stage, stage.root(), out);
-    return out;
-}
 
 void TargetReport::add(const std::vector<Area>& shown) {
     for (const Area& a : shown) {

@@ -6,6 +6,7 @@
 #include "engine/automation.hpp"
 #include "engine/geometry.hpp"
 #include "engine/stage.hpp"
+#include "game/input/reach.hpp"
 
 #include <iosfwd>
 #include <map>
@@ -17,19 +18,6 @@
 namespace game::graph {
 
 constexpr double kLeastTarget = 64;  // stage px: 48 dp on a 360 dp high phone
-
-struct Area {
-    std::string path;
-    engine::Rect rect;
-    bool drop = false;  // a drop target, not tapped
-};
-
-// The areas a tap can reach on the stage now: shown objects with a press or click handler that
-// the pointer routing lets a tap reach somewhere inside their bounds.
-std::vector<Area> tappableAreas(const engine::Stage& stage);
-// A point of `r` where a tap reaches `o` (or something inside it), or none.
-std::optional<engine::Point> reachablePoint(const engine::Stage& stage,
-                                            const engine::DisplayObject& o, const engine::Rect& r);
 
 // What is wrong with areas shown together, one line per finding in stable text:
 //   "small: PATH W x H"  a short side under kLeastTarget (drop targets: "small drop target: ...");

@@ -1,9 +1,10 @@
 #include "game/inventory/bar.hpp"
 
 #include "engine/stage.hpp"
-#include "game/shell/ads.hpp"
-#include "game/shell/sound.hpp"
+#include "game/context/context.hpp"
+#include "game/context/sound.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 
 namespace game {
 
@@ -16,109 +17,168 @@ constexpr double kFlightCentreX = 450, kFlightCentreY = 217;
 constexpr double kBarX = 40, kBarY = 110;
 constexpr double kParkX = -500;
 
-Ads* ads() {
-    return Ads::current();
+engine::Behaviour& main() {
+    return *context().main;
 }
 
 // Marks d1..d3 shown exactly for the round pieces placed in the holder.
 void showHolderMarks(engine::Clip& holder) {
-    const bool* placed[] = {&MyVar::round1_hit, &MyVar::round2_hit, &MyVar::round3_hit};
+    const bool* placed[] = {&MyVar::roundPieceInFirstHollow, &MyVar::roundPieceInSecondHollow,
+                            &MyVar::roundPieceInThirdHollow};
     for (int k = 0; k < 3; ++k)
         if (auto* d = holder.child("d" + std::to_string(k + 1))) d->setVisible(*placed[k]);
 }
 
 }  // namespace
 
-engine::Clip* Ads::itemClip(int id) const {
-    auto* o = clip().find("pannals.content.md" + std::to_string(id));
+engine::Clip* Bar::panel() const {
+    return context().hud("panel");
+}
+
+engine::Clip* Bar::flyingCopy() const {
+    return context().hud("called");
+}
+
+engine::Clip* Bar::itemClip(int id) const {
+    auto* o = main().clip().find("pannals.content.md" + std::to_string(id));
     return o ? o->asClip() : nullptr;
 }
 
-engine::Clip* Ads::slotMarker(int slot) const {
-    auto* o = clip().find("pannals.content.nn" + std::to_string(slot));
+engine::Clip* Bar::slotMarker(int slot) const {
+    auto* o = main().clip().find("pannals.content.nn" + std::to_string(slot));
     return o ? o->asClip() : nullptr;
 }
 
-void Ads::subtakeInv(int id) {
-    playSound("Button");
-    array.insert(array.begin(), id);
+void Bar::takeIntoBar(int id) {
+    play(Cue::Button);
+    items.insert(items.begin(), id);
     if (auto* md = itemClip(id)) {
         md->setY(kPickupY);
         md->setAlpha(1);
         md->setVisible(true);
     }
-    auto* copy = hud("called");
+    auto* copy = context().hud("called");
     if (copy) {
         copy->setAlpha(1);
         copy->gotoAndStop(id);
-        engine::Point p = stage().pointer();
+        engine::Point p = main().stage().pointer();
         if (auto* parent = copy->parent()) p = parent->stageToLocal(p);
         copy->setPosition(p.x, p.y);
     }
-    DisabledFunc();
+    context().lockInput();
     // The whole record, not the bar alone: a game killed after this write continues with the
     // item held and no longer offered.
-    writeRecordNow();
+    if (const auto& write = context().writeRecord) write();
     if (!copy) {
-        EnabledFunc();
-        funloop();
+        context().unlockInput();
+        layOut();
         return;
     }
     auto target = copy->shared_from_this();
-    auto& s = scheduler();
+    auto& s = main().scheduler();
     s.tween(target, 0.5, {.x = kFlightCentreX, .y = kFlightCentreY, .scaleX = 4, .scaleY = 4},
-            engine::Ease::Default, guarded([this, target, &s] {
+            engine::Ease::Default, main().guarded([this, target, &s] {
                 s.tween(target, 0.3, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default,
-                        guarded([this, target, &s] {
+                        main().guarded([this, target, &s] {
                             s.tween(target, 0.3, {.x = kBarX, .y = kBarY}, engine::Ease::SineIn,
-                                    guarded([this, target] {
+                                    main().guarded([this, target] {
                                         target->setX(kParkX);
                                         play(Cue::PickUp);
-                                        EnabledFunc();
-                                        funloop();
+                                        context().unlockInput();
+                                        layOut();
                                     }));
                         }));
             }));
 }
 
-void Ads::funloop() {
-    for (std::size_t k = 0; k < array.size(); ++k) {
-        auto* md = itemClip(array[k]);
+void Bar::layOut() {
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        auto* md = itemClip(items[k]);
         auto* nn = slotMarker(static_cast<int>(k));
         if (!md || !nn) continue;
         md->setX(nn->x());
         nn->gotoAndStop(1);
-        scheduler().tween(md->shared_from_this(), 0.3, {.y = nn->y()});
+        main().scheduler().tween(md->shared_from_this(), 0.3, {.y = nn->y()});
     }
-    if (auto* bar = hud("pannals"))
+    if (auto* bar = context().hud("pannals"))
         if (auto* b = bar->behaviourAs<InventoryBar>()) b->showArrows();
 }
 
-void Ads::inventrys() {
-    for (int id = 1; id <= total; ++id) {
+void Bar::armItems() {
+    for (int id = 1; id <= itemCount; ++id) {
         auto* md = itemClip(id);
         if (!md) continue;
         md->setTabEnabled(false);
         md->setVar("id", id);
-        md->addHandler(
-            PointerEvent::Press, "pannalscontentclicks",
-            [this](const engine::PointerInfo& e) { pannalscontentclicks(*e.currentTarget); });
+        md->addHandler(PointerEvent::Press, "pannalscontentclicks",
+                       [this](const engine::PointerInfo& e) { press(*e.currentTarget); });
     }
     // The panel's close button exists only on its open frames: the panel arms it there.
 }
 
-void Ads::RoundtextFun() {
+void Bar::showRoundCount() {
     if (auto* md9 = itemClip(9))
-        if (auto* t = md9->text("gtxt")) t->setText(std::to_string(MyVar::RoundCount));
+        if (auto* t = md9->text("gtxt")) t->setText(std::to_string(MyVar::roundPiecesInHand));
 }
 
-void Ads::obj47Step() {
-    if ((MyVar::round1_hit || MyVar::round2_hit || MyVar::round3_hit) && MyVar::obj47Num == 0) {
-        MyVar::obj47Num = 1;
-        subtakeInv(47);
+void Bar::takeHolderOnceFilled() {
+    if ((MyVar::roundPieceInFirstHollow || MyVar::roundPieceInSecondHollow ||
+         MyVar::roundPieceInThirdHollow) &&
+        MyVar::holderTaken == 0) {
+        MyVar::holderTaken = 1;
+        takeIntoBar(47);
     }
-    if (MyVar::obj47Num == 1)
+    if (MyVar::holderTaken == 1)
         if (auto* md47 = itemClip(47)) showHolderMarks(*md47);
+}
+
+void Bar::takeOut(int id, double parkX, std::optional<double> parkY) {
+    if (auto* md = itemClip(id)) {
+        md->setX(parkX);
+        if (parkY) md->setY(*parkY);
+    }
+    items.erase(std::remove(items.begin(), items.end(), id), items.end());
+    layOut();
+}
+
+void Bar::roundPieceToHand() {
+    MyVar::roundPiecesInHand -= 1;
+    showRoundCount();
+}
+
+void Bar::roundPieceBack() {
+    MyVar::roundPiecesInHand += 1;
+    showRoundCount();
+}
+
+void Bar::flyRoundPieceCount() {
+    context().lockInput();
+    auto* copy = flyingCopy();
+    if (!copy) {
+        showRoundCount();
+        context().unlockInput();
+        return;
+    }
+    copy->setAlpha(1);
+    engine::Point p = main().stage().pointer();
+    if (auto* parent = copy->parent()) p = parent->stageToLocal(p);
+    copy->setPosition(p.x, p.y);
+    copy->gotoAndStop(9);
+    auto target = copy->shared_from_this();
+    main().scheduler().tween(target, 0.5, {.x = 470, .y = 230, .scaleX = 3, .scaleY = 3},
+                             engine::Ease::Default,
+                             main().guarded([this, target] { roundCountFlightOut(target); }));
+}
+
+void Bar::roundCountFlightOut(const std::shared_ptr<engine::DisplayObject>& target) {
+    main().scheduler().tween(target, 0.2, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default,
+                             main().guarded([this, target] { roundCountFlightBack(target); }));
+}
+
+void Bar::roundCountFlightBack(const std::shared_ptr<engine::DisplayObject>& target) {
+    target->setX(-500);
+    showRoundCount();
+    context().unlockInput();
 }
 
 // ---------------------------------------------------------------- the bar
@@ -138,7 +198,8 @@ void InventoryBar::showArrows() {
     auto* sheet = content();
     auto* down = clip().child("Down_Arr");
     if (!sheet || !down) return;
-    const bool more = ads() && ads()->array.size() > static_cast<std::size_t>(kSlotsShown);
+    const Bar* held = context().bar;
+    const bool more = held && held->items.size() > static_cast<std::size_t>(kBarPageSize);
     const bool wouldScroll = sheet->y() < 0;
     down->setVisible(more || wouldScroll);
     down->setAlpha(wouldScroll ? 1 : kDimmed);
@@ -164,20 +225,20 @@ void InventoryBar::arm() {
 
 void InventoryBar::scrollUp() {
     auto* sheet = content();
-    if (sheet && sheet->y() > kUpLimit) scrollBy(-kStep);
+    if (sheet && sheet->y() > kUpLimit) scrollBy(-kBarPageHeight);
 }
 
 void InventoryBar::scrollDown() {
     auto* sheet = content();
-    if (sheet && sheet->y() < 0) scrollBy(kStep);
+    if (sheet && sheet->y() < 0) scrollBy(kBarPageHeight);
 }
 
 void InventoryBar::scrollBy(double dy) {
     auto* sheet = content();
-    if (ads()) ads()->DisabledFunc();
+    context().lockInput();
     scheduler().tween(sheet->shared_from_this(), 0.5, {.y = sheet->y() + dy}, engine::Ease::Default,
                       guarded([this] {
-                          if (ads()) ads()->EnabledFunc();
+                          context().unlockInput();
                           arm();
                       }));
 }

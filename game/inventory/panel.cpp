@@ -1,8 +1,9 @@
 // Pressing an item in the bar: it opens the inspection panel, or starts a drag of the flying
 // copy that the use rules resolve when the pointer is let go.
+#include "game/context/context.hpp"
+#include "game/context/sound.hpp"
 #include "game/inventory/bar.hpp"
-#include "game/inventory/use_rules.hpp"
-#include "game/shell/ads.hpp"
+#include "game/inventory/inspect.hpp"
 #include "game/state/my_var.hpp"
 
 #include "engine/stage.hpp"
@@ -17,53 +18,58 @@ constexpr double kPanelX = 440, kPanelY = 230;
 constexpr double kPanelParkX = 1500;
 constexpr double kCopyAsideX = 900, kCopyAsideY = 0;
 
+engine::Behaviour& main() {
+    return *context().main;
+}
+
 }  // namespace
 
-void Ads::pannalscontentclicks(engine::DisplayObject& item) {
-    playSound("Button");
-    if (coomonboo) return;
-    coomonboo = true;
+void Bar::press(engine::DisplayObject& item) {
+    play(Cue::Button);
+    if (holdingItem) return;
+    holdingItem = true;
     const std::string& name = item.name();
-    ans = name.size() > 2 ? std::atoi(name.c_str() + 2) : 0;
-    anothermov = item.shared_from_this();
-    valx = stage().pointer().x;
-    valy = stage().pointer().y;
-    auto* copy = dummyclip();
+    pressedItem = name.size() > 2 ? std::atoi(name.c_str() + 2) : 0;
+    pressedBarClip = item.shared_from_this();
+    pressX = main().stage().pointer().x;
+    pressY = main().stage().pointer().y;
+    auto* copy = flyingCopy();
     if (copy) {
         copy->setAlpha(1);
         copy->setVar("id", item.var("id"));
-        copy->gotoAndStop(item.var("id").asInt(ans));
+        copy->gotoAndStop(item.var("id").asInt(pressedItem));
     }
     auto* p = panel();
-    if (const int f = p ? inspectFrame(ans, p->currentFrame(), MyVar::state) : 0) {
-        DragClip = true;
+    if (const int f = p ? inspectFrame(pressedItem, p->currentFrame(), MyVar::state) : 0) {
+        inspecting = true;
         item.setVisible(true);
         p->setPosition(kPanelX, kPanelY);
         if (copy) copy->setPosition(kCopyAsideX, kCopyAsideY);
         p->gotoAndStop(f);
-        coomonboo = false;
+        holdingItem = false;
         return;
     }
-    if (ans == 9) {
-        if (MyVar::RoundCount >= 1) {
-            RoundCountFun1();
-            item.setVisible(MyVar::RoundCount > 0);
+    if (pressedItem == 9) {
+        if (MyVar::roundPiecesInHand >= 1) {
+            roundPieceToHand();
+            item.setVisible(MyVar::roundPiecesInHand > 0);
         }
     } else {
         item.setVisible(false);
     }
-    stage().setSystemPointerHidden(true);
-    DisabledFunc();
-    if (copy) stage().startDrag(*copy);
-    stage().addReleaseHandler("hitfunscheck",
-                              [this](const engine::PointerInfo&) { hitfunscheck(); });
+    main().stage().setSystemPointerHidden(true);
+    context().lockInput();
+    if (copy) main().stage().startDrag(*copy);
+    main().stage().addReleaseHandler("hitfunscheck", [](const engine::PointerInfo&) {
+        if (const auto& drop = context().drop) drop();
+    });
 }
 
-void Ads::btncloserfuns() {
+void Bar::closePanel() {
     auto* p = panel();
     if (!p) return;
-    if (p->currentFrame() == 7) obj47Step();
-    DragClip = false;
+    if (p->currentFrame() == 7) takeHolderOnceFilled();
+    inspecting = false;
     p->setPosition(kPanelParkX, kPanelY);
     p->gotoAndStop(1);
 }
@@ -77,7 +83,7 @@ InspectionPanel::InspectionPanel(engine::Clip& c) : Behaviour(c) {
             if (auto* btn = clip().child("btn")) {
                 btn->setButtonMode(true);
                 btn->addHandler(PointerEvent::Press, "btncloserfuns", [](auto&) {
-                    if (auto* a = Ads::current()) a->btncloserfuns();
+                    if (Bar* bar = context().bar) bar->closePanel();
                 });
             }
         });

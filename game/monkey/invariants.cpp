@@ -1,10 +1,12 @@
 #include "game/monkey/invariants.hpp"
+#include "game/clock/clock.hpp"
+#include "game/inventory/bar.hpp"
 
+#include "game/context/context.hpp"
 #include "game/inventory/catalogue.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/objects/locks.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <set>
@@ -57,7 +59,7 @@ void readUses(const GameState& s, Observation& o) {
             o.usedUp.push_back(r.item);
     }
     // The exit door opens with the key's use rule.
-    if (s[Flag::key_hit]) return;
+    if (s[Flag::brassKeyOnExitDoor]) return;
     auto stillToFind = [&](int id) {
         const ItemRow* row = itemById(id);
         return !row || !row->hasFlag() || !s[row->taken];
@@ -86,15 +88,15 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app) {
     o.animating = stage.scheduler().runningTweens() > 0;
     o.holding = stage.dragged() != nullptr;
     if (stage.started()) walk(stage.root(), o);
-    if (Ads* a = Ads::current()) {
-        o.bar = a->array;
-        o.inputLocked = a->inputLocked();
-        auto* adBreak = a->hud("nMc");
-        o.clockHeld = a->gametimePause || a->timedeactive || MyVar::monVal || MyVar::Hint_clicked ||
-                      !app.foreground() || (adBreak && adBreak->currentLabel() == "adv");
-        o.playing = a->gametimeStart;
-        o.seconds = a->timerunss;
-        o.score = a->score;
+    if (const Context& game = context(); game.clock && game.bar) {
+        const Clock& clock = *game.clock;
+        o.bar = game.bar->items;
+        o.inputLocked = game.inputLocked();
+        o.clockHeld = clock.paused || clock.heldAway || MyVar::networkLost ||
+                      MyVar::walkthroughOfferUp || !app.foreground() || game.adBreakOn();
+        o.playing = clock.inPlay;
+        o.seconds = clock.playSeconds;
+        o.score = clock.score;
         readUses(MyVar::state, o);
     }
     return o;

@@ -1,8 +1,10 @@
 #include "game/objects/locks.hpp"
+#include "game/context/context.hpp"
+#include "game/inventory/bar.hpp"
 
-#include "game/objects/offer.hpp"
-#include "game/shell/ads.hpp"
-#include "game/shell/sound.hpp"
+#include "game/context/sound.hpp"
+#include "game/inventory/offer.hpp"
+#include "game/state/numbers.hpp"
 
 #include <algorithm>
 
@@ -14,7 +16,6 @@ namespace {
 
 constexpr int kClosed = 1, kWheels = 2, kOpening = 3, kUnlock = 4;
 constexpr int kWaiting = kWheels;  // the screwdriver box, its flap open
-constexpr engine::TimeMs kOpenDelay = 200;
 
 // The frame of the open look: its label, as the art places it.
 int openFrame(const engine::Clip& c) {
@@ -23,7 +24,7 @@ int openFrame(const engine::Clip& c) {
 }
 
 void lockInput(bool on) {
-    if (Ads* a = Ads::current()) on ? a->DisabledFunc() : a->EnabledFunc();
+    on ? context().lockInput() : context().unlockInput();
 }
 
 // Frames 1 and 2: a solved lock, or a used box, rests on its open look.
@@ -49,17 +50,22 @@ void armCover(engine::Clip& c) {
 const std::vector<LockRow>& lockRows() {
     using M = Flag;
     static const std::vector<LockRow> rows = {
-        {"Symbol20_231", {10, 9, 8, 3}, {M::hammer_hit}, M::symboldone, 0, {{"nope", 12}}},
+        {"Symbol20_231",
+         {10, 9, 8, 3},
+         {M::sledgehammerOnWall},
+         M::symbolLockOpen,
+         0,
+         {{"nope", 12}}},
         {"Symbol38_291",
          {8, 1, 2, 7},
-         {M::fire1_hit},
-         M::colordone,
+         {M::matchesOnLamp},
+         M::colourLockOpen,
          0,
          {{"magnet", 21}, {"piece2", 22}}},
         {"Symbol67_327",
          {5, 8, 3},
-         {M::spoon2_hit, M::spoon3_hit, M::spoon4_hit, M::nor_hit},
-         M::numdone,
+         {M::spoonInFirstHollow, M::spoonInSecondHollow, M::spoonInThirdHollow, M::ropeCoilOnChart},
+         M::numberLockOpen,
          47,  // the holder, its spoon's work done
          {{"cylinder2", 29}}},
     };
@@ -68,10 +74,10 @@ const std::vector<LockRow>& lockRows() {
 
 CodeLock::CodeLock(engine::Clip& c, const LockRow& row) : Behaviour(c), row_(row) {
     frame(kClosed, [this] {
-        if (!restOpen(clip(), row_.done)) clickfun1();
+        if (!restOpen(clip(), row_.done)) armCoverClick();
     });
     frame(kWheels, [this] {
-        if (!restOpen(clip(), row_.done)) NumberFun();
+        if (!restOpen(clip(), row_.done)) armWheels();
     });
     frame(kOpening, [] { lockInput(true); });
     frame(kUnlock, [] { lockInput(false); });
@@ -85,11 +91,11 @@ engine::Clip* CodeLock::wheel(std::size_t k) const {
     return clip().clip("d" + std::to_string(k + 1));
 }
 
-void CodeLock::clickfun1() {
+void CodeLock::armCoverClick() {
     armCover(clip());
 }
 
-void CodeLock::NumberFun() {
+void CodeLock::armWheels() {
     for (std::size_t k = 0; k < row_.targets.size(); ++k) {
         auto* d = wheel(k);
         if (!d) continue;
@@ -128,9 +134,9 @@ void CodeLock::NumberFunDone() {
     lockInput(true);
     MyVar::state[row_.done] = true;
     if (row_.takesOut)
-        if (Ads* a = Ads::current()) a->takeOut(row_.takesOut);
+        if (Bar* bar = context().bar) bar->takeOut(row_.takesOut);
     disarmWheels();
-    after(kOpenDelay, [this] {
+    after(kLockOpenDelay, [this] {
         play(Cue::LockOpen);
         clip().gotoAndPlay(kOpening);
     });
@@ -152,7 +158,7 @@ void CodeLock::rewards() {
 // ---------------------------------------------------------------- the screwdriver box
 
 const ToolBoxRow& screwdriverBox() {
-    static const ToolBoxRow row = {"Symbol2_34", Flag::screwdriver_hit, 3, 92, {"hammer1", 1}};
+    static const ToolBoxRow row = {"Symbol2_34", Flag::spannerOnToolbox, 3, 92, {"hammer1", 1}};
     return row;
 }
 

@@ -34,8 +34,8 @@ class CodeLock : public engine::Behaviour {
 public:
     CodeLock(engine::Clip& clip, const LockRow& row);
 
-    void clickfun1();
-    void NumberFun();
+    void armCoverClick();
+    void armWheels();
     void FunCall(const std::string& wheel);
     void NumberFunDone();
     // Every wheel on its target and every clue uncovered.

@@ -1,8 +1,9 @@
 #include "game/objects/puzzles.hpp"
+#include "game/context/context.hpp"
+#include "game/inventory/bar.hpp"
 
 #include "engine/stage.hpp"
-#include "game/objects/offer.hpp"
-#include "game/shell/ads.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/state/my_var.hpp"
 
 #include <string>
@@ -14,10 +15,10 @@ using engine::PointerEvent;
 namespace {
 
 void lock() {
-    if (auto* a = Ads::current()) a->DisabledFunc();
+    context().lockInput();
 }
 void unlock() {
-    if (auto* a = Ads::current()) a->EnabledFunc();
+    context().unlockInput();
 }
 
 // Children d1..dN shown exactly for the flags that are set.
@@ -50,7 +51,8 @@ void armOnce(engine::Clip& owner, const std::string& child, const std::string& k
 
 RoundPieces::RoundPieces(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
-        int* counters[] = {&MyVar::round1, &MyVar::round2, &MyVar::round3};
+        int* counters[] = {&MyVar::firstRoundGathered, &MyVar::secondRoundGathered,
+                           &MyVar::thirdRoundGathered};
         for (int n = 3; n >= 1; --n) {
             auto* piece = clip().child("round_" + std::to_string(n));
             if (!piece) continue;
@@ -67,53 +69,25 @@ RoundPieces::RoundPieces(engine::Clip& c) : Behaviour(c) {
 }
 
 void RoundPieces::gather(int n) {
-    int* counters[] = {&MyVar::round1, &MyVar::round2, &MyVar::round3};
+    int* counters[] = {&MyVar::firstRoundGathered, &MyVar::secondRoundGathered,
+                       &MyVar::thirdRoundGathered};
     *counters[n - 1] = 1;
     auto* piece = clip().child("round_" + std::to_string(n));
-    const bool first = MyVar::RoundCount <= 0;
-    MyVar::RoundCount += 1;
+    const bool first = MyVar::roundPiecesInHand <= 0;
+    MyVar::roundPiecesInHand += 1;
     if (piece) {
         piece->setVisible(false);
         piece->setButtonMode(false);
         piece->removeHandler(PointerEvent::Press, "round" + std::to_string(n) + "CountFun");
     }
-    auto* a = Ads::current();
-    if (!a) return;
+    Bar* bar = context().bar;
+    if (!bar) return;
     if (first) {
-        a->RoundtextFun();
-        a->subtakeInv(9);
+        bar->showRoundCount();
+        bar->takeIntoBar(9);
     } else {
-        a->RoundStartFun1();
+        bar->flyRoundPieceCount();
     }
-}
-
-void Ads::RoundStartFun1() {
-    DisabledFunc();
-    auto* copy = dummyclip();
-    if (!copy) {
-        RoundtextFun();
-        EnabledFunc();
-        return;
-    }
-    copy->setAlpha(1);
-    engine::Point p = stage().pointer();
-    if (auto* parent = copy->parent()) p = parent->stageToLocal(p);
-    copy->setPosition(p.x, p.y);
-    copy->gotoAndStop(9);
-    auto target = copy->shared_from_this();
-    scheduler().tween(target, 0.5, {.x = 470, .y = 230, .scaleX = 3, .scaleY = 3},
-                      engine::Ease::Default, guarded([this, target] { RoundStartTween1(target); }));
-}
-
-void Ads::RoundStartTween1(const std::shared_ptr<engine::DisplayObject>& target) {
-    scheduler().tween(target, 0.2, {.scaleX = 1, .scaleY = 1}, engine::Ease::Default,
-                      guarded([this, target] { RoundStartTween2(target); }));
-}
-
-void Ads::RoundStartTween2(const std::shared_ptr<engine::DisplayObject>& target) {
-    target->setX(-500);
-    RoundtextFun();
-    EnabledFunc();
 }
 
 // ---------------------------------------------------------------- round holder
@@ -121,11 +95,12 @@ void Ads::RoundStartTween2(const std::shared_ptr<engine::DisplayObject>& target)
 RoundHolder::RoundHolder(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (MyVar::round_hit) {
+        if (MyVar::holderFull) {
             clip().gotoAndStop(2);
             return;
         }
-        showMarks(clip(), {Flag::round1_hit, Flag::round2_hit, Flag::round3_hit});
+        showMarks(clip(), {Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow,
+                           Flag::roundPieceInThirdHollow});
     });
     frame(2, [this] { clip().stop(); });
 }
@@ -135,16 +110,16 @@ RoundHolder::RoundHolder(engine::Clip& c) : Behaviour(c) {
 CylinderBox::CylinderBox(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (MyVar::cylinders_hit) {
+        if (MyVar::cylinderBoxFull) {
             clip().gotoAndStop(2);
             return;
         }
-        showMarks(clip(), {Flag::cylinder1_hit, Flag::cylinder2_hit, Flag::cylinder3_hit,
-                           Flag::cylinder4_hit});
+        showMarks(clip(), {Flag::shortCylinderInBox, Flag::tallCylinderInBox, Flag::tubeInBox,
+                           Flag::maskInBox});
     });
     frame(2, [this] {
         clip().stop();
-        if (MyVar::click1) {
+        if (MyVar::cylinderBoxOpen) {
             clip().gotoAndStop("a3");
             return;
         }
@@ -156,7 +131,7 @@ CylinderBox::CylinderBox(engine::Clip& c) : Behaviour(c) {
 }
 
 void CylinderBox::mcopen() {
-    MyVar::click1 = true;
+    MyVar::cylinderBoxOpen = true;
     clip().gotoAndPlay(3);
 }
 
@@ -165,11 +140,11 @@ void CylinderBox::mcopen() {
 KeyCover::KeyCover(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (MyVar::ropedone) {
+        if (MyVar::ropeNicheOpen) {
             clip().gotoAndStop(2);
             return;
         }
-        if (MyVar::ropemove) armOnce(clip(), "cc", "mcc", [this] { mcc(); });
+        if (MyVar::ropeSwung) armOnce(clip(), "cc", "mcc", [this] { openKeyCover(); });
     });
     frame(2, [this] {
         clip().stop();
@@ -177,8 +152,8 @@ KeyCover::KeyCover(engine::Clip& c) : Behaviour(c) {
     });
 }
 
-void KeyCover::mcc() {
-    MyVar::ropedone = true;
+void KeyCover::openKeyCover() {
+    MyVar::ropeNicheOpen = true;
     clip().gotoAndStop(2);
 }
 
@@ -186,16 +161,16 @@ void KeyCover::mcc() {
 
 CylinderLid::CylinderLid(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
-        if (MyVar::hammer1_hit) clip().gotoAndStop(2);
+        if (MyVar::sledgehammerOnBolt) clip().gotoAndStop(2);
         clip().stop();
     });
     frame(2, [this] {
         clip().stop();
-        if (MyVar::click2) {
+        if (MyVar::boltCoverOpen) {
             clip().gotoAndStop("a3");
             return;
         }
-        callfun();
+        boltStruck();
     });
     frame(3, [] { lock(); });
     frame(27, [] { unlock(); });
@@ -205,14 +180,14 @@ CylinderLid::CylinderLid(engine::Clip& c) : Behaviour(c) {
     });
 }
 
-void CylinderLid::callfun() {
-    if (!MyVar::hammer1_hit || clip().currentFrame() != 2) return;
+void CylinderLid::boltStruck() {
+    if (!MyVar::sledgehammerOnBolt || clip().currentFrame() != 2) return;
     armOnce(clip(), "cc", "mcclik", [this] { mcclik(); });
 }
 
 void CylinderLid::mcclik() {
     clip().gotoAndPlay(3);
-    MyVar::click2 = true;
+    MyVar::boltCoverOpen = true;
 }
 
 }  // namespace game

@@ -32,14 +32,14 @@ public:
 class KeyCover : public engine::Behaviour {
 public:
     explicit KeyCover(engine::Clip& clip);
-    void mcc();
+    void openKeyCover();
 };
 
 // The cylinder lid `ss1` in the room picture of "f3", clickable once the hammer has been used.
-class CylinderLid : public engine::Behaviour, public RoomPartSs1 {
+class CylinderLid : public engine::Behaviour, public BoltStruckPart {
 public:
     explicit CylinderLid(engine::Clip& clip);
-    void callfun() override;
+    void boltStruck() override;
     void mcclik();
 };
 

@@ -1,10 +1,13 @@
 #include "game/objects/reveal_clips.hpp"
+#include "game/context/context.hpp"
+#include "game/inventory/bar.hpp"
+#include "game/uses/uses.hpp"
 
 #include "engine/stage.hpp"
-#include "game/objects/offer.hpp"
+#include "game/context/sound.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/rooms/controller.hpp"
-#include "game/shell/ads.hpp"
-#include "game/shell/sound.hpp"
+#include "game/state/numbers.hpp"
 
 #include <functional>
 #include <map>
@@ -35,210 +38,210 @@ const std::vector<RevealRow>& revealRows() {
     static const std::vector<RevealRow> rows = {
         {.cls = "Symbol4_41",
          .kind = One,
-         .use1 = F::crowbar_hit,
+         .use1 = F::crowbarOnFloorCrate,
          .unlock1 = 25,
          .rewards = {{"shavel", 5}}},
         {.cls = "Symbol6_45",
          .kind = One,
-         .use1 = F::axe_hit,
+         .use1 = F::doubleAxeOnCupboard,
          .unlock1 = 30,
          .rewards = {{"axe1", 4}}},
         {.cls = "Symbol16_223",
          .kind = One,
-         .use1 = F::kambi_hit,
+         .use1 = F::ironOnSewingBox,
          .unlock1 = 18,
          .rewards = {{"sissor", 6}}},
         {.cls = "Symbol23_239",
          .kind = One,
-         .use1 = F::wood_hit,
+         .use1 = F::fileOnClock,
          .unlock1 = 31,
          .rewards = {{"mask1", 7}}},
         {.cls = "Symbol14_219",
          .kind = One,
-         .use1 = F::blade_hit,
+         .use1 = F::sawBladeOnTrunk,
          .unlock1 = 109,
          .rewards = {{"tool2", 8}}},
         {.cls = "Symbol18_227",
          .kind = One,
-         .use1 = F::handle_hit,
+         .use1 = F::crankHandleOnDesk,
          .unlock1 = 27,
          .rewards = {{"kambi", 10}}},
         {.cls = "Symbol29_256",
          .kind = One,
-         .use1 = F::fire2_hit,
+         .use1 = F::matchesOnShelfCrate,
          .unlock1 = 11,
          .then1 = useCheck(27),
          .rewards = {{"spanner1", 15}}},
         {.cls = "Symbol33_261",
          .kind = One,
-         .use1 = F::tourch_hit,
+         .use1 = F::torchOnBenchHole,
          .unlock1 = 14,
          .rewards = {{"nail", 16}}},
         {.cls = "Symbol27_253",
          .kind = One,
-         .use1 = F::fire1_hit,
+         .use1 = F::matchesOnLamp,
          .unlock1 = 14,
          .then1 = useCheck(27)},
         {.cls = "Symbol25_249",
          .kind = One,
-         .use1 = F::axe1_hit,
+         .use1 = F::axeOnLog,
          .unlock1 = 14,
          .rewards = {{"wood1", 17}}},
-        {.cls = "Symbol50_286", .kind = One, .use1 = F::juck_hit, .unlock1 = 40},
+        {.cls = "Symbol50_286", .kind = One, .use1 = F::jugOnBasin, .unlock1 = 40},
         {.cls = "Symbol88_299",
          .kind = One,
-         .use1 = F::uli_hit,
+         .use1 = F::nailOnLooseBrick,
          .unlock1 = 41,
          .rewards = {{"tupe", 48}}},
         {.cls = "Symbol41_273",
          .kind = One,
-         .use1 = F::hammer_hit,
+         .use1 = F::sledgehammerOnWall,
          .unlock1 = 36,
          .then1 = useCheck(45)},
         {.cls = "Symbol43_276",
          .kind = One,
-         .use1 = F::shavel_hit,
+         .use1 = F::shovelOnEarth,
          .unlock1 = 28,
          .rewards = {{"cloth", 23}}},
         {.cls = "Symbol65_322",
          .kind = One,
-         .use1 = F::stickfire_hit,
+         .use1 = F::chiselOnHearth,
          .unlock1 = 33,
          .rewards = {{"fire", 27}}},
         {.cls = "Symbol61_324",
          .kind = One,
-         .use1 = F::water_hit,
+         .use1 = F::bucketOnHearth,
          .unlock1 = 4,
          .rewards = {{"tool5", 28}}},
         {.cls = "Symbol57_314",
          .kind = One,
-         .use1 = F::sissor_hit,
+         .use1 = F::scissorsOnGarlic,
          .unlock1 = 27,
          .then1 = neighbour(4)},
         {.cls = "Symbol63_319",
          .kind = One,
-         .use1 = F::spoon1_hit,
+         .use1 = F::spoonOnBeans,
          .unlock1 = 27,
          .then1 = useCheck(33),
          .rewards = {{"tool4", 26}}},
         {.cls = "Symbol74_344",
          .kind = One,
-         .use1 = F::glass_hit,
+         .use1 = F::glassOnHangingCrate,
          .unlock1 = 20,
          .then1 = neighbour(1)},
-        {.cls = "Symbol72_341", .kind = One, .use1 = F::nor_hit, .unlock1 = 55},
+        {.cls = "Symbol72_341", .kind = One, .use1 = F::ropeCoilOnChart, .unlock1 = 55},
         {.cls = "Symbol70_336",
          .kind = One,
-         .use1 = F::key1_hit,
+         .use1 = F::smallKeyOnLocker,
          .unlock1 = 12,
          .rewards = {{"crowbar", 32}, {"sward", 31}}},
         // The panel's views: the item inspected leaves the bar for the one it uncovered.
         {.cls = "Symbol77_75",
          .kind = One,
-         .use1 = F::tool2_hit,
+         .use1 = F::swordOnDoll,
          .unlock1 = 20,
          .rewards = {{"stick2", 46}},
          .takesOutOnPickup = 37},
         {.cls = "Symbol78_77",
          .kind = One,
-         .use1 = F::stick2_hit,
+         .use1 = F::hookedStickOnBrokenStick,
          .unlock1 = 6,
          .rewards = {{"axes", 39}},
          .takesOutOnPickup = 22},
         {.cls = "Symbol79_79",
          .kind = One,
-         .use1 = F::woods_hit,
+         .use1 = F::plankOnSmallHammer,
          .unlock1 = 5,
          .rewards = {{"hammer", 45}},
          .takesOutOnPickup = 1},
         {.cls = "Symbol80_81",
          .kind = One,
-         .use1 = F::hook_hit,
+         .use1 = F::screwdriverOnMagnet,
          .unlock1 = 5,
          .rewards = {{"magnet1", 44}},
          .takesOutOnPickup = 21},
         {.cls = "Symbol82_91",
          .kind = One,
-         .use1 = F::spanners_hit,
+         .use1 = F::wrenchOnSpanner,
          .unlock1 = 5,
          .rewards = {{"spanner", 38}},
          .takesOutOnPickup = 15},
         {.cls = "Symbol84_93",
          .kind = One,
-         .use1 = F::cloth_hit,
+         .use1 = F::clothOnStick,
          .unlock1 = 5,
          .rewards = {{"cloths", 40}},
          .takesOutOnPickup = 36},
         {.cls = "Symbol94_90",
          .kind = One,
-         .use1 = F::spoon2_hit,
+         .use1 = F::spoonInFirstHollow,
          .unlock1 = 22,
          .then1 = useCheck(33)},
         {.cls = "vbuvucopy_88",
          .kind = One,
-         .use1 = F::spoon3_hit,
+         .use1 = F::spoonInSecondHollow,
          .unlock1 = 22,
          .then1 = useCheck(33)},
         {.cls = "vbuvucopy2_89",
          .kind = One,
-         .use1 = F::spoon4_hit,
+         .use1 = F::spoonInThirdHollow,
          .unlock1 = 22,
          .then1 = useCheck(33)},
         {.cls = "Symbol12_241",
          .kind = Two,
-         .use1 = F::knife1_hit,
+         .use1 = F::knifeOnPainting,
          .unlock1 = 38,
          .then1 = useCheck(34),
-         .use2 = F::stickcloth_hit,
+         .use2 = F::ragOnStickOnPainting,
          .unlock2 = 74,
          .rewards = {{"tool3", 11}}},
         {.cls = "Symbol31_259",
          .kind = Two,
-         .use1 = F::blockkambi_hit,
+         .use1 = F::ironRodOnBarrel,
          .unlock1 = 29,
-         .use2 = F::buget_hit,
+         .use2 = F::mugOnBarrel,
          .unlock2 = 53,
          .rewards = {{"buget1", 13}}},
         // The knife comes back while the rope is still being cut: its check runs on frame 26.
         {.cls = "Symbol36_269",
          .kind = Two,
-         .use1 = F::knife2_hit,
+         .use1 = F::knifeOnGrate,
          .unlock1 = 38,
          .then1 = useCheck(34),
          .callFrame1 = 26,
-         .use2 = F::magnet_hit,
+         .use2 = F::barMagnetOnGrate,
          .unlock2 = 71,
          .rewards = {{"blade", 20}},
          .hideOnPickup = "ss"},
         {.cls = "Symbol8_48",
          .kind = Step,
-         .use1 = F::rope_hit,
+         .use1 = F::starPlateOnBoard,
          .unlock1 = 14,
          .then1 = neighbour(5),
-         .use2 = F::stone_hit},
+         .use2 = F::stoneOnBoard},
         {.cls = "Symbol55_309",
          .kind = Step,
-         .use1 = F::tool1_hit,
+         .use1 = F::pliersOnBolt,
          .unlock1 = 18,
          .then1 = useCheck(45),
-         .use2 = F::hammer1_hit},
+         .use2 = F::sledgehammerOnBolt},
         {.cls = "Symbol52_288",
          .kind = Self,
-         .use1 = F::mug,
+         .use1 = F::basinRevealed,
          .unlock1 = 28,
          .rewards = {{"handle", 18}},
-         .startWhen = F::juck_hit,
+         .startWhen = F::jugOnBasin,
          .startsItself = true},
         {.cls = "Symbol76_347",
          .kind = Self,
-         .use1 = F::glass1_hit,
+         .use1 = F::hangingCrateRevealed,
          .unlock1 = 34,
          .rewards = {{"tourch", 30}},
          .startsItself = true},
         // The rope: only its room plays it, and it lets the room arm its spots again.
         {.cls = "Symbol53_300",
          .kind = Self,
-         .use1 = F::ropemove,
+         .use1 = F::ropeSwung,
          .unlock1 = 26,
          .then1 = {.controllerRearm = true}},
         {.cls = "Symbol10copy_54", .kind = K::Holder, .rewards = {{"tool1", 3}, {"glass", 2}}},
@@ -331,16 +334,15 @@ RevealClip::RevealClip(engine::Clip& c, const RevealRow& row) : Behaviour(c), ro
 void RevealClip::lock() {
     // The animation begins: only a clip that played it (not one rebuilt at rest) reveals.
     played_ = true;
-    if (auto* a = Ads::current()) a->DisabledFunc();
+    context().lockInput();
 }
 
 void RevealClip::unlock() {
-    if (auto* a = Ads::current()) a->EnabledFunc();
+    context().unlockInput();
 }
 
 void RevealClip::run(const Then& t) {
-    auto* a = Ads::current();
-    if (t.useCheckOf && a) a->useCheck(t.useCheckOf);
+    if (Uses* uses = context().uses; t.useCheckOf && uses) uses->useCheck(t.useCheckOf);
     if (t.neighbourSpot) {
         // The clip's parent is its spot, whose parent is the room controller.
         auto* spot = clip().parent();
@@ -351,7 +353,7 @@ void RevealClip::run(const Then& t) {
     }
     if (t.controllerRearm)
         if (auto* controller = clip().parent())
-            if (auto* rc = controller->behaviourAs<RoomController>()) rc->clipFun1();
+            if (auto* rc = controller->behaviourAs<RoomController>()) rc->armSpots();
 }
 
 void RevealClip::offer() {
@@ -366,7 +368,7 @@ void RevealClip::offer() {
             if (hide)
                 if (auto* h = self->child(hide)) h->setVisible(false);
             if (takesOut)
-                if (auto* a = Ads::current()) a->takeOut(takesOut);
+                if (Bar* bar = context().bar) bar->takeOut(takesOut);
         });
         if (auto* child = clip().child(r.child)) child->setTabEnabled(false);
     }
@@ -377,11 +379,11 @@ void RevealClip::offer() {
 ExitDoorBox::ExitDoorBox(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (MyVar::key_hit) clip().gotoAndStop(2);
+        if (MyVar::brassKeyOnExitDoor) clip().gotoAndStop(2);
     });
     frame(2, [this] {
         clip().stop();
-        after(300, [this] {
+        after(kDoorOpenDelay, [this] {
             if (auto* door = clip().parent()) {
                 play(Cue::Door);
                 door->gotoAndPlay(3);
@@ -393,26 +395,25 @@ ExitDoorBox::ExitDoorBox(engine::Clip& c) : Behaviour(c) {
 ExitDoor::ExitDoor(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (MyVar::key_hit) clip().gotoAndStop("a3");
+        if (MyVar::brassKeyOnExitDoor) clip().gotoAndStop("a3");
     });
     frame(2, [this] { clip().stop(); });
     frame(4, [this] {
-        if (auto* a = Ads::current()) a->DisabledFunc();
+        context().lockInput();
         if (auto* controller = clip().parent())
-            if (auto* rc = controller->behaviourAs<RoomController>()) rc->endFun1();
+            if (auto* rc = controller->behaviourAs<RoomController>())
+                rc->closeCloseUpKeepingFrames();
     });
     frame(5, [] {
-        if (auto* a = Ads::current()) {
-            if (auto* right = a->hud("Right_btn")) right->setVisible(false);
-            a->allremovedfuns();
-        }
+        const Context& game = context();
+        if (!game.main) return;
+        if (auto* right = game.hud("Right_btn")) right->setVisible(false);
+        if (game.disarmPlay) game.disarmPlay();
     });
-    frame(35, [] {
-        if (auto* a = Ads::current()) a->EnabledFunc();
-    });
+    frame(35, [] { context().unlockInput(); });
     frame(36, [this] {
         clip().stop();
-        if (auto* a = Ads::current()) a->clip().gotoAndStop("finalpages");
+        if (engine::Behaviour* main = context().main) main->clip().gotoAndStop("finalpages");
     });
 }
 

@@ -24,7 +24,7 @@ enum class RevealKind {
 struct Then {
     int useCheckOf = 0;            // the item serving several targets whose use check runs
     int neighbourSpot = 0;         // the room controller's m<N>.mm is made visible
-    bool controllerRearm = false;  // the room controller arms its spots again (clipFun1)
+    bool controllerRearm = false;  // the room controller arms its spots again (armSpots)
 };
 
 struct Reward {

@@ -1,7 +1,7 @@
 #include "game/objects/spot_clips.hpp"
 
 #include "game/inventory/catalogue.hpp"
-#include "game/objects/offer.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/state/my_var.hpp"
 
 #include <string>
@@ -12,36 +12,36 @@ const std::vector<SpotLook>& spotLooks() {
     using M = Flag;
     using F = SpotLook::Form;
     static const std::vector<SpotLook> rows = {
-        {"Symbol1_31", F::UsedFrame, M::screwdriver_hit, {"hammer1"}},
-        {"Symbol7_46", F::Hidden, M::stone_hit, {}},
-        {"Symbol3_38", F::UsedFrame, M::crowbar_hit, {"shavel"}},
-        {"Symbol9_50", F::ShownWhen, M::stone_hit, {"tool1", "glass"}},
-        {"Symbol5_42", F::UsedFrame, M::axe_hit, {"axe1"}},
-        {"Symbol15_221", F::UsedFrame, M::kambi_hit, {"sissor"}},
-        {"Symbol22_237", F::UsedFrame, M::wood_hit, {"mask1"}},
-        {"Symbol13_217", F::UsedFrame, M::blade_hit, {"tool2"}},
-        {"Symbol17_224", F::UsedFrame, M::handle_hit, {"kambi"}},
-        {"Symbol19_229", F::UsedFrame, M::symboldone, {"nope"}},
-        {"Symbol30_257", F::UsedFrame, M::blockkambi_hit, {}},
-        {"Symbol28_254", F::UsedFrame, M::fire2_hit, {"spanner1"}},
-        {"Symbol32_260", F::Special, M::tourch_hit, {"nail"}},
-        {"Symbol26_251", F::UsedFrame, M::fire1_hit, {}},
-        {"Symbol24_247", F::UsedFrame, M::axe1_hit, {"wood1"}},
-        {"Symbol35_266", F::Special, M::magnet_hit, {"blade"}},
-        {"Symbol87copy_297", F::UsedFrame, M::uli_hit, {"tupe"}},
-        {"Symbol40_271", F::ShownWhen, M::hammer_hit, {}},
-        {"Symbol42_274", F::UsedFrame, M::shavel_hit, {"cloth"}},
-        {"Symbol54copy_308", F::Special, M::hammer1_hit, {}},
-        {"Symbol37_289", F::UsedFrame, M::colordone, {"piece2", "magnet"}},
-        {"Symbol64_320", F::Special, M::water_hit, {"tool5"}},
-        {"Symbol56_312", F::Hidden, M::sissor_hit, {}},
-        {"Symbol62_317", F::UsedFrame, M::spoon1_hit, {"tool4"}},
-        {"Symbol58_315", F::ShownWhen, M::sissor_hit, {"key1"}},
-        {"Symbol66_325", F::UsedFrame, M::numdone, {"cylinder2"}},
-        {"Symbol75_345", F::Special, M::glass_hit, {"tourch"}},
-        {"Symbol73_342", F::Hidden, M::glass_hit, {}},
-        {"Symbol71_338", F::UsedFrame, M::nor_hit, {}},
-        {"Symbol69_334", F::UsedFrame, M::key1_hit, {"sward", "crowbar"}},
+        {"Symbol1_31", F::UsedFrame, M::spannerOnToolbox, {"hammer1"}},
+        {"Symbol7_46", F::Hidden, M::stoneOnBoard, {}},
+        {"Symbol3_38", F::UsedFrame, M::crowbarOnFloorCrate, {"shavel"}},
+        {"Symbol9_50", F::ShownWhen, M::stoneOnBoard, {"tool1", "glass"}},
+        {"Symbol5_42", F::UsedFrame, M::doubleAxeOnCupboard, {"axe1"}},
+        {"Symbol15_221", F::UsedFrame, M::ironOnSewingBox, {"sissor"}},
+        {"Symbol22_237", F::UsedFrame, M::fileOnClock, {"mask1"}},
+        {"Symbol13_217", F::UsedFrame, M::sawBladeOnTrunk, {"tool2"}},
+        {"Symbol17_224", F::UsedFrame, M::crankHandleOnDesk, {"kambi"}},
+        {"Symbol19_229", F::UsedFrame, M::symbolLockOpen, {"nope"}},
+        {"Symbol30_257", F::UsedFrame, M::ironRodOnBarrel, {}},
+        {"Symbol28_254", F::UsedFrame, M::matchesOnShelfCrate, {"spanner1"}},
+        {"Symbol32_260", F::Special, M::torchOnBenchHole, {"nail"}},
+        {"Symbol26_251", F::UsedFrame, M::matchesOnLamp, {}},
+        {"Symbol24_247", F::UsedFrame, M::axeOnLog, {"wood1"}},
+        {"Symbol35_266", F::Special, M::barMagnetOnGrate, {"blade"}},
+        {"Symbol87copy_297", F::UsedFrame, M::nailOnLooseBrick, {"tupe"}},
+        {"Symbol40_271", F::ShownWhen, M::sledgehammerOnWall, {}},
+        {"Symbol42_274", F::UsedFrame, M::shovelOnEarth, {"cloth"}},
+        {"Symbol54copy_308", F::Special, M::sledgehammerOnBolt, {}},
+        {"Symbol37_289", F::UsedFrame, M::colourLockOpen, {"piece2", "magnet"}},
+        {"Symbol64_320", F::Special, M::bucketOnHearth, {"tool5"}},
+        {"Symbol56_312", F::Hidden, M::scissorsOnGarlic, {}},
+        {"Symbol62_317", F::UsedFrame, M::spoonOnBeans, {"tool4"}},
+        {"Symbol58_315", F::ShownWhen, M::scissorsOnGarlic, {"key1"}},
+        {"Symbol66_325", F::UsedFrame, M::numberLockOpen, {"cylinder2"}},
+        {"Symbol75_345", F::Special, M::glassOnHangingCrate, {"tourch"}},
+        {"Symbol73_342", F::Hidden, M::glassOnHangingCrate, {}},
+        {"Symbol71_338", F::UsedFrame, M::ropeCoilOnChart, {}},
+        {"Symbol69_334", F::UsedFrame, M::smallKeyOnLocker, {"sward", "crowbar"}},
     };
     return rows;
 }
@@ -52,7 +52,7 @@ bool hasSecondCloseUp(const std::string& spotClass) {
 }
 
 int closeUpFrame(bool second, const GameState& s) {
-    return second && s[Flag::fire_taken] ? 3 : 2;
+    return second && s[Flag::matchesTaken] ? 3 : 2;
 }
 
 int closeUpFrame(const std::string& spotClass, const GameState& s) {
@@ -126,31 +126,31 @@ void SpotClip::special() {
     auto* mm = clip().clip("mm");
     if (cls == "Symbol32_260") {
         if (auto* nail = clip().child("nail"))
-            nail->setVisible(MyVar::tourch_hit && !MyVar::nail_taken);
+            nail->setVisible(MyVar::torchOnBenchHole && !MyVar::nailTaken);
     } else if (cls == "Symbol35_266") {
         if (!mm) return;
         mm->stop();
-        if (MyVar::magnet_hit) {
+        if (MyVar::barMagnetOnGrate) {
             mm->gotoAndStop(2);
             hideTaken(*mm, {"blade"});
-        } else if (MyVar::knife2_hit) {
+        } else if (MyVar::knifeOnGrate) {
             if (auto* twine = mm->child("ss")) twine->setVisible(false);
         }
     } else if (cls == "Symbol54copy_308") {
-        if (MyVar::hammer1_hit) clip().gotoAndStop(3);
+        if (MyVar::sledgehammerOnBolt) clip().gotoAndStop(3);
     } else if (cls == "Symbol64_320") {
-        if (MyVar::water_hit) {
+        if (MyVar::bucketOnHearth) {
             if (mm) mm->setVisible(false);
-            if (MyVar::tool5_taken)
+            if (MyVar::wrenchTaken)
                 if (auto* t = clip().child("tool5")) t->setVisible(false);
         }
     } else if (cls == "Symbol75_345") {
         if (!mm) return;
         mm->stop();
-        mm->setVisible(MyVar::glass_hit);
-        if (MyVar::glass_hit && MyVar::glass1_hit) {
+        mm->setVisible(MyVar::glassOnHangingCrate);
+        if (MyVar::glassOnHangingCrate && MyVar::hangingCrateRevealed) {
             mm->gotoAndStop(2);
-            if (MyVar::tourch_taken)
+            if (MyVar::torchTaken)
                 if (auto* t = mm->child("tourch")) t->setVisible(false);
         }
     }

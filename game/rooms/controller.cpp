@@ -1,27 +1,22 @@
 #include "game/rooms/controller.hpp"
 
 #include "engine/stage.hpp"
-#include "game/objects/offer.hpp"
-#include "game/shell/ads.hpp"
+#include "game/context/context.hpp"
+#include "game/inventory/offer.hpp"
+#include "game/rooms/fade.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 
 namespace game {
 
 using engine::PointerEvent;
 
-namespace {
-constexpr engine::TimeMs kFadeDelay = 200;
-Ads* ads() {
-    return Ads::current();
-}
-}  // namespace
-
 RoomController::RoomController(engine::Clip& c, const RoomSpec& spec) : Behaviour(c), spec_(spec) {
     frame(1, [this] {
         clip().stop();
-        if (spec_.ropeRoom) ss1Step();
-        MoveFun1();
-        clipFun1();
+        if (spec_.ropeRoom) lidStep();
+        resetSpots();
+        armSpots();
         for (const LooseItem& item : spec_.loose) offerItem(clip(), item.child, item.id);
     });
 }
@@ -36,12 +31,11 @@ engine::DisplayObject* RoomController::backButton() const {
 }
 
 void RoomController::arrows(bool shown) {
-    if (!ads()) return;
     for (const char* a : {"Right_btn", "Left_btn", "Up_btn"})
-        if (auto* b = ads()->hud(a)) b->setVisible(shown);
+        if (auto* b = context().hud(a)) b->setVisible(shown);
 }
 
-void RoomController::MoveFun1() {
+void RoomController::resetSpots() {
     for (i = 1; i <= spotCount(); ++i) {
         auto* s = spot(i);
         if (!s) continue;
@@ -53,12 +47,12 @@ void RoomController::MoveFun1() {
     }
 }
 
-void RoomController::clipFun1() {
-    if (MyVar::TopCount >= 1) {
+void RoomController::armSpots() {
+    if (MyVar::openSpot >= 1) {
         arrows(false);
         if (auto* back = backButton()) back->setVisible(true);
-        MyVar::HitClip = true;
-        if (auto* s = spot(MyVar::TopCount)) {
+        MyVar::closeUpOpen = true;
+        if (auto* s = spot(MyVar::openSpot)) {
             s->gotoAndStop(2);
             clip().raiseToTop(s);
         }
@@ -85,31 +79,27 @@ void RoomController::openSpot(int n) {
     if (!s || s->currentFrame() != 1) return;
     s->removeHandler(PointerEvent::Click, "m" + std::to_string(n) + "_fun1");
     s->setButtonMode(false);
-    if (ads()) {
-        ads()->DisabledFunc();
-        ads()->showFade();
-    }
-    MyVar::HitClip = true;
+    context().lockInput();
+    showFade();
+    MyVar::closeUpOpen = true;
     s->setVar("select", true);
     after(kFadeDelay, [this] {
-        if (ads()) {
-            ads()->EnabledFunc();
-            ads()->playFade();
-        }
+        context().unlockInput();
+        playFade();
         arrows(false);
         if (auto* back = backButton()) back->setVisible(true);
-        setFun();
-        setFun1();
+        noteOpenSpot();
+        showOpenSpot();
     });
 }
 
-void RoomController::setFun() {
+void RoomController::noteOpenSpot() {
     for (i = 1; i <= spotCount(); ++i)
         if (auto* s = spot(i); s && s->var("select").asBool())
-            MyVar::TopCount = s->var("num").asInt();
+            MyVar::openSpot = s->var("num").asInt();
 }
 
-void RoomController::setFun1() {
+void RoomController::showOpenSpot() {
     for (i = 1; i <= spotCount(); ++i) {
         auto* s = spot(i);
         if (!s || !s->var("select").asBool()) continue;
@@ -129,35 +119,35 @@ void RoomController::close(bool resetFrames) {
     }
     if (resetFrames && spec_.ropeRoom) {
         ropeStep();
-        ss1Step();
+        lidStep();
     }
     for (i = 1; i <= spotCount(); ++i)
         if (auto* s = spot(i)) s->setVar("select", false);
-    MyVar::HitClip = false;
-    MyVar::TopCount = 0;
-    clipFun1();
+    MyVar::closeUpOpen = false;
+    MyVar::openSpot = 0;
+    armSpots();
 }
 
-void RoomController::endFun() {
+void RoomController::closeCloseUp() {
     close(true);
 }
-void RoomController::endFun1() {
+void RoomController::closeCloseUpKeepingFrames() {
     close(false);
 }
 
 void RoomController::ropeStep() {
-    if (MyVar::click1 && !MyVar::ropemove) {
-        MyVar::ropemove = true;
+    if (MyVar::cylinderBoxOpen && !MyVar::ropeSwung) {
+        MyVar::ropeSwung = true;
         if (auto* rope = clip().clip("ss")) rope->gotoAndPlay(2);
     }
 }
 
-void RoomController::ss1Step() {
-    if (MyVar::click2 || !MyVar::hammer1_hit) return;
+void RoomController::lidStep() {
+    if (MyVar::boltCoverOpen || !MyVar::sledgehammerOnBolt) return;
     auto* part = clip().clip("ss1");
     if (!part) return;
     part->gotoAndStop(2);
-    if (auto* b = dynamic_cast<RoomPartSs1*>(part->behaviour())) b->callfun();
+    if (auto* b = dynamic_cast<BoltStruckPart*>(part->behaviour())) b->boltStruck();
 }
 
 // ---------------------------------------------------------------- wrapper and fade
@@ -168,24 +158,20 @@ RoomWrapper::RoomWrapper(engine::Clip& c) : Behaviour(c) {
         if (auto* back = clip().child("Down_btn")) {
             back->setVisible(false);
             back->setButtonMode(true);
-            back->addHandler(PointerEvent::Click, "dfun", [this](auto&) { dfun(); });
+            back->addHandler(PointerEvent::Click, "dfun", [this](auto&) { closeUpBack(); });
         }
     });
 }
 
-void RoomWrapper::dfun() {
-    if (ads()) {
-        ads()->DisabledFunc();
-        ads()->showFade();
-    }
+void RoomWrapper::closeUpBack() {
+    context().lockInput();
+    showFade();
     after(kFadeDelay, [this] {
-        if (ads()) {
-            ads()->EnabledFunc();
-            ads()->playFade();
-        }
+        context().unlockInput();
+        playFade();
         if (auto* back = clip().child("Down_btn")) back->setVisible(false);
         if (auto* dor = clip().clip("dor"))
-            if (auto* controller = dor->behaviourAs<RoomController>()) controller->endFun();
+            if (auto* controller = dor->behaviourAs<RoomController>()) controller->closeCloseUp();
     });
 }
 

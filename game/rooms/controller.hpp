@@ -11,19 +11,19 @@ class RoomController : public engine::Behaviour {
 public:
     RoomController(engine::Clip& clip, const RoomSpec& spec);
 
-    void MoveFun1();
-    void clipFun1();
+    void resetSpots();
+    void armSpots();
     void openSpot(int n);  // m1_fun1 .. m10_fun1
-    void setFun();
-    void setFun1();
-    void endFun();
-    void endFun1();
+    void noteOpenSpot();
+    void showOpenSpot();
+    void closeCloseUp();
+    void closeCloseUpKeepingFrames();
     int spotCount() const { return static_cast<int>(spec_.spots.size()); }
     engine::Clip* spot(int n) const;
 
 private:
     void ropeStep();
-    void ss1Step();
+    void lidStep();
     void close(bool resetFrames);
     void arrows(bool shown);
     engine::DisplayObject* backButton() const;
@@ -35,7 +35,7 @@ private:
 class RoomWrapper : public engine::Behaviour {
 public:
     explicit RoomWrapper(engine::Clip& clip);
-    void dfun();
+    void closeUpBack();
 };
 
 // The fade `BlackTween`: rests on frame 1; played from frame 2 it runs to frame 12 and rests.
@@ -44,12 +44,12 @@ public:
     explicit FadeClip(engine::Clip& clip);
 };
 
-// A part of room "f3" that reacts once the hammer has been used; its own rules come with the
-// puzzle work, so only the call it takes exists here.
-class RoomPartSs1 {
+// The part `ss1` of room "f3" (the cylinder lid, objects/puzzles.hpp) reacts once the
+// sledgehammer has struck the bolt; the room only calls it, the rules are the part's own.
+class BoltStruckPart {
 public:
-    virtual ~RoomPartSs1() = default;
-    virtual void callfun() = 0;
+    virtual ~BoltStruckPart() = default;
+    virtual void boltStruck() = 0;
 };
 
 }  // namespace game

@@ -1,11 +1,14 @@
-// The advert operations of the main clip and the timed ad break.
+// Adverts and the timed ad break.
 #include "game/services/adverts.hpp"
 
 #include "engine/value.hpp"
+#include "game/clock/clock.hpp"
+#include "game/context/context.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/settings.hpp"
-#include "game/shell/ads.hpp"
+#include "game/services/walkthrough.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 
 #include <memory>
 
@@ -13,19 +16,24 @@ namespace game {
 
 namespace {
 
-constexpr int kBreakEvery = 600;  // counted seconds between two breaks
-
 using Align = engine::AdNetwork;
+
+engine::Behaviour& main() {
+    return *context().main;
+}
+const Clock& clock() {
+    return *context().clock;
+}
 
 }  // namespace
 
-void Ads::initAdNetwork() {
-    bta = settings().bannerUnit;
-    ita = settings().fullScreenUnit;
+void Adverts::init() {
+    bannerUnit = settings().bannerUnit;
+    fullScreenUnit = settings().fullScreenUnit;
     auto* n = adClient();
     if (!n) return;
-    n->init(bta);
-    subscribe<engine::AdNetwork::Event>(*this, *n, [this](const engine::AdNetwork::Event& e) {
+    n->init(bannerUnit);
+    subscribe<engine::AdNetwork::Event>(main(), *n, [this](const engine::AdNetwork::Event& e) {
         using K = engine::AdNetwork::Event::Kind;
         switch (e.kind) {
             case K::FailedToReceive:
@@ -47,119 +55,124 @@ void Ads::initAdNetwork() {
     });
 }
 
-void Ads::destroyAd() {
+void Adverts::removeBanner() {
     auto* n = adClient();
     if (!n) return;
-    smartVis2 = false;
+    standardBannerUp = false;
     n->destroyBanner();
 }
 
-void Ads::showSmartBanner() {
+void Adverts::showSmartBanner() {
     auto* n = adClient();
-    if (!n || smartVis2) return;
-    smartVis1 = true;
-    destroyAd();
+    if (!n || standardBannerUp) return;
+    smartBannerAsked = true;
+    removeBanner();
     n->showBanner(Align::BannerKind::Smart, Align::HAlign::Center, Align::VAlign::Bottom);
 }
 
-void Ads::showAdBottomCenter() {
+void Adverts::showAdBottomCenter() {
     auto* n = adClient();
-    if (!n || smartVis1) return;
-    smartVis2 = true;
+    if (!n || smartBannerAsked) return;
+    standardBannerUp = true;
     n->showBanner(Align::BannerKind::Standard, Align::HAlign::Center, Align::VAlign::Bottom);
 }
 
-bool Ads::bannerCondition() const {
-    if (!gametimeStart || gametimePause || MyVar::monVal || MyVar::Hint_clicked) return false;
-    auto* adBreak = hud("nMc");
-    return !adBreak || adBreak->currentLabel() != "adv";
+bool Adverts::bannerCondition() const {
+    if (!clock().inPlay || clock().paused || MyVar::networkLost || MyVar::walkthroughOfferUp)
+        return false;
+    return !context().adBreakOn();
 }
 
-bool Ads::countdownCondition() const {
-    return bannerCondition() && !timedeactive && !gameStatus;
+bool Adverts::countdownCondition() const {
+    return bannerCondition() && !clock().heldAway && !clock().gameOver;
 }
 
-void Ads::banner_new() {
+void Adverts::showBannerIfAllowed() {
     if (bannerCondition()) showSmartBanner();
 }
 
-void Ads::preloadInterstitialAd() {
+void Adverts::preloadFullScreenAd() {
     // A refused load is dropped: the next occasion asks again.
-    if (auto* n = adClient()) n->loadFullScreen(ita, false);
+    if (auto* n = adClient()) n->loadFullScreen(fullScreenUnit, false);
 }
 
-void Ads::showInterstitialAd() {
-    if (auto* n = adClient()) n->loadFullScreen(ita, true);
+void Adverts::showFullScreenAd() {
+    if (auto* n = adClient()) n->loadFullScreen(fullScreenUnit, true);
 }
 
-void Ads::showPendingInterstitial() {
+void Adverts::showPendingFullScreenAd() {
     auto* n = adClient();
     if (n && n->fullScreenReady()) n->showFullScreen();
 }
 
-void Ads::requestVideoAd() {
-    if (MyVar::monVal) return;
-    if (auto* v = videoClient()) v->request(android_video_zone);
+void Adverts::requestVideoAd() {
+    if (MyVar::networkLost) return;
+    if (auto* v = videoClient()) v->request(context().walkthrough->videoZone);
 }
 
-void Ads::initAds() {
-    if (!gameStatus) {
-        timeCnt = kBreakEvery;
+void Adverts::startBreakCountdown() {
+    if (!clock().gameOver) {
+        breakCountdown = kBreakEvery;
         startCountdown();
     } else {
-        scheduler().cancel(tInt);
-        tInt = 0;
+        stopCountdown();
     }
 }
 
-void Ads::startCountdown() {
-    scheduler().cancel(tInt);
-    tInt = scheduler().setInterval(1000, guarded([this] { timerFun(); }));
+void Adverts::stopCountdown() {
+    main().scheduler().cancel(countdownTimer_);
+    countdownTimer_ = 0;
 }
 
-void Ads::timerFun() {
+void Adverts::startCountdown() {
+    main().scheduler().cancel(countdownTimer_);
+    countdownTimer_ =
+        main().scheduler().setInterval(kClockTick, main().guarded([this] { countBreakSecond(); }));
+}
+
+void Adverts::countBreakSecond() {
     // A tick that does not count is lost; the count does not move.
     if (!countdownCondition()) return;
-    timeCnt -= 1;
-    if (auto* t = clip().text("txt1")) t->setText(engine::formatNumber(timeCnt));
-    if (timeCnt > 0) return;
-    timeCnt = kBreakEvery;
-    destroyAd();
-    if (auto* adBreak = hud("nMc")) adBreak->gotoAndStop("adv");
+    breakCountdown -= 1;
+    if (auto* t = main().clip().text("txt1")) t->setText(engine::formatNumber(breakCountdown));
+    if (breakCountdown > 0) return;
+    breakCountdown = kBreakEvery;
+    removeBanner();
+    if (auto* adBreak = context().hud("nMc")) adBreak->gotoAndStop("adv");
     startCountdown();
 }
 
-void Ads::onFailedReceiveAd(const std::string&, bool fullScreen) {
-    if (fullScreen) preloadInterstitialAd();
+void Adverts::onFailedReceiveAd(const std::string&, bool fullScreen) {
+    if (fullScreen) preloadFullScreenAd();
     if (bannerCondition()) showAdBottomCenter();
 }
 
-void Ads::onReceiveAd(bool, double, double) {
-    if (smartVis1) smartVis2 = false;
+void Adverts::onReceiveAd(bool, double, double) {
+    if (smartBannerAsked) standardBannerUp = false;
 }
 
-void Ads::onScreenPresented() {}
+void Adverts::onScreenPresented() {}
 
-void Ads::onScreenDismissed() {
-    preloadInterstitialAd();
+void Adverts::onScreenDismissed() {
+    preloadFullScreenAd();
 }
 
-void Ads::onLeaveApplication() {}
+void Adverts::onLeaveApplication() {}
 
 AdBreak::AdBreak(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] { clip().stop(); });
     frame(3, [this] {
         clip().stop();
-        if (auto* a = Ads::current()) a->showAdBottomCenter();
+        if (Adverts* a = context().adverts) a->showAdBottomCenter();
     });
     frame(5, [this] { clip().stop(); });
 }
 
 BreakAnimation::BreakAnimation(engine::Clip& c) : Behaviour(c) {
     frame(kAdvertFrame, [this] {
-        auto* a = Ads::current();
+        Adverts* a = context().adverts;
         if (a) {
-            a->showInterstitialAd();
+            a->showFullScreenAd();
             a->startCountdown();
         }
         if (auto* parent = clip().parent()) parent->gotoAndStop("ends");
@@ -168,7 +181,7 @@ BreakAnimation::BreakAnimation(engine::Clip& c) : Behaviour(c) {
 
 VideoBreakAnimation::VideoBreakAnimation(engine::Clip& c) : Behaviour(c) {
     frame(kRequestFrame, [] {
-        if (auto* a = Ads::current()) a->requestVideoAd();
+        if (Adverts* a = context().adverts) a->requestVideoAd();
     });
     frame(kEndFrame, [this] {
         if (auto* parent = clip().parent()) parent->gotoAndStop("ends");

@@ -2,7 +2,7 @@
 // The advert and rating clients the game was installed with, or null where the device has none
 // or the client says it is not supported: every operation then does nothing.
 #include "engine/behaviour.hpp"
-#include "game/services.hpp"
+#include "game/context/platform.hpp"
 
 #include <memory>
 

@@ -1,9 +1,10 @@
 #include "game/services/exit_dialog.hpp"
 
 #include "engine/stage.hpp"
-#include "game/services.hpp"
+#include "game/context/context.hpp"
+#include "game/context/platform.hpp"
 #include "game/services/links.hpp"
-#include "game/shell/ads.hpp"
+#include "game/services/rating.hpp"
 
 namespace game {
 
@@ -15,31 +16,30 @@ constexpr const char* kQuit = "Symbol224_207";
 using engine::PointerEvent;
 
 void showExit(bool shown) {
-    auto* a = Ads::current();
-    if (!a) return;
+    const Context& game = context();
+    if (!game.main) return;
     for (const char* name : {kDialog, kQuit}) {
-        auto* c = a->hud(name);
+        auto* c = game.hud(name);
         if (!c) continue;
         c->setVisible(shown);
-        if (shown) a->clip().raiseToTop(c);
+        if (shown) game.main->clip().raiseToTop(c);
     }
 }
 
 }  // namespace
 
 void exitKey() {
-    auto* a = Ads::current();
-    auto* d = a ? a->hud(kDialog) : nullptr;
+    auto* d = context().hud(kDialog);
     if (d) showExit(!d->visible());
 }
 
 ExitDialog::ExitDialog(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         const auto& s = settings();
-        linkArr = {"", s.siblings[0], s.siblings[1], s.siblings[2], s.siblings[3]};
+        siblingGames = {"", s.siblings[0], s.siblings[1], s.siblings[2], s.siblings[3]};
         if (auto* rate = clip().child("rateBtn")) {
             rate->addHandler(PointerEvent::Press, "rateAppFun", [](const engine::PointerInfo&) {
-                if (auto* a = Ads::current()) a->rateAppFun();
+                if (Rating* r = context().rating) r->openRatingPage();
             });
         }
         init();
@@ -61,19 +61,19 @@ void ExitDialog::init() {
     for (int n = 1; n <= 4; ++n) {
         auto* b = clip().child("b" + std::to_string(n));
         if (!b) continue;
-        inReuseFun(*b);
+        keepRestingScale(*b);
         if (auto* bc = b->asClip()) bc->setMouseChildren(false);
         b->setVar("aa", n);
-        wire(b, "downFun", &ExitDialog::downFun);
+        wire(b, "downFun", &ExitDialog::openSiblingGame);
     }
     for (const char* name : {"yes", "rateBtn", "no"})
-        if (auto* b = clip().child(name)) inReuseFun(*b);
-    wire(clip().child("yes"), "popy", &ExitDialog::popy);
-    wire(clip().child("no"), "popn", &ExitDialog::popn);
-    wire(clip().child("rateBtn"), "popy", &ExitDialog::popy);
+        if (auto* b = clip().child(name)) keepRestingScale(*b);
+    wire(clip().child("yes"), "popy", &ExitDialog::pressYes);
+    wire(clip().child("no"), "popn", &ExitDialog::pressNo);
+    wire(clip().child("rateBtn"), "popy", &ExitDialog::pressYes);
 }
 
-void ExitDialog::inReuseFun(engine::DisplayObject& b) {
+void ExitDialog::keepRestingScale(engine::DisplayObject& b) {
     b.setVar("scalevx", b.scaleX());
     b.setVar("scalevy", b.scaleY());
 }
@@ -88,19 +88,19 @@ void ExitDialog::feedback(engine::DisplayObject& b) {
                       engine::Ease::BackOut);
 }
 
-void ExitDialog::popy(engine::DisplayObject& b) {
+void ExitDialog::pressYes(engine::DisplayObject& b) {
     feedback(b);
 }
 
-void ExitDialog::popn(engine::DisplayObject& b) {
+void ExitDialog::pressNo(engine::DisplayObject& b) {
     feedback(b);
 }
 
-void ExitDialog::downFun(engine::DisplayObject& b) {
+void ExitDialog::openSiblingGame(engine::DisplayObject& b) {
     feedback(b);
     int n = b.var("aa").asInt(0);
     if (n < 1 || n > 4 || !platform().browser) return;
-    platform().browser->open(detailsPage(settings(), linkArr[static_cast<std::size_t>(n)]));
+    platform().browser->open(detailsPage(settings(), siblingGames[static_cast<std::size_t>(n)]));
 }
 
 QuitControl::QuitControl(engine::Clip& c) : Behaviour(c) {
@@ -110,12 +110,12 @@ QuitControl::QuitControl(engine::Clip& c) : Behaviour(c) {
         dm->setVisible(true);
         dm->setButtonMode(true);
         dm->addHandler(PointerEvent::Click, "dm_fun",
-                       [this](const engine::PointerInfo&) { dm_fun(); });
+                       [this](const engine::PointerInfo&) { saveAndQuit(); });
     });
 }
 
-void QuitControl::dm_fun() {
-    if (auto* a = Ads::current()) a->nExitFun();
+void QuitControl::saveAndQuit() {
+    if (const auto& leave = context().saveAndQuit) leave();
 }
 
 }  // namespace game

@@ -14,15 +14,15 @@ public:
 
     explicit ExitDialog(engine::Clip& clip);
     // Press handlers: the press feedback, and for the game buttons the store page.
-    void popy(engine::DisplayObject& button);
-    void popn(engine::DisplayObject& button);
-    void downFun(engine::DisplayObject& button);
+    void pressYes(engine::DisplayObject& button);
+    void pressNo(engine::DisplayObject& button);
+    void openSiblingGame(engine::DisplayObject& button);
     // Takes the button's base scale, which the press feedback returns to.
-    void inReuseFun(engine::DisplayObject& button);
+    void keepRestingScale(engine::DisplayObject& button);
     void init();
 
     // Entry 0 is never used: the buttons are numbered from 1.
-    std::array<std::string, 5> linkArr;
+    std::array<std::string, 5> siblingGames;
 
 private:
     void feedback(engine::DisplayObject& button);
@@ -32,7 +32,7 @@ private:
 class QuitControl : public engine::Behaviour {
 public:
     explicit QuitControl(engine::Clip& clip);
-    void dm_fun();
+    void saveAndQuit();
 };
 
 // The desktop's Escape key: shows the exit dialog and the quit control over the game, or hides

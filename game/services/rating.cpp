@@ -1,9 +1,9 @@
 // The rating prompt and the links to the maker's pages.
 #include "game/services/rating.hpp"
 
+#include "game/context/context.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/links.hpp"
-#include "game/shell/ads.hpp"
 
 #include <memory>
 
@@ -25,65 +25,62 @@ void onPress(engine::Behaviour& b, const char* key, std::function<void()> fn) {
 
 }  // namespace
 
-void Ads::initRatingPrompt() {
+void Rating::init() {
     auto* r = ratingClient();
     if (!r) return;
     r->create(settings().rating);
-    if (platform().app) platform().app->onInvoke(guarded([this] { onInvoke(); }));
-    subscribe<engine::RatingService::Event>(*this, *r, [this](engine::RatingService::Event e) {
-        using E = engine::RatingService::Event;
-        switch (e) {
-            case E::Rated:
-                onDidRate();
-                break;
-            case E::Later:
-                onDeclinedToRate();
-                break;
-            case E::Never:
-                onWillNeverRate();
-                break;
-            case E::NotShownOffline:
-                onRateNotDisplayed();
-                break;
-            case E::Shown:
-                onRateDisplayed();
-                break;
-        }
-    });
+    if (platform().app) platform().app->onInvoke(context().main->guarded([this] { onInvoke(); }));
+    subscribe<engine::RatingService::Event>(*context().main, *r,
+                                            [this](engine::RatingService::Event e) {
+                                                using E = engine::RatingService::Event;
+                                                switch (e) {
+                                                    case E::Rated:
+                                                        onDidRate();
+                                                        break;
+                                                    case E::Later:
+                                                        onDeclinedToRate();
+                                                        break;
+                                                    case E::Never:
+                                                        onWillNeverRate();
+                                                        break;
+                                                    case E::NotShownOffline:
+                                                        onRateNotDisplayed();
+                                                        break;
+                                                    case E::Shown:
+                                                        onRateDisplayed();
+                                                        break;
+                                                }
+                                            });
 }
 
-void Ads::onInvoke() {
+void Rating::onInvoke() {
     if (auto* r = ratingClient()) r->launched();
 }
 
-void Ads::rateAppFun() {
-    showRatingsPageNow();
-}
-
-void Ads::showRatingsPageNow() {
+void Rating::openRatingPage() {
     if (auto* r = ratingClient()) r->openRatingPage();
 }
 
 // The game does not react to the player's answer: the service keeps its own account.
-void Ads::onDidRate() {}
-void Ads::onDeclinedToRate() {}
-void Ads::onWillNeverRate() {}
-void Ads::onRateNotDisplayed() {}
-void Ads::onRateDisplayed() {}
+void Rating::onDidRate() {}
+void Rating::onDeclinedToRate() {}
+void Rating::onWillNeverRate() {}
+void Rating::onRateNotDisplayed() {}
+void Rating::onRateDisplayed() {}
 
 MoreGamesLink::MoreGamesLink(engine::Clip& c) : Behaviour(c) {
-    frame(1, [this] { onPress(*this, "morefun", [this] { morefun(); }); });
+    frame(1, [this] { onPress(*this, "morefun", [this] { openMoreGames(); }); });
 }
 
-void MoreGamesLink::morefun() {
+void MoreGamesLink::openMoreGames() {
     open(developerPage(settings()));
 }
 
 PolicyLink::PolicyLink(engine::Clip& c) : Behaviour(c) {
-    frame(1, [this] { onPress(*this, "policyfun", [this] { policyfun(); }); });
+    frame(1, [this] { onPress(*this, "policyfun", [this] { openPrivacyPolicy(); }); });
 }
 
-void PolicyLink::policyfun() {
+void PolicyLink::openPrivacyPolicy() {
     open(privacyPage(settings()));
 }
 

@@ -1,5 +1,7 @@
 #include "game/services/settings.hpp"
 
+#include "game/context/context.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -11,8 +13,6 @@ namespace game {
 namespace {
 
 using nlohmann::json;
-
-Settings g_settings;
 
 struct Reader {
     const std::string& file;
@@ -195,11 +195,13 @@ Settings loadSettings(const std::filesystem::path& file) {
 }
 
 const Settings& settings() {
-    return g_settings;
+    static const Settings none;
+    const auto& kept = context().settings;
+    return kept ? *kept : none;
 }
 
 void setSettings(Settings s) {
-    g_settings = std::move(s);
+    context().settings = std::make_shared<const Settings>(std::move(s));
 }
 
 }  // namespace game

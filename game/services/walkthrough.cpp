@@ -1,9 +1,10 @@
 // The walkthrough offer: a video advert first, then the walkthrough page in the browser.
 #include "game/services/walkthrough.hpp"
 
+#include "game/context/context.hpp"
+#include "game/services/adverts.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/links.hpp"
-#include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 
 #include <memory>
@@ -16,84 +17,83 @@ void openWalkthrough() {
     if (platform().browser) platform().browser->open(walkthroughPage(settings()));
 }
 
+// The offer closes and the game goes on.
+void closeOffer() {
+    if (auto* w = context().hud("watch_vid")) w->setVisible(false);
+    MyVar::walkthroughOfferUp = false;
+}
+
 }  // namespace
 
-void Ads::initVideoAds() {
-    android_app_id = settings().videoAppId;
-    android_video_zone = settings().videoZoneId;
+void Walkthrough::init() {
+    videoAppId = settings().videoAppId;
+    videoZone = settings().videoZoneId;
     auto* v = videoClient();
     if (!v) return;
     subscribe<engine::VideoAdNetwork::Event>(
-        *this, *v, [this](const engine::VideoAdNetwork::Event& e) { handleInterstitialEvent(e); });
-    cur_app_id = android_app_id;
-    cur_video_zone = android_video_zone;
-    v->configure(cur_app_id, cur_video_zone);
+        *context().main, *v,
+        [this](const engine::VideoAdNetwork::Event& e) { handleVideoEvent(e); });
+    configuredVideoApp = videoAppId;
+    configuredVideoZone = videoZone;
+    v->configure(configuredVideoApp, configuredVideoZone);
 }
 
-void Ads::walk_fun() {
-    if (auto* w = hud("watch_vid")) w->setVisible(true);
-    MyVar::Hint_clicked = true;
+void Walkthrough::offer() {
+    if (auto* w = context().hud("watch_vid")) w->setVisible(true);
+    MyVar::walkthroughOfferUp = true;
     if (platform().sound) platform().sound->stopAll();
-    destroyAd();
+    context().adverts->removeBanner();
 }
 
-namespace {
-// The offer closes and the game goes on.
-void closeOffer(Ads& a) {
-    if (auto* w = a.hud("watch_vid")) w->setVisible(false);
-    MyVar::Hint_clicked = false;
-}
-}  // namespace
-
-void Ads::playVideo() {
-    if (MyVar::yes_Clicked) {
-        MyVar::yes_Clicked = false;
-        if (videoClient() && !MyVar::screenDismiss) {
+void Walkthrough::answer() {
+    if (MyVar::walkthroughYesPressed) {
+        MyVar::walkthroughYesPressed = false;
+        if (videoClient() && !MyVar::walkthroughVideoClosed) {
             // The dialog stays open until the advert's events close it.
-            if (!MyVar::monVal) videoClient()->request(android_video_zone);
-        } else if (MyVar::screenDismiss) {
-            MyVar::no_Clicked = false;
-            closeOffer(*this);
+            if (!MyVar::networkLost) videoClient()->request(videoZone);
+        } else if (MyVar::walkthroughVideoClosed) {
+            MyVar::walkthroughNoPressed = false;
+            closeOffer();
             openWalkthrough();
         }
-    } else if (MyVar::no_Clicked) {
-        MyVar::no_Clicked = false;
-        closeOffer(*this);
-        banner_new();
+    } else if (MyVar::walkthroughNoPressed) {
+        MyVar::walkthroughNoPressed = false;
+        closeOffer();
+        context().adverts->showBannerIfAllowed();
     }
 }
 
-void Ads::handleInterstitialEvent(const engine::VideoAdNetwork::Event& e) {
+void Walkthrough::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
     if (e.advert) {
-        zoneStr = e.advert->zone;
-        if (zoneStr == android_video_zone) interstitialVideoAd = e.advert;
+        lastVideoZone = e.advert->zone;
+        if (lastVideoZone == videoZone) videoAdvert = e.advert;
     } else {
-        zoneStr = e.zone;
+        lastVideoZone = e.zone;
     }
     using K = engine::VideoAdNetwork::Event::Kind;
     switch (e.kind) {
         case K::RequestFilled:
-            if (interstitialVideoAd && videoClient()) videoClient()->show(*interstitialVideoAd);
+            if (videoAdvert && videoClient()) videoClient()->show(*videoAdvert);
             break;
         case K::Closed:
-            if (MyVar::Hint_clicked) {
-                if (!MyVar::screenDismiss) {
-                    MyVar::screenDismiss = true;
-                    MyVar::no_Clicked = false;
-                    closeOffer(*this);
+            if (MyVar::walkthroughOfferUp) {
+                if (!MyVar::walkthroughVideoClosed) {
+                    MyVar::walkthroughVideoClosed = true;
+                    MyVar::walkthroughNoPressed = false;
+                    closeOffer();
                     openWalkthrough();
                 }
             } else {
-                banner_new();  // a video advert of the ad break
+                context().adverts->showBannerIfAllowed();  // a video advert of the ad break
             }
             break;
         case K::RequestNotFilled:
-            if (MyVar::Hint_clicked) {
-                MyVar::no_Clicked = false;
-                closeOffer(*this);
+            if (MyVar::walkthroughOfferUp) {
+                MyVar::walkthroughNoPressed = false;
+                closeOffer();
                 openWalkthrough();
             } else {
-                showSmartBanner();
+                context().adverts->showSmartBanner();
             }
             break;
         default:
@@ -110,19 +110,19 @@ WatchDialog::WatchDialog(engine::Clip& c) : Behaviour(c) {
             b->addHandler(engine::PointerEvent::Click, key,
                           [this, fn](const engine::PointerInfo&) { (this->*fn)(); });
         };
-        wire("vid_Btn", "videocall_Fun", &WatchDialog::videocall_Fun);
-        wire("vidNo_Btn", "videoNo_Fun", &WatchDialog::videoNo_Fun);
+        wire("vid_Btn", "videocall_Fun", &WatchDialog::answerYes);
+        wire("vidNo_Btn", "videoNo_Fun", &WatchDialog::answerNo);
     });
 }
 
-void WatchDialog::videocall_Fun() {
-    MyVar::yes_Clicked = true;
-    if (auto* a = Ads::current()) a->playVideo();
+void WatchDialog::answerYes() {
+    MyVar::walkthroughYesPressed = true;
+    if (Walkthrough* w = context().walkthrough) w->answer();
 }
 
-void WatchDialog::videoNo_Fun() {
-    MyVar::no_Clicked = true;
-    if (auto* a = Ads::current()) a->playVideo();
+void WatchDialog::answerNo() {
+    MyVar::walkthroughNoPressed = true;
+    if (Walkthrough* w = context().walkthrough) w->answer();
 }
 
 }  // namespace game

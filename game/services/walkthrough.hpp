@@ -1,14 +1,33 @@
 #pragma once
-// The walkthrough offer's dialog `watch_vid`: watch (`vid_Btn`) or decline (`vidNo_Btn`).
+// The walkthrough offer: the hint control asks whether to watch a video advert first; after it
+// (or without one) the walkthrough page opens in the browser.
 #include "engine/behaviour.hpp"
+#include "engine/platform.hpp"
+
+#include <optional>
+#include <string>
 
 namespace game {
 
+class Walkthrough {
+public:
+    std::string videoAppId, videoZone, configuredVideoApp, configuredVideoZone, lastVideoZone;
+    std::optional<engine::VideoAdNetwork::Advert> videoAdvert;
+
+    void init();
+    // The hint control: the offer's dialog opens over a frozen game.
+    void offer();
+    // The dialog's answer (the flags its buttons set).
+    void answer();
+    void handleVideoEvent(const engine::VideoAdNetwork::Event& event);
+};
+
+// The offer's dialog `watch_vid`: watch (`vid_Btn`) or decline (`vidNo_Btn`).
 class WatchDialog : public engine::Behaviour {
 public:
     explicit WatchDialog(engine::Clip& clip);
-    void videocall_Fun();
-    void videoNo_Fun();
+    void answerYes();
+    void answerNo();
 };
 
 }  // namespace game

@@ -1,12 +1,13 @@
 #include "game/shell/ads.hpp"
 
 #include "engine/stage.hpp"
-#include "game/rooms/hotspots.hpp"
-#include "game/rooms/keyboard.hpp"
-#include "game/services.hpp"
+#include "game/context/context.hpp"
+#include "game/context/platform.hpp"
+#include "game/context/sound.hpp"
+#include "game/input/hotspots.hpp"
+#include "game/input/keyboard.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/shell/screen_shape.hpp"
-#include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/save_record.hpp"
 
@@ -16,21 +17,33 @@ namespace game {
 
 namespace {
 Ads* g_current = nullptr;
-engine::Platform g_platform;
 }  // namespace
-
-const engine::Platform& platform() {
-    return g_platform;
-}
-void setPlatform(const engine::Platform& p) {
-    g_platform = p;
-    MyVar::so = p.store;
-}
 
 using engine::PointerEvent;
 
-Ads::Ads(engine::Clip& c) : Behaviour(c) {
+Ads::Ads(engine::Clip& c)
+    : Behaviour(c),
+      clock_(std::make_unique<Clock>()),
+      bar_(std::make_unique<Bar>()),
+      uses_(std::make_unique<Uses>()),
+      lifecycle_(std::make_unique<Lifecycle>()),
+      adverts_(std::make_unique<Adverts>()),
+      walkthrough_(std::make_unique<Walkthrough>()),
+      rating_(std::make_unique<Rating>()) {
     g_current = this;
+    Context& game = context();
+    game.main = this;
+    game.clock = clock_.get();
+    game.bar = bar_.get();
+    game.uses = uses_.get();
+    game.drop = [this] { uses_->tryDrop(); };
+    game.lifecycle = lifecycle_.get();
+    game.writeRecord = [this] { return lifecycle_->writeRecordNow(); };
+    game.adverts = adverts_.get();
+    game.walkthrough = walkthrough_.get();
+    game.rating = rating_.get();
+    game.saveAndQuit = [this] { lifecycle_->saveOnExit(); };
+    game.disarmPlay = [this] { disarmPlay(); };
     frame(1, [this] {
         // Escape (on a keyboard, or `key escape` in a script) shows or hides the exit dialog.
         stage().addKeyHandler("exitKey", [](const std::string& key) {
@@ -41,62 +54,80 @@ Ads::Ads(engine::Clip& c) : Behaviour(c) {
         loadShapeSetting(stage());
         // The network watch: the popup stays hidden until a game has been entered.
         if (auto* p = hud("popUp")) p->setVisible(false);
-        isConnectionOn();
-        if (platform().network) platform().network->onChange(guarded([this] { isConnectionOn(); }));
+        lifecycle().checkNetwork();
+        if (platform().network)
+            platform().network->onChange(guarded([this] { lifecycle().checkNetwork(); }));
         clip().stop();
-        gametimeStart = gameStatus = gametimePause = timedeactive = once = false;
-        timeCnt = 0;
-        installLifecycle();
+        clock().inPlay = clock().gameOver = clock().paused = clock().heldAway =
+            lifecycle().hudArmed = false;
+        adverts().breakCountdown = 0;
+        lifecycle().install();
     });
     frame(2, [this] {
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
-        wire("play_btn", PointerEvent::Press, "playNow1", &Ads::playNow1, true);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
+        wire("play_btn", PointerEvent::Press, "playNow1", &Ads::startNewGame, true);
         offerContinue();
         stage().foresee(clip(), "instrcutionpage");  // made while the title is read
     });
     frame(3, [this] {
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
-        wire("next_btns", PointerEvent::Press, "nxtpage", &Ads::nxtpage, true);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
+        wire("next_btns", PointerEvent::Press, "nxtpage", &Ads::leaveInstructions, true);
         stage().foresee(clip(), "main");  // made while the instructions are read
     });
     frame(4, [this] {
         if (auto* w = hud("watch_vid")) w->setVisible(false);
-        wire("walk_btn", PointerEvent::Click, "walk_fun", &Ads::walk_fun, true);
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
-        DragClip = false;
+        wire(
+            "walk_btn", PointerEvent::Click, "walk_fun", [this] { walkthrough().offer(); }, true);
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
+        bar().inspecting = false;
         roomFrame(4);
     });
     for (int f = 5; f <= 9; ++f)
         frame(f, [this, f] {
             // A continued game may enter any room first: the rating control it shows is new.
-            wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
+            wire("rateBtn", PointerEvent::Press, "rateAppFun",
+                 [this] { rating().openRatingPage(); });
             roomFrame(f);
         });
     frame(10, [this] {
         auto& r = clip();
         r.stop();
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", &Ads::rateAppFun);
-        gametimeStart = false;
-        gameStatus = true;
+        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
+        clock().inPlay = false;
+        clock().gameOver = true;
         // A finished game is not offered again: it would return to its last room with the exit
         // used and no way to finish. Nothing is saved from here on (writeRecordNow).
-        if (once)
-            writeRecordNow();
-        else if (MyVar::so)
-            MyVar::so->clear();
+        if (lifecycle().hudArmed)
+            lifecycle().writeRecordNow();
+        else if (MyVar::saveStore)
+            MyVar::saveStore->clear();
         stage().setSystemPointerHidden(false);
-        destroyAd();
-        if (auto* t = r.text("total_txt")) t->setText(std::to_string(score));
+        adverts().removeBanner();
+        if (auto* t = r.text("total_txt")) t->setText(std::to_string(clock().score));
         play(Cue::End);
-        wire("again_btn", PointerEvent::Press, "playNow", &Ads::playNow, true);
+        wire("again_btn", PointerEvent::Press, "playNow", &Ads::playAgain, true);
     });
-    initAdNetwork();
-    initRatingPrompt();
-    initVideoAds();
+    adverts_->init();
+    rating_->init();
+    walkthrough_->init();
 }
 
 Ads::~Ads() {
     if (g_current == this) g_current = nullptr;
+    if (Context& game = context(); game.main == this) {
+        game.main = nullptr;
+        game.clock = nullptr;
+        game.bar = nullptr;
+        game.uses = nullptr;
+        game.drop = nullptr;
+        game.lifecycle = nullptr;
+        game.writeRecord = nullptr;
+        game.adverts = nullptr;
+        game.walkthrough = nullptr;
+        game.rating = nullptr;
+        game.saveAndQuit = nullptr;
+        game.disarmPlay = nullptr;
+    }
 }
 
 Ads* Ads::current() {
@@ -105,52 +136,56 @@ Ads* Ads::current() {
 
 void Ads::wire(const std::string& child, engine::PointerEvent ev, const std::string& key,
                void (Ads::*fn)(), bool hand) {
+    wire(child, ev, key, std::function<void()>([this, fn] { (this->*fn)(); }), hand);
+}
+
+void Ads::wire(const std::string& child, engine::PointerEvent ev, const std::string& key,
+               std::function<void()> fn, bool hand) {
     auto* c = clip().child(child);
     if (!c) return;
     if (hand) c->setButtonMode(true);
-    c->addHandler(ev, key, [this, fn](const engine::PointerInfo&) { (this->*fn)(); });
+    c->addHandler(ev, key, [fn](const engine::PointerInfo&) { fn(); });
 }
 
 engine::Clip* Ads::hud(const std::string& name) const {
     return clip().clip(name);
 }
 
-void Ads::playNow1() {
-    if (MyVar::so) MyVar::so->clear();
+void Ads::startNewGame() {
+    if (MyVar::saveStore) MyVar::saveStore->clear();
     // Continue may have been clicked in the 200 ms before its room shows: what it restored and
     // started is undone, so that this game starts from the start values like any new one.
-    if (gametimeStart) {
-        scheduler().cancel(tInt);
-        tInt = 0;
-        destroyAd();
-        gametimeStart = false;
+    if (clock().inPlay) {
+        adverts().stopCountdown();
+        adverts().removeBanner();
+        clock().inPlay = false;
     }
-    MyVar::reset_fun();
+    MyVar::reset();
     MyVar::lastFrame = 0;
-    resetvaribl();
-    timeCnt = 0;
+    resetGameFields();
+    adverts().breakCountdown = 0;
     clip().gotoAndStop("instrcutionpage");
 }
 
-void Ads::nxtpage() {
-    gametimeStart = true;
-    MyVar::monopen = true;
-    initAds();
-    showSmartBanner();
+void Ads::leaveInstructions() {
+    clock().inPlay = true;
+    MyVar::gameEntered = true;
+    adverts().startBreakCountdown();
+    adverts().showSmartBanner();
     clip().gotoAndStop("main");
 }
 
-void Ads::allremovedfuns() {
-    scheduler().cancel(gid);
-    scheduler().cancel(tInt);
-    gameStatus = true;
+void Ads::disarmPlay() {
+    clock().stop();
+    adverts().stopCountdown();
+    clock().gameOver = true;
     auto& r = clip();
     if (auto* b = r.child("Right_btn")) b->removeHandler(PointerEvent::Press, "Right_btnFun");
     if (auto* b = r.child("Left_btn")) b->removeHandler(PointerEvent::Press, "Left_btnFun");
     if (auto* b = r.child("Up_btn")) b->removeHandler(PointerEvent::Press, "Up_btnFun");
     if (auto* b = r.child("pause_btn")) b->removeHandler(PointerEvent::Press, "pauseGame");
-    for (int id = 1; id <= total; ++id) {
-        if (auto* md = itemClip(id)) {
+    for (int id = 1; id <= bar().itemCount; ++id) {
+        if (auto* md = bar().itemClip(id)) {
             md->setButtonMode(false);
             md->removeHandler(PointerEvent::Press, "pannalscontentclicks");
         }
@@ -158,29 +193,61 @@ void Ads::allremovedfuns() {
     stage().removeReleaseHandler("hitfunscheck");
 }
 
-void Ads::playNow() {
-    gametimeStart = false;
-    gameStatus = false;
-    scheduler().cancel(tInt);
-    destroyAd();
-    if (MyVar::so) MyVar::so->clear();
-    MyVar::reset_fun();
-    resetvaribl();
+void Ads::playAgain() {
+    clock().inPlay = false;
+    clock().gameOver = false;
+    adverts().stopCountdown();
+    adverts().removeBanner();
+    if (MyVar::saveStore) MyVar::saveStore->clear();
+    MyVar::reset();
+    resetGameFields();
     clip().gotoAndStop("playpage");
 }
 
-void Ads::resetvaribl() {
-    array.clear();
-    coomonboo = false;
-    timerunss = 0;
-    score = 0;
-    once = false;
-    abcdefgh = false;
-    endSeen = false;
-    ans = 0;
-    total = kItemCount;
-    min = "0";
-    sec = "0";
+void Ads::resetGameFields() {
+    bar().items.clear();
+    bar().holdingItem = false;
+    clock().playSeconds = 0;
+    clock().score = 0;
+    lifecycle().hudArmed = false;
+    uses().dropGuard = false;
+    lifecycle().endSeen = false;
+    bar().pressedItem = 0;
+    bar().itemCount = kItemCount;
+    clock().clockMinutes = "0";
+    clock().clockSeconds = "0";
+}
+
+void Ads::offerContinue() {
+    auto* load = clip().child("loadbtn");
+    if (!load) return;
+    load->setVisible(false);
+    if (!MyVar::saveStore || MyVar::saveStore->size() == 0) return;
+    const RecordRead read = readMended(*MyVar::saveStore);
+    if (std::string line = problemLine(read); !line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
+    if (!read.continuable()) return;
+    load->setVisible(true);
+    wire("loadbtn", PointerEvent::Click, "loadbtn_fun", &Ads::continueGame, true);
+}
+
+void Ads::continueGame() {
+    clock().inPlay = true;
+    // One countdown at a time, even if the control is clicked twice within the delay.
+    adverts().startCountdown();
+    adverts().showAdBottomCenter();
+    lifecycle().loadGame();
+    after(kContinueDelay, [this] {
+        // The play control may have been pressed meanwhile: that game is a new one.
+        if (clip().currentLabel() != "playpage") return;
+        // A game left while the exit door opened was won: its end screen, with its score.
+        if (MyVar::brassKeyOnExitDoor) {
+            disarmPlay();
+            clip().gotoAndStop(kEndScreen);
+            return;
+        }
+        clip().gotoAndStop(MyVar::lastFrame);
+    });
 }
 
 namespace {
@@ -202,39 +269,51 @@ void fromValue(T& field, const engine::Value& v) {
         field = v.asText(field);
 }
 
+// Where a field of the main clip's table lives: in one of the game's subsystems, through the
+// game context. Null while there is no game.
+template <class Part, class T>
+auto of(Part* Context::*part, T Part::*member) {
+    return [part, member]() -> T* {
+        Part* p = context().*part;
+        return p ? &(p->*member) : nullptr;
+    };
+}
+
 }  // namespace
 
+// The table of the main clip's script fields: each outside name `Ads.<name>` (designers'
+// scripts and recorded games use them, so they never change) and the code's field it reads.
 void Ads::registerFields(engine::FieldRegistry& fields) {
-    auto add = [&](const std::string& name, auto member) {
+    auto add = [&](const std::string& name, auto where) {
         fields.add(
             "Ads." + name,
-            [member]() -> engine::Value {
-                Ads* a = Ads::current();
-                return a ? toValue(a->*member) : engine::Value();
+            [where]() -> engine::Value {
+                auto* field = where();
+                return field ? toValue(*field) : engine::Value();
             },
             // A saved field takes only what the record would read back.
-            [member, name](const engine::Value& v) {
+            [where, name](const engine::Value& v) {
                 if (!recordRefusal(name, v).empty()) return;
-                if (Ads* a = Ads::current()) fromValue(a->*member, v);
+                if (auto* field = where()) fromValue(*field, v);
             });
     };
-    add("gametimeStart", &Ads::gametimeStart);
-    add("gameStatus", &Ads::gameStatus);
-    add("gametimePause", &Ads::gametimePause);
-    add("timedeactive", &Ads::timedeactive);
-    add("once", &Ads::once);
-    add("timeCnt", &Ads::timeCnt);
-    add("timerunss", &Ads::timerunss);
-    add("min", &Ads::min);
-    add("sec", &Ads::sec);
-    add("score", &Ads::score);
-    add("total", &Ads::total);
-    add("coomonboo", &Ads::coomonboo);
-    add("abcdefgh", &Ads::abcdefgh);
-    add("DragClip", &Ads::DragClip);
-    add("ans", &Ads::ans);
-    add("hasWifi", &Ads::hasWifi);
-    add("adStatus", &Ads::adStatus);
+    add("gametimeStart", of(&Context::clock, &Clock::inPlay));
+    add("gameStatus", of(&Context::clock, &Clock::gameOver));
+    add("gametimePause", of(&Context::clock, &Clock::paused));
+    add("timedeactive", of(&Context::clock, &Clock::heldAway));
+    add("once", of(&Context::lifecycle, &Lifecycle::hudArmed));
+    add("timeCnt", of(&Context::adverts, &Adverts::breakCountdown));
+    add("timerunss", of(&Context::clock, &Clock::playSeconds));
+    add("min", of(&Context::clock, &Clock::clockMinutes));
+    add("sec", of(&Context::clock, &Clock::clockSeconds));
+    add("score", of(&Context::clock, &Clock::score));
+    add("total", of(&Context::bar, &Bar::itemCount));
+    add("coomonboo", of(&Context::bar, &Bar::holdingItem));
+    add("abcdefgh", of(&Context::uses, &Uses::dropGuard));
+    add("DragClip", of(&Context::bar, &Bar::inspecting));
+    add("ans", of(&Context::bar, &Bar::pressedItem));
+    add("hasWifi", of(&Context::lifecycle, &Lifecycle::online));
+    add("adStatus", of(&Context::lifecycle, &Lifecycle::breakHeldAway));
     // The screen on show; setting it sends the main clip there, to jump to a screen worth
     // checking (the end screen, say) without playing up to it.
     fields.add(
@@ -248,15 +327,15 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
             if (a && v.isText() && a->clip().frameOfLabel(v.asText()) != 0)
                 a->clip().gotoAndStop(v.asText());
         });
-    add("smartVis1", &Ads::smartVis1);
-    add("smartVis2", &Ads::smartVis2);
-    add("zoneStr", &Ads::zoneStr);
+    add("smartVis1", of(&Context::adverts, &Adverts::smartBannerAsked));
+    add("smartVis2", of(&Context::adverts, &Adverts::standardBannerUp));
+    add("zoneStr", of(&Context::walkthrough, &Walkthrough::lastVideoZone));
     fields.add(
         "Ads.array",
         []() -> engine::Value {
             Ads* a = Ads::current();
             if (!a) return {};
-            return engine::Value::List(a->array.begin(), a->array.end());
+            return engine::Value::List(a->bar().items.begin(), a->bar().items.end());
         },
         [](const engine::Value& v) {
             Ads* a = Ads::current();
@@ -267,11 +346,11 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
                 if (!id) return;  // not an item id: the bar keeps what it holds
                 ids.push_back(*id);
             }
-            a->array = std::move(ids);
+            a->bar().items = std::move(ids);
         });
     fields.add("Ads.inputLocked", []() -> engine::Value {
         Ads* a = Ads::current();
-        return a ? engine::Value(a->inputLocked()) : engine::Value();
+        return a ? engine::Value(context().inputLocked()) : engine::Value();
     });
 }
 

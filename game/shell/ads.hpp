@@ -1,17 +1,26 @@
 #pragma once
 // Ads: the main clip, root of the display tree. Its ten frames are the screens (start-up,
-// title, instructions, the six rooms, the end screen); it owns the HUD that lives across the
-// room frames and every operation other clips call on the root: the input lock, the pick-up,
-// the clock, the room changes.
+// title, instructions, the six rooms, the end screen). It makes the game's subsystems (the
+// clock, the bar, the uses, the lifecycle, the adverts, the walkthrough offer, the rating
+// prompt) and enters
+// them in the game context (context/context.hpp), through which the rest of the game reaches them.
 //
-// The operations are spread over the subsystem folders: shell/ (screens, clock, pause),
-// rooms/ (navigation, the one-time HUD set-up), inventory/ (bar and pick-up flight).
+// What it holds itself: the screens and the title's continue (shell/ads.cpp), the HUD across the
+// room frames and the room changes (shell/navigation.cpp) and the pause (shell/pause.cpp).
 #include "engine/automation.hpp"
 #include "engine/behaviour.hpp"
 #include "engine/platform.hpp"
 #include "engine/scheduler.hpp"
+#include "game/clock/clock.hpp"
+#include "game/inventory/bar.hpp"
+#include "game/lifecycle/lifecycle.hpp"
+#include "game/services/adverts.hpp"
+#include "game/services/rating.hpp"
+#include "game/services/walkthrough.hpp"
 #include "game/state/save_record.hpp"
+#include "game/uses/uses.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,164 +37,38 @@ public:
     static Ads* current();
     static void registerFields(engine::FieldRegistry& fields);
 
-    // ---- shell state
-    bool gametimeStart = false;
-    bool gameStatus = false;
-    bool gametimePause = false;
-    bool timedeactive = false;
-    bool once = false;
-    double timeCnt = 0;
-    int timerunss = 0;
-    std::string min = "0";
-    std::string sec = "0";
-    int score = 0;
-    std::vector<int> array;
-    int total = kItemCount;
-    bool coomonboo = false;
-    bool abcdefgh = false;
-    bool DragClip = false;
-    int ans = 0;
-    // The press point, to which a returned item flies back, and the pressed bar clip.
-    double valx = 0, valy = 0;
-    std::weak_ptr<engine::DisplayObject> anothermov;
-    engine::Scheduler::Handle gid = 0;
-    engine::Scheduler::Handle tInt = 0;
-    bool hasWifi = false;
-    bool adStatus = false;
-    // The app is in the background (on devices that tell it): an end screen reached meanwhile
-    // is not seen yet.
-    bool away = false;
-    bool endSeen = false;  // the player has seen this game's end screen
+    // The subsystems the main clip makes and enters in the game context.
+    Clock& clock() const { return *clock_; }
+    Adverts& adverts() const { return *adverts_; }
+    Walkthrough& walkthrough() const { return *walkthrough_; }
+    Rating& rating() const { return *rating_; }
+    Bar& bar() const { return *bar_; }
+    Uses& uses() const { return *uses_; }
+    Lifecycle& lifecycle() const { return *lifecycle_; }
 
     // ---- screens (shell/ads.cpp)
-    void playNow1();
-    void loadbtn_fun();
-    void nxtpage();
-    void allremovedfuns();
-    void playNow();
-    void resetvaribl();
-    void rateAppFun();
-    void walk_fun();
+    void startNewGame();
+    void leaveInstructions();
+    void disarmPlay();
+    void playAgain();
+    void resetGameFields();
 
-    // ---- clock and pause (shell/clock.cpp)
-    void gametimer();
-    void pauseGame();
-    static std::string clockPart(int n);
+    // ---- the pause (shell/pause.cpp)
+    void togglePause();
 
-    // ---- input lock and rooms (rooms/navigation.cpp)
-    void DisabledFunc();
-    void EnabledFunc();
-    bool inputLocked() const;
-    void Right_btnFun();
-    void Left_btnFun();
-    void Up_btnFun();
-    void Down_btnFun();
-    void coomonfunscalls();
-    // The fade behind every room change and close-up change.
-    void showFade();
-    void playFade();
+    // ---- room changes and the HUD (shell/navigation.cpp)
+    void goRight();
+    void goLeft();
+    void goUp();
+    void goDown();
+    void armHud();
 
-    // ---- inventory (inventory/bar.cpp)
-    void subtakeInv(int id);
-    void funloop();
-    void inventrys();
-    void pannalscontentclicks(engine::DisplayObject& item);
-    void btncloserfuns();
-    void RoundtextFun();
-    void obj47Step();
-    void playSound(const std::string& name);
-    // The inspection panel and the drag subject (always the flying copy `called`).
-    engine::Clip* panel() const { return hud("panel"); }
-    engine::Clip* dummyclip() const { return hud("called"); }
-
-    // ---- use rules (inventory/use_rules.cpp)
-    void hitfunscheck();
-
-    // ---- outcomes and take-outs (inventory/outcomes.cpp)
-    void coomonremo();
-    void allhidefun();
-    void showobjects();
-    void boolabcdstru();
-    // The use check of an item that serves several targets, at the end of a use's animation:
-    // used up once every one of its use flags is set, back to the bar until then.
-    void useCheck(int item);
-    void RoundTakeFun();
-    void Round_Fun();
-    // The round-piece counter: one piece taken into the hand / given back.
-    void RoundCountFun1();
-    void RoundCountFun2();
-    // The count flight of a round piece gathered while item 9 is in the bar.
-    void RoundStartFun1();
-    void RoundStartTween1(const std::shared_ptr<engine::DisplayObject>& target);
-    void RoundStartTween2(const std::shared_ptr<engine::DisplayObject>& target);
-    // Takes an item out of the bar for good: parks its bar clip and closes the gap.
-    void takeOut(int id, double parkX = 1500, std::optional<double> parkY = 1500);
-
-    // ---- adverts and the ad break (services/adverts.cpp)
-    std::string bta, ita;
-    bool smartVis1 = false;
-    bool smartVis2 = false;
-    void initAdNetwork();
-    void destroyAd();
-    void showSmartBanner();
-    void showAdBottomCenter();
-    void banner_new();
-    void preloadInterstitialAd();
-    void showInterstitialAd();
-    void showPendingInterstitial();
-    void requestVideoAd();
-    void initAds();
-    void timerFun();
-    // Starts the countdown's interval anew (one runs at a time): a new game, a continued game
-    // (with the saved timeCnt) and both ends of a break.
-    void startCountdown();
-    bool bannerCondition() const;
-    bool countdownCondition() const;
-    void onFailedReceiveAd(const std::string& reason, bool fullScreen);
-    void onReceiveAd(bool fullScreen, double width, double height);
-    void onScreenPresented();
-    void onScreenDismissed();
-    void onLeaveApplication();
-
-    // ---- walkthrough offer (services/walkthrough.cpp)
-    std::string android_app_id, android_video_zone, cur_app_id, cur_video_zone, zoneStr;
-    std::optional<engine::VideoAdNetwork::Advert> interstitialVideoAd;
-    void initVideoAds();
-    void playVideo();
-    void handleInterstitialEvent(const engine::VideoAdNetwork::Event& event);
-
-    // ---- rating prompt (services/rating.cpp)
-    void initRatingPrompt();
-    void showRatingsPageNow();
-    void onInvoke();
-    void onDidRate();
-    void onDeclinedToRate();
-    void onWillNeverRate();
-    void onRateNotDisplayed();
-    void onRateDisplayed();
-
-    // ---- save, continue, lifecycle and network watch (shell/lifecycle.cpp)
-    void isConnectionOn();
-    void installLifecycle();
-    void onResume();
-    void handleActivate();
-    void handleDeactivate();
-    void nExitFun();
-    void okBtnFun();
-    // Every write of the record goes through here (the full save, every pick-up): the game as
-    // it would stand between two player actions (settledGame), flushed; once the end screen has
-    // shown, the record is removed instead. False when nothing could be written.
-    bool writeRecordNow();
-    SavedGame settledGame() const;
-    void saveFun();
-    void loadFun();
     // The title's continue control: shown, and wired, only for a record with a room in it.
     void offerContinue();
+    void continueGame();
 
     // Child lookups on the main clip.
     engine::Clip* hud(const std::string& name) const;
-    engine::Clip* itemClip(int id) const;
-    engine::Clip* slotMarker(int slot) const;
 
 private:
     // Attaches one of the main clip's operations to a child's press or click (once: the key is
@@ -195,6 +78,15 @@ private:
     void roomFrame(int frame);
     void changeRoom(const std::string& label);
     void arrows(bool right, bool left, bool up);
+    void wire(const std::string& child, engine::PointerEvent ev, const std::string& key,
+              std::function<void()> fn, bool hand = false);
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Bar> bar_;
+    std::unique_ptr<Uses> uses_;
+    std::unique_ptr<Lifecycle> lifecycle_;
+    std::unique_ptr<Adverts> adverts_;
+    std::unique_ptr<Walkthrough> walkthrough_;
+    std::unique_ptr<Rating> rating_;
 };
 
 }  // namespace game

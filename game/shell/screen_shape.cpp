@@ -1,7 +1,7 @@
 #include "game/shell/screen_shape.hpp"
 
 #include "engine/stage.hpp"
-#include "game/services.hpp"
+#include "game/context/platform.hpp"
 
 namespace game {
 

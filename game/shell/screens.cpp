@@ -1,85 +1,28 @@
 #include "game/shell/screens.hpp"
 
 #include "engine/stage.hpp"
-#include "game/graph/solver.hpp"
+#include "game/context/context.hpp"
+#include "game/context/sound.hpp"
+#include "game/context/tools.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screen_shape.hpp"
-#include "game/shell/sound.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 namespace game {
-
-namespace {
-
-std::shared_ptr<const graph::RoadMap>& offered() {
-    static std::shared_ptr<const graph::RoadMap> map;
-    return map;
-}
-
-std::optional<graph::RoadMap::Builder>& inSlices() {
-    static std::optional<graph::RoadMap::Builder> builder;
-    return builder;
-}
-
-const graph::RoadMap& roadMapFor(const graph::Model& model) {
-    auto& map = offered();
-    // A map being made in slices is finished now rather than made again from the start.
-    if (auto& b = inSlices();
-        (!map || !map->model().sameAs(model)) && b && b->model().sameAs(model))
-        advanceRoadMap(SIZE_MAX);
-    if (!map || !map->model().sameAs(model)) map = std::make_shared<const graph::RoadMap>(model);
-    return *map;
-}
-
-}  // namespace
-
-void offerRoadMap(std::shared_ptr<const graph::RoadMap> map) {
-    offered() = std::move(map);
-}
-
-void startRoadMap(graph::Model model) {
-    inSlices().emplace(std::move(model));
-}
-
-bool advanceRoadMap(std::size_t states) {
-    auto& b = inSlices();
-    if (!b) return true;
-    if (!b->advance(states)) return false;
-    offerRoadMap(b->map());
-    b.reset();
-    return true;
-}
-
-graph::State playerState() {
-    graph::State now{MyVar::state, 0};
-    if (Ads* a = Ads::current())
-        for (int id : a->array) now.give(id);
-    return now;
-}
-
-bool endReachable(const engine::Library& art, const graph::State& s) {
-    if (graph::Model::finished(s)) return true;
-    static std::optional<graph::Model> model;
-    static const engine::Library* madeFrom = nullptr;
-    if (!model || madeFrom != &art) model.emplace(art), madeFrom = &art;
-    const graph::RoadMap& map = roadMapFor(*model);
-    if (auto road = map.roadFrom(s)) return !road->empty();
-    return !graph::roadFrom(*model, s).empty();
-}
 
 Intro::Intro(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (auto* a = Ads::current()) a->preloadInterstitialAd();
+        if (auto* a = Ads::current()) a->adverts().preloadFullScreenAd();
         // The title is made while the intro stands still, the page after it once the intro
         // moves on and the first room by the advert, so that a player quick to press finds
         // them ready.
         if (auto* root = clip().root()) stage().foresee(*root, "playpage");
-        after(kHold, [this] {
+        after(kIntroHold, [this] {
             clip().gotoAndPlay(2);
             if (auto* root = clip().root()) stage().foresee(*root, "instrcutionpage");
         });
@@ -95,7 +38,7 @@ Intro::Intro(engine::Clip& c) : Behaviour(c) {
 void Intro::showAdvert() {
     if (advertShown_) return;
     advertShown_ = true;
-    if (auto* a = Ads::current()) a->showPendingInterstitial();
+    if (auto* a = Ads::current()) a->adverts().showPendingFullScreenAd();
 }
 
 void Intro::handOver() {
@@ -114,7 +57,7 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
         if (auto* b = clip().child("pause_btn")) {
             b->setButtonMode(true);
             b->addHandler(engine::PointerEvent::Press, "pauseGame", [](auto&) {
-                if (auto* a = Ads::current()) a->pauseGame();
+                if (auto* a = Ads::current()) a->togglePause();
             });
         }
         // The sound's switch: frame 1 sound on, frame 2 muted.
@@ -131,13 +74,13 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
         // The handler finds the overlay anew each time: the overlay may be gone by then.
         clip().stage().addKeyHandler("hint", [](const std::string& key) {
             Ads* a = Ads::current();
-            if ((key != "H" && key != "h") || !a || !a->gametimeStart) return;
+            if ((key != "H" && key != "h") || !a || !a->clock().inPlay) return;
             engine::Clip* overlay = a->hud("pauseBg");
             auto* self = overlay ? overlay->behaviourAs<PauseOverlay>() : nullptr;
             if (!self) return;
-            if (!a->gametimePause) {
-                if (a->inputLocked()) return;  // as the pause control, which it presses
-                a->pauseGame();
+            if (!a->clock().paused) {
+                if (context().inputLocked()) return;  // as the pause control, which it presses
+                a->togglePause();
             }
             self->nextHint();
         });
@@ -162,10 +105,8 @@ void PauseOverlay::nextHint() {
     Ads* a = Ads::current();
     engine::TextField* text = clip().text("hint_txt");
     if (!a || !text) return;
-    const graph::State now = playerState();
-    if (!model_) model_.emplace(clip().stage().library());
-    const graph::RoadMap& map = roadMapFor(*model_);
-    text->setText(levels_.next(roads_.next(map.model(), &map, now)));
+    if (!hints_ && tools().hints) hints_ = tools().hints();
+    if (hints_) text->setText(hints_->next(clip().stage().library()));
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/state/my_var.hpp"
 
+#include <iterator>
 #include <map>
 
 namespace {
@@ -12,20 +13,26 @@ struct Tables {
     std::vector<std::string> service;
     std::map<std::string, Flag> index;
     Tables() {
-#define SIXROOMS_ADD_SAVED(n) flags[#n] = &MyVar::n, saved.push_back(#n);
+#define SIXROOMS_ADD_SAVED(outside, code) flags[#outside] = &MyVar::code, saved.push_back(#outside);
         SIXROOMS_ITEM_FLAGS(SIXROOMS_ADD_SAVED)
         SIXROOMS_USE_FLAGS(SIXROOMS_ADD_SAVED)
         SIXROOMS_PUZZLE_FLAGS(SIXROOMS_ADD_SAVED)
 #undef SIXROOMS_ADD_SAVED
-#define SIXROOMS_ADD_SERVICE(n) flags[#n] = &MyVar::n, service.push_back(#n);
+#define SIXROOMS_ADD_SERVICE(outside, code) \
+    flags[#outside] = &MyVar::code, service.push_back(#outside);
         SIXROOMS_SERVICE_FLAGS(SIXROOMS_ADD_SERVICE)
 #undef SIXROOMS_ADD_SERVICE
-#define SIXROOMS_ADD_COUNTER(n) numbers[#n] = &MyVar::n, counters.push_back(#n);
+#define SIXROOMS_ADD_COUNTER(outside, code) \
+    numbers[#outside] = &MyVar::code, counters.push_back(#outside);
         SIXROOMS_COUNTERS(SIXROOMS_ADD_COUNTER)
 #undef SIXROOMS_ADD_COUNTER
-        numbers["TopCount"] = &MyVar::TopCount;
+#define SIXROOMS_ADD_CLOSE_UP(outside, code) numbers[#outside] = &MyVar::code;
+        SIXROOMS_CLOSE_UP_COUNTER(SIXROOMS_ADD_CLOSE_UP)
+#undef SIXROOMS_ADD_CLOSE_UP
+#define SIXROOMS_ADD_CLOSE_UP(outside, code) flags[#outside] = &MyVar::code;
+        SIXROOMS_CLOSE_UP_FLAG(SIXROOMS_ADD_CLOSE_UP)
+#undef SIXROOMS_ADD_CLOSE_UP
         numbers["lastFrame"] = &MyVar::lastFrame;
-        flags["HitClip"] = &MyVar::HitClip;
         for (std::size_t i = 0; i < kFlagCount; ++i)
             index[flagName(static_cast<Flag>(i))] = static_cast<Flag>(i);
     }
@@ -38,27 +45,35 @@ Tables& tables() {
 
 }  // namespace
 
+#define SIXROOMS_OUTSIDE_NAME(outside, code) #outside,
+// clang-format off
+const char* const kFlagNames[] = {
+    SIXROOMS_ITEM_FLAGS(SIXROOMS_OUTSIDE_NAME)
+    SIXROOMS_USE_FLAGS(SIXROOMS_OUTSIDE_NAME)
+    SIXROOMS_PUZZLE_FLAGS(SIXROOMS_OUTSIDE_NAME)
+    SIXROOMS_SERVICE_FLAGS(SIXROOMS_OUTSIDE_NAME)
+    SIXROOMS_CLOSE_UP_FLAG(SIXROOMS_OUTSIDE_NAME)
+};
+const char* const kCounterNames[] = {
+    SIXROOMS_COUNTERS(SIXROOMS_OUTSIDE_NAME)
+    SIXROOMS_CLOSE_UP_COUNTER(SIXROOMS_OUTSIDE_NAME)
+};
+// clang-format on
+#undef SIXROOMS_OUTSIDE_NAME
+static_assert(std::size(kFlagNames) == kFlagCount);
+static_assert(std::size(kCounterNames) == kCounterCount);
+
+template <std::size_t N>
+const char* nameAt(const char* const (&names)[N], std::size_t i) {
+    return i < N ? names[i] : "";
+}
+
 const char* flagName(Flag f) {
-    static const char* const names[] = {
-#define SIXROOMS_FLAG_NAME(n) #n,
-        SIXROOMS_ITEM_FLAGS(SIXROOMS_FLAG_NAME) SIXROOMS_USE_FLAGS(SIXROOMS_FLAG_NAME)
-            SIXROOMS_PUZZLE_FLAGS(SIXROOMS_FLAG_NAME) SIXROOMS_SERVICE_FLAGS(SIXROOMS_FLAG_NAME)
-#undef SIXROOMS_FLAG_NAME
-                "HitClip"};
-    static_assert(sizeof(names) / sizeof(names[0]) == kFlagCount);
-    auto i = static_cast<std::size_t>(f);
-    return i < kFlagCount ? names[i] : "";
+    return nameAt(kFlagNames, static_cast<std::size_t>(f));
 }
 
 const char* counterName(Counter c) {
-    static const char* const names[] = {
-#define SIXROOMS_COUNTER_NAME(n) #n,
-        SIXROOMS_COUNTERS(SIXROOMS_COUNTER_NAME)
-#undef SIXROOMS_COUNTER_NAME
-            "TopCount"};
-    static_assert(sizeof(names) / sizeof(names[0]) == kCounterCount);
-    auto i = static_cast<std::size_t>(c);
-    return i < kCounterCount ? names[i] : "";
+    return nameAt(kCounterNames, static_cast<std::size_t>(c));
 }
 
 std::size_t GameState::hash() const {
@@ -73,7 +88,7 @@ std::size_t GameState::hash() const {
     return static_cast<std::size_t>(h);
 }
 
-void MyVar::reset_fun() {
+void MyVar::reset() {
     state = GameState{};
 }
 

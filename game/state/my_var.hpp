@@ -1,9 +1,10 @@
 #pragma once
 // MyVar: every progress flag and counter of a game, in one place. Rooms and objects are rebuilt
-// from these each time they are shown, so these are the whole memory of a game. The member
-// names are the keys of the save record: renaming one changes the record.
+// from these each time they are shown, so these are the whole memory of a game. Each has an
+// outside name (the save record's key, the script's field) and a code name, in the table below.
 #include "engine/automation.hpp"
 #include "engine/platform.hpp"
+#include "game/state/numbers.hpp"
 
 #include <array>
 #include <cstddef>
@@ -11,73 +12,184 @@
 #include <string>
 #include <vector>
 
-// Items are numbered 1 to kItemCount: the bar's clips md1 .. md51 and the flying copy's frames.
-constexpr int kItemCount = 51;
+// The game's outside names and its code names, one table: each entry is X(outside name, code
+// name). The outside name is what the save record's key, the script field `MyVar.<name>` and the
+// record's problem lines say, and never changes (stored games and designers' scripts rely on it);
+// the code name says what the flag is. An item flag is set once the item is taken; a use flag once
+// that item has been used on that target (its row in game/uses/use_rules.cpp).
 
 // The 46 item flags, in record order.
-#define SIXROOMS_ITEM_FLAGS(X)                                                                     \
-    X(hammer1_taken)                                                                               \
-    X(glass_taken)                                                                                 \
-    X(tool1_taken)                                                                                 \
-    X(axe1_taken) X(shavel_taken) X(sissor_taken) X(mask1_taken) X(tool2_taken) X(kambi_taken)     \
-        X(tool3_taken) X(nope_taken) X(buget1_taken) X(stone_taken) X(spanner1_taken)              \
-            X(nail_taken) X(wood1_taken) X(handle_taken) X(key_taken) X(blade_taken)               \
-                X(magnet_taken) X(piece2_taken) X(cloth_taken) X(cylinder1_taken) X(tool4_taken)   \
-                    X(tool5_taken) X(fire_taken) X(cylinder2_taken) X(key1_taken) X(tourch_taken)  \
-                        X(sward_taken) X(crowbar_taken) X(spoon_taken) X(knife_taken)              \
-                            X(stick_taken) X(stick1_taken) X(iron_taken) X(nor_taken) X(mug_taken) \
-                                X(juck_taken) X(stick2_taken) X(axes_taken) X(hammer_taken)        \
-                                    X(spanner_taken) X(magnet1_taken) X(cloths_taken)              \
-                                        X(tupe_taken)
+// clang-format off
+#define SIXROOMS_ITEM_FLAGS(X) \
+    X(hammer1_taken, smallHammerTaken) \
+    X(glass_taken, glassTaken) \
+    X(tool1_taken, screwdriverTaken) \
+    X(axe1_taken, axeTaken) \
+    X(shavel_taken, shovelTaken) \
+    X(sissor_taken, scissorsTaken) \
+    X(mask1_taken, maskTaken) \
+    X(tool2_taken, pliersTaken) \
+    X(kambi_taken, ironRodTaken) \
+    X(tool3_taken, chiselTaken) \
+    X(nope_taken, starPlateTaken) \
+    X(buget1_taken, bucketTaken) \
+    X(stone_taken, stoneTaken) \
+    X(spanner1_taken, adjustableSpannerTaken) \
+    X(nail_taken, nailTaken) \
+    X(wood1_taken, plankTaken) \
+    X(handle_taken, crankHandleTaken) \
+    X(key_taken, brassKeyTaken) \
+    X(blade_taken, sawBladeTaken) \
+    X(magnet_taken, horseshoeMagnetTaken) \
+    X(piece2_taken, brokenStickTaken) \
+    X(cloth_taken, foldedClothTaken) \
+    X(cylinder1_taken, shortCylinderTaken) \
+    X(tool4_taken, fileTaken) \
+    X(tool5_taken, wrenchTaken) \
+    X(fire_taken, matchesTaken) \
+    X(cylinder2_taken, tallCylinderTaken) \
+    X(key1_taken, smallKeyTaken) \
+    X(tourch_taken, torchTaken) \
+    X(sward_taken, swordTaken) \
+    X(crowbar_taken, crowbarTaken) \
+    X(spoon_taken, spoonTaken) \
+    X(knife_taken, knifeTaken) \
+    X(stick_taken, stickTaken) \
+    X(stick1_taken, dollTaken) \
+    X(iron_taken, ironTaken) \
+    X(nor_taken, ropeCoilTaken) \
+    X(mug_taken, mugTaken) \
+    X(juck_taken, jugTaken) \
+    X(stick2_taken, hookedStickTaken) \
+    X(axes_taken, doubleAxeTaken) \
+    X(hammer_taken, sledgehammerTaken) \
+    X(spanner_taken, spannerTaken) \
+    X(magnet1_taken, barMagnetTaken) \
+    X(cloths_taken, ragOnStickTaken) \
+    X(tupe_taken, tubeTaken)
+// clang-format on
 
 // The 52 use flags, in record order.
-#define SIXROOMS_USE_FLAGS(X)                                                                      \
-    X(screwdriver_hit)                                                                             \
-    X(axe_hit)                                                                                     \
-    X(crowbar_hit)                                                                                 \
-    X(key_hit) X(stone_hit) X(rope_hit) X(kambi_hit) X(wood_hit) X(blade_hit) X(handle_hit)        \
-        X(knife1_hit) X(stickcloth_hit) X(fire1_hit) X(blockkambi_hit) X(buget_hit) X(fire2_hit)   \
-            X(tourch_hit) X(axe1_hit) X(juck_hit) X(knife2_hit) X(magnet_hit) X(hammer_hit)        \
-                X(hammer1_hit) X(cylinder1_hit) X(cylinder2_hit) X(cylinder3_hit) X(cylinder4_hit) \
-                    X(cylinders_hit) X(shavel_hit) X(tool1_hit) X(spoon1_hit) X(spoon2_hit)        \
-                        X(sissor_hit) X(stickfire_hit) X(water_hit) X(glass_hit) X(glass1_hit)     \
-                            X(nor_hit) X(key1_hit) X(tool2_hit) X(stick2_hit) X(woods_hit)         \
-                                X(spanners_hit) X(hook_hit) X(cloth_hit) X(round_hit)              \
-                                    X(round1_hit) X(round2_hit) X(round3_hit) X(spoon3_hit)        \
-                                        X(spoon4_hit) X(uli_hit)
+// clang-format off
+#define SIXROOMS_USE_FLAGS(X) \
+    X(screwdriver_hit, spannerOnToolbox) \
+    X(axe_hit, doubleAxeOnCupboard) \
+    X(crowbar_hit, crowbarOnFloorCrate) \
+    X(key_hit, brassKeyOnExitDoor) \
+    X(stone_hit, stoneOnBoard) \
+    X(rope_hit, starPlateOnBoard) \
+    X(kambi_hit, ironOnSewingBox) \
+    X(wood_hit, fileOnClock) \
+    X(blade_hit, sawBladeOnTrunk) \
+    X(handle_hit, crankHandleOnDesk) \
+    X(knife1_hit, knifeOnPainting) \
+    X(stickcloth_hit, ragOnStickOnPainting) \
+    X(fire1_hit, matchesOnLamp) \
+    X(blockkambi_hit, ironRodOnBarrel) \
+    X(buget_hit, mugOnBarrel) \
+    X(fire2_hit, matchesOnShelfCrate) \
+    X(tourch_hit, torchOnBenchHole) \
+    X(axe1_hit, axeOnLog) \
+    X(juck_hit, jugOnBasin) \
+    X(knife2_hit, knifeOnGrate) \
+    X(magnet_hit, barMagnetOnGrate) \
+    X(hammer_hit, sledgehammerOnWall) \
+    X(hammer1_hit, sledgehammerOnBolt) \
+    X(cylinder1_hit, shortCylinderInBox) \
+    X(cylinder2_hit, tallCylinderInBox) \
+    X(cylinder3_hit, tubeInBox) \
+    X(cylinder4_hit, maskInBox) \
+    X(cylinders_hit, cylinderBoxFull) \
+    X(shavel_hit, shovelOnEarth) \
+    X(tool1_hit, pliersOnBolt) \
+    X(spoon1_hit, spoonOnBeans) \
+    X(spoon2_hit, spoonInFirstHollow) \
+    X(sissor_hit, scissorsOnGarlic) \
+    X(stickfire_hit, chiselOnHearth) \
+    X(water_hit, bucketOnHearth) \
+    X(glass_hit, glassOnHangingCrate) \
+    X(glass1_hit, hangingCrateRevealed) \
+    X(nor_hit, ropeCoilOnChart) \
+    X(key1_hit, smallKeyOnLocker) \
+    X(tool2_hit, swordOnDoll) \
+    X(stick2_hit, hookedStickOnBrokenStick) \
+    X(woods_hit, plankOnSmallHammer) \
+    X(spanners_hit, wrenchOnSpanner) \
+    X(hook_hit, screwdriverOnMagnet) \
+    X(cloth_hit, clothOnStick) \
+    X(round_hit, holderFull) \
+    X(round1_hit, roundPieceInFirstHollow) \
+    X(round2_hit, roundPieceInSecondHollow) \
+    X(round3_hit, roundPieceInThirdHollow) \
+    X(spoon3_hit, spoonInSecondHollow) \
+    X(spoon4_hit, spoonInThirdHollow) \
+    X(uli_hit, nailOnLooseBrick)
+// clang-format on
 
 // Puzzle and scene flags, in record order.
+// clang-format off
 #define SIXROOMS_PUZZLE_FLAGS(X) \
-    X(symboldone) X(mug) X(ropedone) X(ropemove) X(colordone) X(numdone) X(click1) X(click2)
+    X(symboldone, symbolLockOpen) \
+    X(mug, basinRevealed) \
+    X(ropedone, ropeNicheOpen) \
+    X(ropemove, ropeSwung) \
+    X(colordone, colourLockOpen) \
+    X(numdone, numberLockOpen) \
+    X(click1, cylinderBoxOpen) \
+    X(click2, boltCoverOpen)
+// clang-format on
 
 // Service and screen flags: never saved.
+// clang-format off
 #define SIXROOMS_SERVICE_FLAGS(X) \
-    X(monopen) X(monVal) X(Hint_clicked) X(yes_Clicked) X(no_Clicked) X(screenDismiss)
+    X(monopen, gameEntered) \
+    X(monVal, networkLost) \
+    X(Hint_clicked, walkthroughOfferUp) \
+    X(yes_Clicked, walkthroughYesPressed) \
+    X(no_Clicked, walkthroughNoPressed) \
+    X(screenDismiss, walkthroughVideoClosed)
+// clang-format on
 
 // Saved counters, in record order.
-#define SIXROOMS_COUNTERS(X) X(round1) X(round3) X(obj47Num) X(round2) X(RoundCount)
+// clang-format off
+#define SIXROOMS_COUNTERS(X) \
+    X(round1, firstRoundGathered) \
+    X(round3, thirdRoundGathered) \
+    X(obj47Num, holderTaken) \
+    X(round2, secondRoundGathered) \
+    X(RoundCount, roundPiecesInHand)
+// clang-format on
+
+// The open close-up: a flag saved under its own key ahead of the flag lists, and the open
+// close-up's spot number (0: none), kept with the counters.
+#define SIXROOMS_CLOSE_UP_FLAG(X) X(HitClip, closeUpOpen)
+#define SIXROOMS_CLOSE_UP_COUNTER(X) X(TopCount, openSpot)
 
 // Every flag has an index, so that a whole game is a small value: rows of the game's tables
 // name flags by index and can be evaluated against the running game or any state a search or a
-// test holds. `HitClip` (a close-up is open) is kept with them; it is saved under its own key,
-// ahead of the flag lists (game/state/save_record.cpp).
+// test holds.
 enum class Flag : std::uint16_t {
-#define SIXROOMS_FLAG_ENUM(n) n,
-    SIXROOMS_ITEM_FLAGS(SIXROOMS_FLAG_ENUM) SIXROOMS_USE_FLAGS(SIXROOMS_FLAG_ENUM)
-        SIXROOMS_PUZZLE_FLAGS(SIXROOMS_FLAG_ENUM) SIXROOMS_SERVICE_FLAGS(SIXROOMS_FLAG_ENUM)
+#define SIXROOMS_FLAG_ENUM(outside, code) code,
+    // clang-format off
+    SIXROOMS_ITEM_FLAGS(SIXROOMS_FLAG_ENUM)
+    SIXROOMS_USE_FLAGS(SIXROOMS_FLAG_ENUM)
+    SIXROOMS_PUZZLE_FLAGS(SIXROOMS_FLAG_ENUM)
+    SIXROOMS_SERVICE_FLAGS(SIXROOMS_FLAG_ENUM)
+    SIXROOMS_CLOSE_UP_FLAG(SIXROOMS_FLAG_ENUM)
+// clang-format on
 #undef SIXROOMS_FLAG_ENUM
-            HitClip,
-    Count
+                Count
 };
 constexpr std::size_t kFlagCount = static_cast<std::size_t>(Flag::Count);
 
-// The counters; `TopCount` is the open close-up's spot number (0: none).
 enum class Counter : std::uint8_t {
-#define SIXROOMS_COUNTER_ENUM(n) n,
+#define SIXROOMS_COUNTER_ENUM(outside, code) code,
+    // clang-format off
     SIXROOMS_COUNTERS(SIXROOMS_COUNTER_ENUM)
+    SIXROOMS_CLOSE_UP_COUNTER(SIXROOMS_COUNTER_ENUM)
+// clang-format on
 #undef SIXROOMS_COUNTER_ENUM
-        TopCount,
-    Count
+        Count
 };
 constexpr std::size_t kCounterCount = static_cast<std::size_t>(Counter::Count);
 
@@ -98,6 +210,7 @@ struct GameState {
     std::size_t hash() const;
 };
 
+// The outside name of a flag or counter (its record key, its script field after `MyVar.`).
 const char* flagName(Flag f);
 const char* counterName(Counter c);
 
@@ -109,32 +222,36 @@ public:
     static inline GameState state;
 
     // The store that keeps the save record ("quorblind").
-    static inline engine::Store* so = nullptr;
+    static inline engine::Store* saveStore = nullptr;
     static inline int lastFrame = 0;
 
-#define SIXROOMS_DECLARE_FLAG(n) \
-    static inline bool& n = state.flags[static_cast<std::size_t>(Flag::n)];
+#define SIXROOMS_DECLARE_FLAG(outside, code) \
+    static inline bool& code = state.flags[static_cast<std::size_t>(Flag::code)];
+    // clang-format off
     SIXROOMS_SERVICE_FLAGS(SIXROOMS_DECLARE_FLAG)
     SIXROOMS_ITEM_FLAGS(SIXROOMS_DECLARE_FLAG)
     SIXROOMS_USE_FLAGS(SIXROOMS_DECLARE_FLAG)
     SIXROOMS_PUZZLE_FLAGS(SIXROOMS_DECLARE_FLAG)
-    SIXROOMS_DECLARE_FLAG(HitClip)
+    SIXROOMS_CLOSE_UP_FLAG(SIXROOMS_DECLARE_FLAG)
+    // clang-format on
 #undef SIXROOMS_DECLARE_FLAG
 
-#define SIXROOMS_DECLARE_COUNTER(n) \
-    static inline int& n = state.counters[static_cast<std::size_t>(Counter::n)];
+#define SIXROOMS_DECLARE_COUNTER(outside, code) \
+    static inline int& code = state.counters[static_cast<std::size_t>(Counter::code)];
+    // clang-format off
     SIXROOMS_COUNTERS(SIXROOMS_DECLARE_COUNTER)
-    SIXROOMS_DECLARE_COUNTER(TopCount)
+    SIXROOMS_CLOSE_UP_COUNTER(SIXROOMS_DECLARE_COUNTER)
+    // clang-format on
 #undef SIXROOMS_DECLARE_COUNTER
 
-    // Every member but `so` and `lastFrame` back to its start value, for a new game.
-    static void reset_fun();
+    // Every member but `saveStore` and `lastFrame` back to its start value, for a new game.
+    static void reset();
 
-    // A boolean member by name (item, use, puzzle or service flag), or null.
+    // A boolean member by outside name (item, use, puzzle or service flag), or null.
     static bool* flag(const std::string& name);
-    // The index of a flag by name, or Flag::Count.
+    // The index of a flag by outside name, or Flag::Count.
     static Flag flagIndex(const std::string& name);
-    // An int member by name (`lastFrame`, `TopCount`, the counters), or null.
+    // An int member by outside name (`lastFrame`, `TopCount`, the counters), or null.
     static int* number(const std::string& name);
     // The flags of the record, in record order: items, uses, puzzles.
     static const std::vector<std::string>& savedFlagNames();

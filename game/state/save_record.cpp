@@ -101,58 +101,61 @@ Row text(const char* name, std::string SavedGame::*field, std::size_t digits, in
 std::vector<Row> buildRows() {
     std::vector<Row> rows;
     rows.push_back({{"timeCnt", RecordKind::Number},
-                    [](const SavedGame& g) { return Value(g.timeCnt); },
+                    [](const SavedGame& g) { return Value(g.breakCountdown); },
                     [](const Value& v, SavedGame& g) -> std::string {
-                        auto n = whole(v, 0, SavedGame::kFreshCountdown);
-                        if (!n) return "not " + range(0, SavedGame::kFreshCountdown);
-                        g.timeCnt = *n;
+                        auto n = whole(v, 0, kBreakEvery);
+                        if (!n) return "not " + range(0, kBreakEvery);
+                        g.breakCountdown = *n;
                         return {};
                     }});
     rows.push_back(number("lastFrame", &SavedGame::lastFrame, 4, 9, "not a room frame: "));
     // The clock text as the clock writes it; a digit count a game of 30 years cannot exceed.
-    rows.push_back(text("min", &SavedGame::min, 8, 0));
-    rows.push_back(text("sec", &SavedGame::sec, 2, 60));
-    rows.push_back(number("timerunss", &SavedGame::timerunss, 0, kMaxCount));
+    rows.push_back(text("min", &SavedGame::clockMinutes, 8, 0));
+    rows.push_back(text("sec", &SavedGame::clockSeconds, 2, 60));
+    rows.push_back(number("timerunss", &SavedGame::playSeconds, 0, kMaxCount));
     rows.push_back(number("score", &SavedGame::score, 0, kMaxCount));
     // A bad element costs that element: the rest of the bar is still the player's.
-    rows.push_back(
-        {{"array", RecordKind::IdList},
-         [](const SavedGame& g) { return Value(Value::List(g.array.begin(), g.array.end())); },
-         [](const Value& v, SavedGame& g) -> std::string {
-             if (!v.isList()) return "not a list of item ids 1 to " + std::to_string(kItemCount);
-             std::vector<int> ids;
-             std::set<int> seen;
-             std::string dropped;
-             for (double d : v.asList()) {
-                 auto id = whole(Value(d), 1, kItemCount);
-                 if (id && seen.insert(*id).second) {
-                     ids.push_back(*id);
-                     continue;
-                 }
-                 dropped += (dropped.empty() ? "" : ", ") + shown(Value(d));
-                 dropped += id ? " (twice)" : "";
-             }
-             g.array = std::move(ids);
-             if (dropped.empty()) return {};
-             return "not all distinct item ids 1 to " + std::to_string(kItemCount) +
-                    ": the rest is kept without " + dropped;
-         }});
+    rows.push_back({{"array", RecordKind::IdList},
+                    [](const SavedGame& g) {
+                        return Value(Value::List(g.barItems.begin(), g.barItems.end()));
+                    },
+                    [](const Value& v, SavedGame& g) -> std::string {
+                        if (!v.isList())
+                            return "not a list of item ids 1 to " + std::to_string(kItemCount);
+                        std::vector<int> ids;
+                        std::set<int> seen;
+                        std::string dropped;
+                        for (double d : v.asList()) {
+                            auto id = whole(Value(d), 1, kItemCount);
+                            if (id && seen.insert(*id).second) {
+                                ids.push_back(*id);
+                                continue;
+                            }
+                            dropped += (dropped.empty() ? "" : ", ") + shown(Value(d));
+                            dropped += id ? " (twice)" : "";
+                        }
+                        g.barItems = std::move(ids);
+                        if (dropped.empty()) return {};
+                        return "not all distinct item ids 1 to " + std::to_string(kItemCount) +
+                               ": the rest is kept without " + dropped;
+                    }});
     // A spot number; whether the saved room has that spot is a question of two keys, which the
     // mending asks (game/graph/consistency.cpp).
     rows.push_back({{"TopCount", RecordKind::Number},
-                    [](const SavedGame& g) { return Value(g.state[Counter::TopCount]); },
+                    [](const SavedGame& g) { return Value(g.state[Counter::openSpot]); },
                     [](const Value& v, SavedGame& g) -> std::string {
                         auto n = whole(v, 0, kMostSpots);
                         if (!n) return "not 0 or a spot number (" + range(0, kMostSpots) + ")";
-                        g.state[Counter::TopCount] = *n;
+                        g.state[Counter::openSpot] = *n;
                         return {};
                     }});
-    rows.push_back(flag(Flag::HitClip));
+    rows.push_back(flag(Flag::closeUpOpen));
     // The counters in record order; the round pieces and the holder are given once, and the
     // holder takes three pieces.
     for (std::size_t i = 0; i < kCounterCount; ++i) {
         auto c = static_cast<Counter>(i);
-        if (c != Counter::TopCount) rows.push_back(counter(c, c == Counter::RoundCount ? 3 : 1));
+        if (c != Counter::openSpot)
+            rows.push_back(counter(c, c == Counter::roundPiecesInHand ? 3 : 1));
     }
     for (const std::string& name : MyVar::savedFlagNames())
         rows.push_back(flag(MyVar::flagIndex(name)));

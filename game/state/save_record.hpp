@@ -16,17 +16,15 @@ namespace game {
 // What a record holds, as one value: the main clip's saved fields and the saved part of the
 // game's state. Default-constructed, every member has the value a missing key leaves.
 struct SavedGame {
-    // A record without a countdown restarts it: a new game's countdown starts at 600, and a
-    // countdown of 0 would start an ad break at the first counted second.
-    static constexpr int kFreshCountdown = 600;
-
-    double timeCnt = kFreshCountdown;
+    // A record without a countdown restarts it, as a new game's does: a countdown of 0 would
+    // start an ad break at the first counted second.
+    double breakCountdown = kBreakEvery;
     int lastFrame = 0;
-    std::string min = "0";
-    std::string sec = "0";
-    int timerunss = 0;
+    std::string clockMinutes = "0";
+    std::string clockSeconds = "0";
+    int playSeconds = 0;
     int score = 0;
-    std::vector<int> array;
+    std::vector<int> barItems;
     // Saved flags, the counters, `TopCount` and `HitClip`; the service flags stay false.
     GameState state;
 

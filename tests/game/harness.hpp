@@ -5,6 +5,7 @@
 #include "engine/fakes.hpp"
 #include "engine/library.hpp"
 #include "engine/stage.hpp"
+#include "game/context/context.hpp"
 #include "game/game.hpp"
 #include "game/services/settings.hpp"
 #include "game/shell/ads.hpp"
@@ -48,7 +49,7 @@ struct Game : engine::FakeDevices {
     std::unique_ptr<engine::Stage> stage;
 
     explicit Game(const Device& d = {}) : FakeDevices(d.online, d.arch) {
-        MyVar::reset_fun();
+        MyVar::reset();
         MyVar::lastFrame = 0;
         adNet.available = video.available = rating.available = d.adverts;
         game::setSettings(
@@ -67,7 +68,7 @@ struct Game : engine::FakeDevices {
     }
     ~Game() {
         stage.reset();
-        MyVar::reset_fun();
+        MyVar::reset();
         MyVar::lastFrame = 0;
     }
     game::Ads& ads() { return *game::Ads::current(); }
@@ -97,7 +98,7 @@ struct Game : engine::FakeDevices {
     }
     // Enters a room straight from the start-up frame, as a new game would.
     void enter(const std::string& label) {
-        ads().gametimeStart = true;
+        ads().clock().inPlay = true;
         root().gotoAndStop(label);
     }
     // A new game as a player starts one: the title's play control, then the instructions' next.

@@ -15,8 +15,8 @@ TEST(PickUp, FlightLocksThenLaysTheBarOutNewestFirstAndFlushesTheOrder) {
     Game g;
     g.enter("main");
     g.stage->pointerMove(300, 300);
-    g.ads().subtakeInv(12);
-    EXPECT_TRUE(g.ads().inputLocked());
+    g.ads().bar().takeIntoBar(12);
+    EXPECT_TRUE(game::context().inputLocked());
     EXPECT_EQ(g.store.flushed().at("array"), engine::Value(engine::Value::List{12}));
     auto* copy = g.clip("called");
     EXPECT_EQ(copy->currentFrame(), 12);
@@ -27,24 +27,24 @@ TEST(PickUp, FlightLocksThenLaysTheBarOutNewestFirstAndFlushesTheOrder) {
     g.wait(300);
     EXPECT_DOUBLE_EQ(copy->scaleY(), 1);
     g.wait(299);
-    EXPECT_TRUE(g.ads().inputLocked()) << "locked for the whole 1.1 s";
+    EXPECT_TRUE(game::context().inputLocked()) << "locked for the whole 1.1 s";
     g.wait(1);
     EXPECT_DOUBLE_EQ(copy->x(), -500) << "parked after the flight";
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
     g.wait(300);
     auto* md12 = g.at("pannals.content.md12");
     EXPECT_DOUBLE_EQ(md12->x(), slot(g, 0).x);
     EXPECT_DOUBLE_EQ(md12->y(), slot(g, 0).y);
 
     for (int id : {5, 3}) {
-        g.ads().subtakeInv(id);
+        g.ads().bar().takeIntoBar(id);
         g.wait(1400);
     }
-    EXPECT_EQ(g.ads().array, (std::vector<int>{3, 5, 12}));
+    EXPECT_EQ(g.ads().bar().items, (std::vector<int>{3, 5, 12}));
     EXPECT_EQ(g.store.flushed().at("array"), engine::Value(engine::Value::List{3, 5, 12}));
     for (int k = 0; k < 3; ++k) {
-        auto* md =
-            g.at("pannals.content.md" + std::to_string(g.ads().array[static_cast<std::size_t>(k)]));
+        auto* md = g.at("pannals.content.md" +
+                        std::to_string(g.ads().bar().items[static_cast<std::size_t>(k)]));
         EXPECT_DOUBLE_EQ(md->x(), slot(g, k).x);
         EXPECT_DOUBLE_EQ(md->y(), slot(g, k).y);
     }
@@ -52,11 +52,11 @@ TEST(PickUp, FlightLocksThenLaysTheBarOutNewestFirstAndFlushesTheOrder) {
 
 TEST(PickUp, ContinuedBarIsLaidOutAtOnce) {
     Game g;
-    g.ads().array = {3, 17, 2};
+    g.ads().bar().items = {3, 17, 2};
     g.enter("f5");
     for (int k = 0; k < 3; ++k) {
-        auto* md =
-            g.at("pannals.content.md" + std::to_string(g.ads().array[static_cast<std::size_t>(k)]));
+        auto* md = g.at("pannals.content.md" +
+                        std::to_string(g.ads().bar().items[static_cast<std::size_t>(k)]));
         EXPECT_DOUBLE_EQ(md->x(), slot(g, k).x);
         EXPECT_DOUBLE_EQ(md->y(), slot(g, k).y);
     }
@@ -66,15 +66,15 @@ TEST(PickUp, ContinuedBarIsLaidOutAtOnce) {
 
 TEST(PickUp, HolderGivenOnceWhenARoundPieceWasPlaced) {
     Game g;
-    MyVar::round2_hit = true;
+    MyVar::roundPieceInSecondHollow = true;
     g.enter("main");
-    EXPECT_EQ(MyVar::obj47Num, 1);
-    EXPECT_EQ(g.ads().array, (std::vector<int>{47}));
+    EXPECT_EQ(MyVar::holderTaken, 1);
+    EXPECT_EQ(g.ads().bar().items, (std::vector<int>{47}));
     EXPECT_FALSE(g.at("pannals.content.md47.d1")->visible());
     EXPECT_TRUE(g.at("pannals.content.md47.d2")->visible());
     g.wait(1400);
-    g.ads().obj47Step();
-    EXPECT_EQ(g.ads().array, (std::vector<int>{47})) << "given at most once";
+    g.ads().bar().takeHolderOnceFilled();
+    EXPECT_EQ(g.ads().bar().items, (std::vector<int>{47})) << "given at most once";
 }
 
 TEST(Scroll, FourStepsUpPastTheLimitAndBackDown) {
@@ -102,9 +102,9 @@ TEST(Scroll, FourStepsUpPastTheLimitAndBackDown) {
     for (int i = 0; i < 5; ++i) down();
     EXPECT_EQ(content->y(), 0) << "Down at 0 does nothing";
     g.press("pannals.Up_Arr");
-    EXPECT_TRUE(g.ads().inputLocked()) << "a scroll step locks input";
+    EXPECT_TRUE(game::context().inputLocked()) << "a scroll step locks input";
     g.wait(500);
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
 }
 
 // The lower arrow shows while there is more to see than the window holds, and looks dimmed
@@ -120,7 +120,7 @@ TEST(Scroll, DownArrowShowsWhenItemsOverflowAndDimsWhenItWouldNotScroll) {
                    Case{6, 1, true, false}, Case{2, 1, true, false}}) {
         SCOPED_TRACE("held " + std::to_string(c.held) + ", steps up " + std::to_string(c.stepsUp));
         Game g;
-        for (int id = 1; id <= c.held; ++id) g.ads().array.push_back(id);
+        for (int id = 1; id <= c.held; ++id) g.ads().bar().items.push_back(id);
         g.enter("main");
         for (int i = 0; i < c.stepsUp; ++i) {
             g.press("pannals.Up_Arr");
@@ -133,10 +133,10 @@ TEST(Scroll, DownArrowShowsWhenItemsOverflowAndDimsWhenItWouldNotScroll) {
     }
     // A pick-up that makes the bar overflow brings the arrow.
     Game g;
-    g.ads().array = {1, 2, 3, 4, 5};
+    g.ads().bar().items = {1, 2, 3, 4, 5};
     g.enter("main");
     EXPECT_FALSE(g.at("pannals.Down_Arr")->visible());
-    g.ads().subtakeInv(6);
+    g.ads().bar().takeIntoBar(6);
     g.wait(1400);
     EXPECT_TRUE(g.at("pannals.Down_Arr")->visible());
 }

@@ -15,8 +15,8 @@ TEST(Clock, TextIsTwoDigitMinutesAndSecondsUncapped) {
     };
     for (auto c : std::vector<Case>{
              {58, "00:59"}, {59, "01:00"}, {3598, "59:59"}, {3599, "60:00"}, {5999, "100:00"}}) {
-        g.ads().timerunss = c.before;
-        g.ads().gametimer();
+        g.ads().clock().playSeconds = c.before;
+        g.ads().clock().countPlaySecond();
         EXPECT_EQ(g.text("timer_txt"), c.shown) << "after " << c.before + 1 << " seconds";
     }
 }
@@ -26,8 +26,8 @@ TEST(Clock, CountsSevenPointsASecondOnlyWithoutHolds) {
     g.enter("main");
     EXPECT_EQ(g.text("timer_txt"), "0:0") << "the start texts until the first tick";
     g.wait(30000);
-    EXPECT_EQ(g.ads().timerunss, 30);
-    EXPECT_EQ(g.ads().score, 210);
+    EXPECT_EQ(g.ads().clock().playSeconds, 30);
+    EXPECT_EQ(g.ads().clock().score, 210);
     EXPECT_EQ(g.text("timer_txt"), "00:30");
 
     struct Hold {
@@ -35,20 +35,20 @@ TEST(Clock, CountsSevenPointsASecondOnlyWithoutHolds) {
         std::function<void(bool)> set;
     };
     std::vector<Hold> holds = {
-        {"paused", [&](bool on) { g.ads().gametimePause = on; }},
-        {"in the background", [&](bool on) { g.ads().timedeactive = on; }},
-        {"no connection", [&](bool on) { MyVar::monVal = on; }},
-        {"walkthrough offer open", [&](bool on) { MyVar::Hint_clicked = on; }},
-        {"not in play", [&](bool on) { g.ads().gametimeStart = !on; }},
+        {"paused", [&](bool on) { g.ads().clock().paused = on; }},
+        {"in the background", [&](bool on) { g.ads().clock().heldAway = on; }},
+        {"no connection", [&](bool on) { MyVar::networkLost = on; }},
+        {"walkthrough offer open", [&](bool on) { MyVar::walkthroughOfferUp = on; }},
+        {"not in play", [&](bool on) { g.ads().clock().inPlay = !on; }},
     };
     for (auto& h : holds) {
         h.set(true);
         g.wait(10000);
-        EXPECT_EQ(g.ads().score, 210) << h.what;
+        EXPECT_EQ(g.ads().clock().score, 210) << h.what;
         h.set(false);
     }
     g.wait(1000);
-    EXPECT_EQ(g.ads().score, 217) << "counting goes on after the holds";
+    EXPECT_EQ(g.ads().clock().score, 217) << "counting goes on after the holds";
 }
 
 TEST(Clock, OneIntervalHoweverManyRoomsAreEntered) {
@@ -58,25 +58,25 @@ TEST(Clock, OneIntervalHoweverManyRoomsAreEntered) {
     g.root().gotoAndStop("f1");
     g.root().gotoAndStop("f2");
     g.wait(2500);
-    EXPECT_EQ(g.ads().timerunss, 3);
+    EXPECT_EQ(g.ads().clock().playSeconds, 3);
 }
 
 TEST(Pause, ToggleShowsOverlayAndButtonLookAndOverlayButtonResumes) {
     Game g;
     g.enter("main");
     g.press("pause_btn");
-    EXPECT_TRUE(g.ads().gametimePause);
+    EXPECT_TRUE(g.ads().clock().paused);
     EXPECT_TRUE(g.at("pauseBg")->visible());
     EXPECT_EQ(g.clip("pause_btn")->currentFrame(), 2);
     g.wait(5000);
-    EXPECT_EQ(g.ads().timerunss, 0);
+    EXPECT_EQ(g.ads().clock().playSeconds, 0);
     g.press("pauseBg.pause_btn");
-    EXPECT_FALSE(g.ads().gametimePause);
+    EXPECT_FALSE(g.ads().clock().paused);
     EXPECT_FALSE(g.at("pauseBg")->visible());
     EXPECT_EQ(g.clip("pause_btn")->currentFrame(), 1);
     g.press("pause_btn");
     g.press("pauseBg.pause_btn");
-    EXPECT_FALSE(g.ads().gametimePause);
+    EXPECT_FALSE(g.ads().clock().paused);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Hints: the next step of the shortest road from where the player stands, in three levels.
 #include "game/graph/hints.hpp"
+#include "game/graph/road_maps.hpp"
 #include "game/graph/solver.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/objects/locks.hpp"
@@ -154,8 +155,8 @@ TEST(Hints, TheRoadFromAStateOnTheWayIsAsShortAsTheRestAndTheMapGivesTheSameRoad
     // Asked in a close-up or with a dialog up: the map still holds the state, and the road is
     // the one the search finds from there.
     game::graph::State busy = r.states[r.steps.size() / 2];
-    busy.g[Flag::HitClip] = busy.g[Flag::Hint_clicked] = busy.g[Flag::monVal] = true;
-    busy.g[Counter::TopCount] = 2;
+    busy.g[Flag::closeUpOpen] = busy.g[Flag::walkthroughOfferUp] = busy.g[Flag::networkLost] = true;
+    busy.g[Counter::openSpot] = 2;
     const auto mapped = map.roadFrom(busy);
     ASSERT_TRUE(mapped);
     EXPECT_EQ(described(*mapped), described(game::graph::roadFrom(r.model, busy)));
@@ -204,7 +205,7 @@ void askInTheGame(const game::graph::RoadMap& map) {
     g.wait(1000);
     EXPECT_EQ(g.root().currentLabel(), "main");
     g.stage->keyDown("H");
-    EXPECT_TRUE(g.ads().gametimePause) << "the key opens the pause screen";
+    EXPECT_TRUE(g.ads().clock().paused) << "the key opens the pause screen";
     EXPECT_TRUE(map.roadFrom(game::playerState())) << "the paused game is on the map";
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the study");
     g.click("pauseBg.hint_btn");
@@ -221,9 +222,9 @@ void askInTheGame(const game::graph::RoadMap& map) {
 
     // Resumed and the rope taken, the next pause tells the next step from its first level.
     g.press("pauseBg.pause_btn");
-    EXPECT_FALSE(g.ads().gametimePause);
-    MyVar::state[Flag::nor_taken] = true;
-    g.ads().subtakeInv(41);
+    EXPECT_FALSE(g.ads().clock().paused);
+    MyVar::state[Flag::ropeCoilTaken] = true;
+    g.ads().bar().takeIntoBar(41);
     g.wait(1500);
     g.stage->keyDown("H");
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the workshop");

@@ -1,7 +1,8 @@
 // The hot-spot reveal on the real art: what it marks is what a tap would reach now, the ways
 // out are told apart, drop areas show only for items held, and nothing shows while input is
 // locked or when the player switched it off.
-#include "game/rooms/hotspots.hpp"
+#include "game/context/context.hpp"
+#include "game/input/hotspots.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
@@ -40,9 +41,9 @@ TEST(Hotspots, MarkWhatATapReachesAndTellTheWaysOut) {
     EXPECT_EQ(marks[Kind::WayOut], (std::vector<std::string>{"Left_btn", "Right_btn", "Up_btn"}));
 
     // A close-up: its back button is the way out; the blade held marks the chest's drop area.
-    g.ads().array = {20, 12};
+    g.ads().bar().items = {20, 12};
     g.root().gotoAndStop("main");
-    MyVar::TopCount = 3;
+    MyVar::openSpot = 3;
     g.root().gotoAndStop("f1");
     marks = byKind(g);
     EXPECT_EQ(marks[Kind::WayOut], (std::vector<std::string>{"dor2.Down_btn"}));
@@ -58,7 +59,7 @@ TEST(Hotspots, HeldTheyShowOverTheGameWithoutTakingItsPresses) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->numChildren(), game::hotspotMarks(*g.stage).size());
     g.click("dor2.dor.m3");  // through the marker standing on it
-    EXPECT_TRUE(g.ads().inputLocked()) << "the spot took the click";
+    EXPECT_TRUE(game::context().inputLocked()) << "the spot took the click";
     g.stage->keyUp("Space");
     EXPECT_EQ(g.at("hotspots"), nullptr);
 

@@ -1,9 +1,10 @@
 // The invariants the monkey player checks: quiet through sound play, and each one firing when
 // the game is broken on purpose.
+#include "game/context/context.hpp"
 #include "game/inventory/catalogue.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/monkey/invariants.hpp"
 #include "game/objects/locks.hpp"
+#include "game/uses/use_rules.hpp"
 #include "harness.hpp"
 
 #include <functional>
@@ -52,15 +53,15 @@ TEST(Invariants, HoldThroughAPickUpAndAPause) {
     ASSERT_NE(item, nullptr) << "the first room offers an item";
     c.g.click(item->path());
     EXPECT_EQ(c.run(3000), "");
-    EXPECT_EQ(c.g.ads().array, std::vector<int>{id});
+    EXPECT_EQ(c.g.ads().bar().items, std::vector<int>{id});
     EXPECT_EQ(game::observe(*c.g.stage, c.g.app).offered.size(), 0u)
         << "the picked-up item is no longer offered";
     EXPECT_EQ(c.run(5000), "");
-    int seconds = c.g.ads().timerunss;
+    int seconds = c.g.ads().clock().playSeconds;
     EXPECT_GT(seconds, 0) << "the clock counts in play";
-    c.g.ads().pauseGame();
+    c.g.ads().togglePause();
     EXPECT_EQ(c.run(5000), "");
-    EXPECT_EQ(c.g.ads().timerunss, seconds) << "and holds while paused";
+    EXPECT_EQ(c.g.ads().clock().playSeconds, seconds) << "and holds while paused";
 }
 
 TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
@@ -72,53 +73,53 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
     std::vector<Case> cases = {
         {"an id twice in the bar",
          [](Checked& c) {
-             c.g.ads().array = {12, 12};
+             c.g.ads().bar().items = {12, 12};
          },
          "item 12 is in the bar twice: [12,12]"},
         {"an item in the bar and offered",
          [](Checked& c) {
              int id = 0;
              ASSERT_NE(c.offered(id), nullptr);
-             c.g.ads().array.push_back(id);
+             c.g.ads().bar().items.push_back(id);
          },
          "is in the bar and still offered in a room"},
         {"input locked with nothing moving",
          [](Checked& c) {
-             c.g.ads().DisabledFunc();
+             game::context().lockInput();
              EXPECT_EQ(c.run(game::Invariants::kLongestLockMs), "") << "10 s are allowed";
          },
          "input has been locked for 10"},
         {"the clock counting while paused",
          [](Checked& c) {
-             c.g.ads().gametimePause = true;
+             c.g.ads().clock().paused = true;
              EXPECT_EQ(c.tick(), "");
-             ++c.g.ads().timerunss;
+             ++c.g.ads().clock().playSeconds;
          },
          "while paused, frozen or in the background"},
         {"the clock counting in the background",
          [](Checked& c) {
              c.g.app.deactivate();
              EXPECT_EQ(c.tick(), "");
-             ++c.g.ads().timerunss;
+             ++c.g.ads().clock().playSeconds;
          },
          "while paused, frozen or in the background"},
         {"the score falling in play",
          [](Checked& c) {
-             c.g.ads().score = 70;
+             c.g.ads().clock().score = 70;
              EXPECT_EQ(c.tick(), "");
-             c.g.ads().score = 63;
+             c.g.ads().clock().score = 63;
          },
          "the score fell from 70 to 63 during play"},
         {"a consumed item back in the bar",
          [](Checked& c) {
-             MyVar::state[Flag::screwdriver_hit] = true;  // the screwdriver's use, rule 1
-             c.g.ads().array = {38};
+             MyVar::state[Flag::spannerOnToolbox] = true;  // the screwdriver's use, rule 1
+             c.g.ads().bar().items = {38};
          },
          "item 38 was consumed by its use and is back in the bar"},
         {"an item used on every target kept in the bar",
          [](Checked& c) {
-             MyVar::state[Flag::knife1_hit] = MyVar::state[Flag::knife2_hit] = true;
-             c.g.ads().array = {34};
+             MyVar::state[Flag::knifeOnPainting] = MyVar::state[Flag::knifeOnGrate] = true;
+             c.g.ads().bar().items = {34};
              EXPECT_EQ(c.run(game::Invariants::kLongestLeaveMs), "") << "its use may play out";
          },
          "item 34 has been used on every target and is still in the bar after 10"},
@@ -126,12 +127,12 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
          [](Checked& c) {
              // Everything done but the key's use, and the key gone without being used.
              for (const auto& r : game::useRules())
-                 if (r.sets != Flag::key_hit) MyVar::state[r.sets] = true;
+                 if (r.sets != Flag::brassKeyOnExitDoor) MyVar::state[r.sets] = true;
              for (const auto& row : game::catalogue())
                  if (row.hasFlag()) MyVar::state[row.taken] = true;
              for (const auto& l : game::lockRows()) MyVar::state[l.done] = true;
              MyVar::state[game::screwdriverBox().done] = true;
-             c.g.ads().array.clear();
+             c.g.ads().bar().items.clear();
          },
          "the exit cannot be reached: the door is shut and no use rule, lock or pick-up is open"},
     };
@@ -147,9 +148,9 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
 
 TEST(Invariants, ARestartForgetsTheFrameBefore) {
     Checked c;
-    c.g.ads().score = 70;
+    c.g.ads().clock().score = 70;
     EXPECT_EQ(c.tick(), "");
-    c.g.ads().score = 0;  // a new program starts its score again
+    c.g.ads().clock().score = 0;  // a new program starts its score again
     c.invariants.restarted();
     EXPECT_EQ(c.tick(), "");
 }

@@ -1,7 +1,8 @@
 // Keyboard play: the whole game's route played with Tab, Shift+Tab, Return and Escape alone.
 #include "harness.hpp"
 
-#include "game/rooms/keyboard.hpp"
+#include "game/context/context.hpp"
+#include "game/input/keyboard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST(KeyboardPlay, TheWholeGameIsPlayedWithoutAPointer) {
         ASSERT_TRUE(e.empty()) << "game_whole.run:" << number << ": " << text << ": " << e;
     }
     EXPECT_EQ(g.root().currentLabel(), "finalpages");
-    EXPECT_TRUE(g.ads().array.empty()) << "every item was used up on the way";
+    EXPECT_TRUE(g.ads().bar().items.empty()) << "every item was used up on the way";
     EXPECT_EQ(pointerEvents, 0);
     std::cout << "keys pressed: " << player.keys << "\n";
 }
@@ -125,7 +126,7 @@ TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
     ASSERT_FALSE(stops.empty());
     for (const auto& stop : stops) EXPECT_TRUE(stop.drop) << stop.path;
     ASSERT_EQ(player.ringOn("dor2.dor.m3.box.hit"), "");
-    auto* copy = g.ads().dummyclip();
+    auto* copy = g.ads().bar().flyingCopy();
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(engine::hitTestObject(*copy, *g.at("dor2.dor.m3.box.hit")))
         << "the held item hovers over the ringed area";
@@ -136,10 +137,10 @@ TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->visible()) << "Escape went to the held item, not to the exit dialog";
     g.wait(600);
-    EXPECT_FALSE(MyVar::blade_hit) << "put back, not used";
-    EXPECT_EQ(g.ads().array, std::vector<int>{20});
+    EXPECT_FALSE(MyVar::sawBladeOnTrunk) << "put back, not used";
+    EXPECT_EQ(g.ads().bar().items, std::vector<int>{20});
     EXPECT_TRUE(g.at("pannals.content.md20")->visible()) << "the item is back in the bar";
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
 
     // A script's `key escape` is the same key.
     ASSERT_EQ(player.ringOn("pannals.content.md20"), "");
@@ -152,8 +153,8 @@ TEST(KeyboardPlay, AHeldItemHoversOverTheRingedDropAreaAndEscapePutsItBack) {
 
     // Held again and let go on the ring: used, as a drag there would.
     ASSERT_EQ(player.line("drag pannals.content.md20 dor2.dor.m3.box.hit"), "");
-    EXPECT_TRUE(MyVar::blade_hit);
-    EXPECT_TRUE(g.ads().array.empty());
+    EXPECT_TRUE(MyVar::sawBladeOnTrunk);
+    EXPECT_TRUE(g.ads().bar().items.empty());
 
     ASSERT_EQ(player.key("Escape"), "");
     EXPECT_TRUE(dialog->visible()) << "with nothing held, Escape asks to quit";

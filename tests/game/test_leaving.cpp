@@ -1,9 +1,10 @@
 // Leaving the game at any moment and coming back: what is on disk is always a game that can
 // still be finished, and a record that contradicts itself is mended into one.
 #include "game/graph/consistency.hpp"
+#include "game/graph/road_maps.hpp"
 #include "game/graph/solver.hpp"
-#include "game/inventory/use_rules.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
@@ -31,13 +32,13 @@ void keepOnlyTheDisk(const engine::MemoryStore& from, engine::MemoryStore& to) {
 }
 
 bool held(Game& g, int id) {
-    const auto& a = g.ads().array;
+    const auto& a = g.ads().bar().items;
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
 // The running game can still reach the end screen.
 bool endReachable(Game& g) {
-    const graph::State s = graph::stateOf(MyVar::state, g.ads().array);
+    const graph::State s = graph::stateOf(MyVar::state, g.ads().bar().items);
     return graph::Model::finished(s) || !graph::roadFrom(model(), s).empty();
 }
 
@@ -71,7 +72,7 @@ void gatherThreePieces(Game& g) {
         g.press("dor5.dor.rounds.round_" + std::to_string(n));
         g.wait(1500);
     }
-    ASSERT_EQ(MyVar::RoundCount, 3);
+    ASSERT_EQ(MyVar::roundPiecesInHand, 3);
     g.root().gotoAndStop("main");
     g.press("pannals.content.md9");
     ASSERT_EQ(g.clip("panel")->currentFrame(), 7);
@@ -88,16 +89,18 @@ TEST(Leaving, APieceBeingDraggedIsBackInTheHandAndTheHolderCanStillBeFilled) {
             gatherThreePieces(g);
             g.drop(9, "panel.box.hit");
             g.wait(400);
-            ASSERT_EQ(MyVar::RoundCount, 2);
+            ASSERT_EQ(MyVar::roundPiecesInHand, 2);
             auto c = g.at("pannals.content.md9")->stageBounds().centre();
             g.stage->pointerDown(c.x, c.y);
-            ASSERT_EQ(MyVar::RoundCount, 1) << "the press takes a piece into the hand";
-            g.ads().saveFun();  // as a pick-up elsewhere would have flushed, for the kill
+            ASSERT_EQ(MyVar::roundPiecesInHand, 1) << "the press takes a piece into the hand";
+            g.ads()
+                .lifecycle()
+                .saveGame();  // as a pick-up elsewhere would have flushed, for the kill
             way.leave(g);
         }
         Game g;
         continueFrom(g, disk);
-        EXPECT_EQ(MyVar::RoundCount, 2);
+        EXPECT_EQ(MyVar::roundPiecesInHand, 2);
         EXPECT_TRUE(held(g, 9));
         EXPECT_TRUE(endReachable(g));
     }
@@ -116,13 +119,13 @@ TEST(Leaving, TheThirdPieceInIsAFullHolderEvenLeftBeforeItsStep) {
                 g.drop(9, "panel.box.hit");
                 if (k < 2) g.wait(400);
             }
-            ASSERT_FALSE(MyVar::round_hit) << "its 100 ms step has not run";
-            g.ads().saveFun();
+            ASSERT_FALSE(MyVar::holderFull) << "its 100 ms step has not run";
+            g.ads().lifecycle().saveGame();
             way.leave(g);
         }
         Game g;
         continueFrom(g, disk);
-        EXPECT_TRUE(MyVar::round_hit);
+        EXPECT_TRUE(MyVar::holderFull);
         EXPECT_FALSE(held(g, 9));
         EXPECT_TRUE(endReachable(g));
     }
@@ -135,9 +138,9 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
         std::vector<Flag> earlier;  // its other uses, made before
     };
     const std::vector<Case> cases = {
-        {20, {Flag::knife1_hit}},
-        {17, {Flag::fire2_hit}},
-        {30, {Flag::hammer_hit, Flag::tool1_hit}},
+        {20, {Flag::knifeOnPainting}},
+        {17, {Flag::matchesOnShelfCrate}},
+        {30, {Flag::sledgehammerOnWall, Flag::pliersOnBolt}},
     };
     for (const Case& c : cases) {
         const game::UseRule& r = game::useRules()[static_cast<std::size_t>(c.rule - 1)];
@@ -148,10 +151,10 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
             d.store = &disk;
             Game g(d);
             for (Flag f : c.earlier) MyVar::state[f] = true;
-            g.ads().array = {r.item};
-            MyVar::TopCount = r.spot;
+            g.ads().bar().items = {r.item};
+            MyVar::openSpot = r.spot;
             g.enter(r.room);
-            engine::Clip* target = game::ruleTarget(g.ads(), r);
+            engine::Clip* target = game::ruleTarget(r);
             ASSERT_NE(target, nullptr);
             auto* md = g.at("pannals.content.md" + std::to_string(r.item));
             auto from = md->stageBounds().centre(),
@@ -173,15 +176,15 @@ TEST(Leaving, AnItemsLastUseLeftDuringItsAnimationIsOutOfTheBar) {
 
 // The last key used on the exit door of a game saved with it in hand: the door starts to open.
 void openTheExit(Game& g, int score) {
-    MyVar::key_taken = true;
-    g.ads().array = {19};
-    g.ads().score = score;
-    MyVar::TopCount = 2;
+    MyVar::brassKeyTaken = true;
+    g.ads().bar().items = {19};
+    g.ads().clock().score = score;
+    MyVar::openSpot = 2;
     g.enter("main");
-    g.ads().saveFun();
-    ASSERT_NE(MyVar::so->size(), 0u) << "the game with the key in hand is on disk";
+    g.ads().lifecycle().saveGame();
+    ASSERT_NE(MyVar::saveStore->size(), 0u) << "the game with the key in hand is on disk";
     g.drop(19, "dor1.dor.m2.box.hit");
-    ASSERT_TRUE(MyVar::key_hit);
+    ASSERT_TRUE(MyVar::brassKeyOnExitDoor);
 }
 
 TEST(Leaving, AGameLeftWhileTheExitOpensContinuesOnItsEndScreen) {
@@ -260,8 +263,8 @@ TEST(Leaving, KilledAfterAPickUpTheItemIsHeldOnceAndNotOfferedAgain) {
     }
     Game g;
     continueFrom(g, disk);
-    EXPECT_EQ(g.ads().array, std::vector<int>{41});
-    EXPECT_TRUE(MyVar::nor_taken);
+    EXPECT_EQ(g.ads().bar().items, std::vector<int>{41});
+    EXPECT_TRUE(MyVar::ropeCoilTaken);
     EXPECT_FALSE(g.at("dor2.dor.nor")->visible()) << "not offered again";
 }
 
@@ -283,12 +286,12 @@ TEST(Leaving, PlayRightAfterContinueStartsFromTheStartValues) {
     g.press("next_btns");
     auto& a = g.ads();
     EXPECT_EQ(g.root().currentLabel(), "main");
-    EXPECT_EQ(a.score, 0);
-    EXPECT_EQ(a.timerunss, 0);
-    EXPECT_TRUE(a.array.empty());
-    EXPECT_FALSE(MyVar::mug_taken);
-    EXPECT_EQ(MyVar::TopCount, 0);
-    EXPECT_EQ(a.timeCnt, 600) << "the countdown of a new game";
+    EXPECT_EQ(a.clock().score, 0);
+    EXPECT_EQ(a.clock().playSeconds, 0);
+    EXPECT_TRUE(a.bar().items.empty());
+    EXPECT_FALSE(MyVar::mugTaken);
+    EXPECT_EQ(MyVar::openSpot, 0);
+    EXPECT_EQ(a.adverts().breakCountdown, 600) << "the countdown of a new game";
 }
 
 // Records that say two things at once, each mended to the nearest game that can be finished,
@@ -306,22 +309,22 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
          {{"array", Value::List{47}}, {"round1", 1}, {"round1_hit", true}, {"obj47Num", 0}},
          "obj47Num",
          [](Game& g) {
-             EXPECT_EQ(MyVar::obj47Num, 1);
-             EXPECT_EQ(std::count(g.ads().array.begin(), g.ads().array.end(), 47), 1);
+             EXPECT_EQ(MyVar::holderTaken, 1);
+             EXPECT_EQ(std::count(g.ads().bar().items.begin(), g.ads().bar().items.end(), 47), 1);
          }},
         {"three pieces counted and none gathered",
          {{"RoundCount", 3}},
          "RoundCount",
          [](Game& g) {
-             EXPECT_EQ(MyVar::RoundCount, 0);
+             EXPECT_EQ(MyVar::roundPiecesInHand, 0);
              EXPECT_FALSE(held(g, 9));
          }},
         {"the piece in the bar with none gathered (a pick-up of an old build)",
          {{"array", Value::List{9}}, {"RoundCount", 1}},
          "round1",
          [](Game& g) {
-             EXPECT_EQ(MyVar::RoundCount, 1);
-             EXPECT_EQ(MyVar::round1, 1);
+             EXPECT_EQ(MyVar::roundPiecesInHand, 1);
+             EXPECT_EQ(MyVar::firstRoundGathered, 1);
              EXPECT_TRUE(held(g, 9));
          }},
         {"an item used and still in the bar",
@@ -330,12 +333,12 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
           {"blade_hit", true},
           {"nor_taken", true}},
          "item 20",
-         [](Game& g) { EXPECT_EQ(g.ads().array, std::vector<int>{41}); }},
+         [](Game& g) { EXPECT_EQ(g.ads().bar().items, std::vector<int>{41}); }},
         {"an item taken, not used and not in the bar",
          {{"array", Value::List{41}}, {"nor_taken", true}, {"stone_taken", true}},
          "item 14",
          [](Game& g) {
-             EXPECT_EQ(g.ads().array, (std::vector<int>{41, 14}));
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{41, 14}));
          }},
         {"three pieces placed and the holder not complete",
          {{"array", Value::List{47}},
@@ -347,11 +350,11 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
           {"round3_hit", true},
           {"obj47Num", 1}},
          "holder",
-         [](Game&) { EXPECT_TRUE(MyVar::round_hit); }},
+         [](Game&) { EXPECT_TRUE(MyVar::holderFull); }},
         {"an item no room gives",
          {{"array", Value::List{50}}},
          "item 50",
-         [](Game& g) { EXPECT_TRUE(g.ads().array.empty()); }},
+         [](Game& g) { EXPECT_TRUE(g.ads().bar().items.empty()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,7 +374,7 @@ TEST(Leaving, ARecordThatContradictsItselfIsMendedIntoAFinishableGame) {
         c.check(g);
         EXPECT_TRUE(endReachable(g));
         // What is mended stays mended: the next save writes a record that needs no mending.
-        g.ads().saveFun();
+        g.ads().lifecycle().saveGame();
         game::RecordRead again = game::readRecord(g.store);
         EXPECT_TRUE(graph::mendRecord(again.game).empty());
     }
@@ -391,7 +394,7 @@ TEST(Consistency, TheFlagsSayWhatTheBarHoldsInEveryReachableState) {
         saved.lastFrame = 4;
         saved.state = s.g;
         for (int id = 1; id < 64; ++id)
-            if (s.has(id)) saved.array.push_back(id);
+            if (s.has(id)) saved.barItems.push_back(id);
         const auto mended = graph::mendRecord(saved);
         return testing::AssertionResult(graph::heldBy(s.g) == s.held && mended.empty())
                << where << ": bar " << std::hex << s.held << ", flags say " << graph::heldBy(s.g)

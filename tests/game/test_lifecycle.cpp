@@ -44,36 +44,36 @@ TEST(Background, OnTheTitleInARoomAndOnTheEndScreenOnArmAndNot) {
             g.press("play_btn");
             g.press("next_btns");
             g.wait(3000);
-            MyVar::blade_hit = true;
+            MyVar::sawBladeOnTrunk = true;
         }
         if (c.screen == Screen::End) g.root().gotoAndStop("finalpages");
         const int flushes = g.store.flushCount();
-        const int score = g.ads().score;
+        const int score = g.ads().clock().score;
         g.app.deactivate();
         EXPECT_EQ(g.sound.stops, arm ? 1 : 0) << "sounds stop on the way out";
         EXPECT_EQ(g.store.flushCount() - flushes, c.saves ? 1 : 0);
         if (c.saves) {
             auto saved = game::readRecord(g.store);
             EXPECT_TRUE(saved.problems.empty());
-            EXPECT_TRUE(saved.game.state[Flag::blade_hit]);
+            EXPECT_TRUE(saved.game.state[Flag::sawBladeOnTrunk]);
             EXPECT_EQ(saved.game.score, score);
             EXPECT_EQ(saved.game.lastFrame, 4);
         }
         if (c.screen == Screen::End) {
             EXPECT_EQ(g.store.size(), 0u);
         }
-        EXPECT_EQ(g.ads().timedeactive, c.holdsClock);
+        EXPECT_EQ(g.ads().clock().heldAway, c.holdsClock);
         g.wait(5000);
-        const int counted = g.ads().score - score;
+        const int counted = g.ads().clock().score - score;
         if (c.screen == Screen::Room) {
             EXPECT_EQ(counted, c.holdsClock ? 0 : 35);
         }
         g.app.activate();
-        EXPECT_FALSE(g.ads().timedeactive);
-        EXPECT_FALSE(g.ads().gametimePause) << "the background is not the pause";
+        EXPECT_FALSE(g.ads().clock().heldAway);
+        EXPECT_FALSE(g.ads().clock().paused) << "the background is not the pause";
         g.wait(1000);
         if (c.screen == Screen::Room) {
-            EXPECT_EQ(g.ads().score - score, counted + 7);
+            EXPECT_EQ(g.ads().clock().score - score, counted + 7);
         }
     }
 }
@@ -85,11 +85,11 @@ TEST(Quitting, ExitAndWindowCloseSaveThenQuitAndThePopupsQuitSavesNothing) {
         d.arch = "x64";
         Game g(d);
         g.newGame();
-        MyVar::numdone = true;
+        MyVar::numberLockOpen = true;
         g.app.exiting();
         EXPECT_TRUE(g.app.quitRequested());
         EXPECT_EQ(g.store.flushCount(), 1);
-        EXPECT_TRUE(game::readRecord(g.store).game.state[Flag::numdone]);
+        EXPECT_TRUE(game::readRecord(g.store).game.state[Flag::numberLockOpen]);
     }
     {
         SCOPED_TRACE("the window is closed on the instructions");
@@ -108,7 +108,7 @@ TEST(Quitting, ExitAndWindowCloseSaveThenQuitAndThePopupsQuitSavesNothing) {
         g.newGame();
         g.wait(2000);
         ASSERT_TRUE(popupShown(g));
-        MyVar::key_hit = true;
+        MyVar::brassKeyOnExitDoor = true;
         g.click("popUp.okBtn");
         EXPECT_TRUE(g.app.quitRequested());
         EXPECT_EQ(g.store.flushCount(), 0);
@@ -122,24 +122,24 @@ TEST(NoConnection, FreezesAtOnceAndCoversTheGameTwoSecondsLaterUntilItComesBack)
     g.root().gotoAndStop("playpage");
     g.press("play_btn");
     g.wait(5000);
-    EXPECT_FALSE(MyVar::monVal || popupShown(g)) << "title and instructions work offline";
+    EXPECT_FALSE(MyVar::networkLost || popupShown(g)) << "title and instructions work offline";
     g.press("next_btns");
-    EXPECT_TRUE(MyVar::monVal);
+    EXPECT_TRUE(MyVar::networkLost);
     g.wait(1999);
     EXPECT_FALSE(popupShown(g));
     g.wait(1);
     EXPECT_TRUE(popupShown(g));
     EXPECT_EQ(g.sound.stops, 1);
-    EXPECT_EQ(g.ads().timerunss, 0) << "the clock stood still";
+    EXPECT_EQ(g.ads().clock().playSeconds, 0) << "the clock stood still";
     // The popup is over the game: the room beneath takes no press.
     g.press("Right_btn");
     g.wait(300);
     EXPECT_EQ(g.root().currentLabel(), "main");
 
     g.network.setOnline(true);
-    EXPECT_FALSE(popupShown(g) || MyVar::monVal);
+    EXPECT_FALSE(popupShown(g) || MyVar::networkLost);
     g.wait(1000);
-    EXPECT_EQ(g.ads().timerunss, 1) << "counting again";
+    EXPECT_EQ(g.ads().clock().playSeconds, 1) << "counting again";
 
     // Lost, and back within the two seconds: frozen meanwhile, no popup.
     g.network.setOnline(false);
@@ -147,12 +147,12 @@ TEST(NoConnection, FreezesAtOnceAndCoversTheGameTwoSecondsLaterUntilItComesBack)
     g.network.setOnline(true);
     g.wait(1000);
     EXPECT_FALSE(popupShown(g));
-    EXPECT_EQ(g.ads().timerunss, 2);
+    EXPECT_EQ(g.ads().clock().playSeconds, 2);
     EXPECT_EQ(g.sound.stops, 1);
 
     // A notice that finds no interfaces at all keeps the last result.
     g.network.setInterfaces({});
-    EXPECT_FALSE(MyVar::monVal);
+    EXPECT_FALSE(MyVar::networkLost);
 }
 
 TEST(NoConnection, AContinuedGameRaisesNoneUntilTheNextNotice) {
@@ -166,13 +166,13 @@ TEST(NoConnection, AContinuedGameRaisesNoneUntilTheNextNotice) {
     g.click("loadbtn");
     g.wait(3000);
     EXPECT_EQ(g.root().currentLabel(), "f1");
-    EXPECT_FALSE(MyVar::monVal || popupShown(g));
-    EXPECT_EQ(g.ads().timerunss, 102);
+    EXPECT_FALSE(MyVar::networkLost || popupShown(g));
+    EXPECT_EQ(g.ads().clock().playSeconds, 102);
     g.network.setOnline(false);
-    EXPECT_TRUE(MyVar::monVal);
+    EXPECT_TRUE(MyVar::networkLost);
     g.wait(2000);
     EXPECT_TRUE(popupShown(g));
-    EXPECT_EQ(g.ads().timerunss, 102);
+    EXPECT_EQ(g.ads().clock().playSeconds, 102);
 }
 
 // The ad break is a clip of its own art; a main clip that carries just it and the popup shows
@@ -210,11 +210,11 @@ TEST(AdBreak, HeldInTheBackgroundOnFramesTwoTo88AndPlayedOnFromThereOnReturn) {
         ins->gotoAndStop(c.frame);
         ins->play();
         g.app.deactivate();
-        EXPECT_EQ(g.ads().adStatus, c.held);
+        EXPECT_EQ(g.ads().lifecycle().breakHeldAway, c.held);
         g.wait(1000);
         EXPECT_EQ(ins->currentFrame() == c.frame, c.held);
         g.app.activate();
-        EXPECT_FALSE(g.ads().adStatus);
+        EXPECT_FALSE(g.ads().lifecycle().breakHeldAway);
         EXPECT_TRUE(ins->isPlaying());
         if (c.held) {
             g.wait(34);

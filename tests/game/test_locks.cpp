@@ -1,5 +1,6 @@
 #include "harness.hpp"
 
+#include "game/context/context.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
@@ -28,20 +29,26 @@ struct LockCase {
 const std::vector<LockCase>& locks() {
     using M = Flag;
     static const std::vector<LockCase> cases = {
-        {"symbol", "f1", 6, {10, 9, 8, 3}, {M::hammer_hit}, M::symboldone, {{"nope", 12}}},
+        {"symbol",
+         "f1",
+         6,
+         {10, 9, 8, 3},
+         {M::sledgehammerOnWall},
+         M::symbolLockOpen,
+         {{"nope", 12}}},
         {"colour",
          "f3",
          10,
          {8, 1, 2, 7},
-         {M::fire1_hit},
-         M::colordone,
+         {M::matchesOnLamp},
+         M::colourLockOpen,
          {{"magnet", 21}, {"piece2", 22}}},
         {"number",
          "f4",
          5,
          {5, 8, 3},
-         {M::spoon2_hit, M::spoon3_hit, M::spoon4_hit, M::nor_hit},
-         M::numdone,
+         {M::spoonInFirstHollow, M::spoonInSecondHollow, M::spoonInThirdHollow, M::ropeCoilOnChart},
+         M::numberLockOpen,
          {{"cylinder2", 29}}},
     };
     return cases;
@@ -115,7 +122,7 @@ TEST(CodeLocks, OpenOnlyOnAClickThatCompletesTheCombinationWithEveryClueUncovere
 
 TEST(CodeLocks, ColourLockSecondWheelNeedsNoClickOfItsOwn) {
     Game g;
-    MyVar::fire1_hit = true;
+    MyVar::matchesOnLamp = true;
     const std::string lock = openCloseUp(g, "f3", 10);
     ASSERT_NE(g.clip(lock), nullptr);
     g.click(lock + ".cc");
@@ -123,9 +130,9 @@ TEST(CodeLocks, ColourLockSecondWheelNeedsNoClickOfItsOwn) {
     for (int n = 1; n < 8; ++n) g.click(lock + ".d1");
     g.click(lock + ".d3");
     for (int n = 1; n < 6; ++n) g.click(lock + ".d4");
-    EXPECT_FALSE(MyVar::colordone);
+    EXPECT_FALSE(MyVar::colourLockOpen);
     g.click(lock + ".d4");
-    EXPECT_TRUE(MyVar::colordone);
+    EXPECT_TRUE(MyVar::colourLockOpen);
     EXPECT_EQ(g.clip(lock + ".d2")->currentFrame(), 1);
 }
 
@@ -135,9 +142,9 @@ TEST(CodeLocks, SolvingLocksInputThenOpensAndOffersTheRewards) {
         Game g;
         for (Flag f : c.clues) MyVar::state[f] = true;
         // The round holder and two more items in the bar, the holder between them.
-        for (int id : {41, 47, 33}) g.ads().subtakeInv(id);
+        for (int id : {41, 47, 33}) g.ads().bar().takeIntoBar(id);
         g.wait(2000);
-        ASSERT_EQ(g.ads().array, (std::vector<int>{33, 47, 41}));
+        ASSERT_EQ(g.ads().bar().items, (std::vector<int>{33, 47, 41}));
         const std::string lock = openCloseUp(g, c.room, c.spot);
         ASSERT_NE(g.clip(lock), nullptr);
         g.click(lock + ".cc");
@@ -149,12 +156,12 @@ TEST(CodeLocks, SolvingLocksInputThenOpensAndOffersTheRewards) {
         }
         dial(g, lock, c.combination);
         ASSERT_TRUE(MyVar::state[c.done]);
-        EXPECT_TRUE(g.ads().inputLocked());
-        const bool number = c.done == Flag::numdone;
+        EXPECT_TRUE(game::context().inputLocked());
+        const bool number = c.done == Flag::numberLockOpen;
         // The number lock uses the holder up as it opens; the others leave the bar alone.
         const std::vector<int> left =
             number ? std::vector<int>{33, 41} : std::vector<int>{33, 47, 41};
-        EXPECT_EQ(g.ads().array, left);
+        EXPECT_EQ(g.ads().bar().items, left);
         for (std::size_t k = 0; k < c.combination.size(); ++k) {
             auto* d = g.clip(wheel(lock, k));
             EXPECT_FALSE(d->buttonMode());
@@ -170,12 +177,12 @@ TEST(CodeLocks, SolvingLocksInputThenOpensAndOffersTheRewards) {
             g.wait(1);
             if (!opened && g.clip(lock)->currentFrame() >= 3) opened = t;
             if (g.clip(lock)->currentFrame() < 4) {
-                ASSERT_TRUE(g.ads().inputLocked()) << t << " ms after solving";
+                ASSERT_TRUE(game::context().inputLocked()) << t << " ms after solving";
             }
         }
         EXPECT_EQ(opened, 200);
         EXPECT_EQ(g.clip(lock)->currentFrame(), 4);
-        EXPECT_FALSE(g.ads().inputLocked());
+        EXPECT_FALSE(game::context().inputLocked());
         g.wait(300);
         EXPECT_EQ(g.clip(lock)->currentFrame(), 5);
         EXPECT_EQ(g.clip(lock)->currentLabel(), "a3");
@@ -215,7 +222,7 @@ TEST(CodeLocks, SolvedLockIsOpenAtOnceWithOnlyUntakenRewardsOffered) {
             g.click(lock + "." + child);
             EXPECT_FALSE(g.at(lock + "." + child)->visible());
             EXPECT_TRUE(MyVar::state[game::itemById(id)->taken]);
-            EXPECT_EQ(g.ads().array.front(), id);
+            EXPECT_EQ(g.ads().bar().items.front(), id);
         }
     }
 }
@@ -232,25 +239,25 @@ TEST(ScrewdriverBox, WaitsOnItsSecondFrameThenOpensUnderTheInputLock) {
     EXPECT_NE(g.at(box + ".hit"), nullptr);
 
     // What the spanner's use does: the flag first, then the box plays from frame 3.
-    MyVar::screwdriver_hit = true;
+    MyVar::spannerOnToolbox = true;
     g.clip(box)->gotoAndPlay(3);
-    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_TRUE(game::context().inputLocked());
     while (g.clip(box)->currentFrame() < 91) g.wait(33);
-    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_TRUE(game::context().inputLocked());
     g.wait(34);
     EXPECT_EQ(g.clip(box)->currentFrame(), 92);
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
     g.wait(100);
     EXPECT_EQ(g.clip(box)->currentLabel(), "a3");
     EXPECT_FALSE(g.clip(box)->isPlaying());
     g.click(box + ".hammer1");
-    EXPECT_TRUE(MyVar::hammer1_taken);
-    EXPECT_EQ(g.ads().array, std::vector<int>{1});
+    EXPECT_TRUE(MyVar::smallHammerTaken);
+    EXPECT_EQ(g.ads().bar().items, std::vector<int>{1});
 
     // Made again after its use, it rests open at once (once the hammer is taken the spot no
     // longer opens).
     Game again;
-    MyVar::screwdriver_hit = true;
+    MyVar::spannerOnToolbox = true;
     const std::string b = openCloseUp(again, "main", 1);
     ASSERT_NE(again.clip(b), nullptr);
     EXPECT_EQ(again.clip(b)->currentLabel(), "a3");

@@ -27,42 +27,45 @@ int watchInNamespace(std::string& message) {
     auto popup = [&] { return g.at("popUp")->visible(); };
     auto fail = [&](const std::string& what) {
         message = what + " (popup " + (popup() ? "shown" : "hidden") + ", monVal " +
-                  (MyVar::monVal ? "true" : "false") + ", " + std::to_string(g.ads().timerunss) +
-                  " s counted)";
+                  (MyVar::networkLost ? "true" : "false") + ", " +
+                  std::to_string(g.ads().clock().playSeconds) + " s counted)";
         return 1;
     };
     // Real time passes while the game's clock stands still, until the notice has been taken.
     auto settle = [&](bool connected) {
-        return netns::waitFor([&] { queue.drain(); }, [&] { return MyVar::monVal != connected; });
+        return netns::waitFor([&] { queue.drain(); },
+                              [&] { return MyVar::networkLost != connected; });
     };
     auto link = [&](const char* state) {
         return netns::run({"ip", "link", "set", "d0", state}) == 0;
     };
 
     g.newGame();
-    if (!MyVar::monVal) return fail("entering the first room with only loopback did not freeze");
+    if (!MyVar::networkLost)
+        return fail("entering the first room with only loopback did not freeze");
     g.wait(1999);
     if (popup()) return fail("the popup came before 2000 ms");
     g.wait(1);
     if (!popup()) return fail("no popup 2000 ms after entering the first room");
     if (int code = netns::addInterface(message); code != 0) return code;
     g.wait(3000);
-    if (g.ads().timerunss != 0) return fail("the clock counted without a connection");
+    if (g.ads().clock().playSeconds != 0) return fail("the clock counted without a connection");
 
     // Back while the popup shows: it goes, and the clock counts again.
     if (!link("up") || !settle(true)) return fail("d0 came up, but the game stayed frozen");
     if (popup()) return fail("the connection came back, the popup stayed");
     g.wait(1000);
-    if (g.ads().timerunss != 1) return fail("the clock did not count again");
+    if (g.ads().clock().playSeconds != 1) return fail("the clock did not count again");
 
     // Lost, and back within 2000 ms: frozen meanwhile, no popup.
     if (!link("down") || !settle(false)) return fail("d0 went down, but the game did not freeze");
     g.wait(1500);
-    if (g.ads().timerunss != 1) return fail("the clock counted while frozen");
+    if (g.ads().clock().playSeconds != 1) return fail("the clock counted while frozen");
     if (!link("up") || !settle(true)) return fail("d0 came up again, the game stayed frozen");
     g.wait(2000);
     if (popup()) return fail("a connection back within 2000 ms still raised the popup");
-    if (g.ads().timerunss != 3) return fail("the clock did not count on after the short loss");
+    if (g.ads().clock().playSeconds != 3)
+        return fail("the clock did not count on after the short loss");
     message = "ok";
     return 0;
 }

@@ -1,8 +1,9 @@
 // The object clips on the real art: reveal clips rebuilt from the flags, their rewards within
 // reach of a finger, the items that serve several targets, and the exit door.
-#include "game/inventory/use_rules.hpp"
+#include "game/context/context.hpp"
 #include "game/objects/reveal_clips.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
         Game g;
         MyVar::state[row.use1] = true;
         // The second object of the kitchen's fireplace shows once the fire is taken.
-        if (std::string(row.cls) == "Symbol61_324") MyVar::fire_taken = true;
+        if (std::string(row.cls) == "Symbol61_324") MyVar::matchesTaken = true;
         if (row.use2 != Flag::Count) MyVar::state[row.use2] = true;
         std::string boxPath;
         if (where->panelFrame) {
@@ -55,7 +56,7 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
             g.clip("panel")->gotoAndStop(where->panelFrame);
             boxPath = "panel.box";
         } else {
-            MyVar::TopCount = where->spot;
+            MyVar::openSpot = where->spot;
             g.enter(where->room);
             boxPath = std::string(game::roomByLabel(where->room)->wrapper) + ".dor.m" +
                       std::to_string(where->spot) + ".box";
@@ -64,7 +65,7 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
         ASSERT_NE(box, nullptr) << boxPath;
         const char* rest = row.kind == game::RevealKind::TwoStage ? "a5" : "a3";
         EXPECT_EQ(box->currentFrame(), box->frameOfLabel(rest));
-        EXPECT_FALSE(g.ads().inputLocked()) << "nothing plays, nothing locks";
+        EXPECT_FALSE(game::context().inputLocked()) << "nothing plays, nothing locks";
         for (const game::Reward& rw : row.rewards) {
             auto* child = box->child(rw.child);
             ASSERT_NE(child, nullptr) << rw.child;
@@ -89,7 +90,7 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
 }
 
 bool held(Game& g, int id) {
-    const auto& a = g.ads().array;
+    const auto& a = g.ads().bar().items;
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
@@ -116,24 +117,25 @@ TEST(MultiUse, EachItemComesBackUntilItsLastUseTakesItOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         Game g;
-        MyVar::tool1_hit = true;  // the box of "f3" m9 waits for the hammer
-        MyVar::round1_hit = MyVar::round2_hit = MyVar::round3_hit = MyVar::round_hit = true;
-        MyVar::obj47Num = 1;
-        g.ads().array = {c.item, 47, 12};
+        MyVar::pliersOnBolt = true;  // the box of "f3" m9 waits for the hammer
+        MyVar::roundPieceInFirstHollow = MyVar::roundPieceInSecondHollow =
+            MyVar::roundPieceInThirdHollow = MyVar::holderFull = true;
+        MyVar::holderTaken = 1;
+        g.ads().bar().items = {c.item, 47, 12};
         g.enter("main");
         for (std::size_t k = 0; k < c.uses.size(); ++k) {
             const Use& u = c.uses[k];
             std::string hit;
             if (u.room) {
                 // Through "main", so that the room is made again with this close-up open.
-                MyVar::TopCount = 0;
+                MyVar::openSpot = 0;
                 g.root().gotoAndStop("main");
-                MyVar::TopCount = u.spot;
+                MyVar::openSpot = u.spot;
                 g.root().gotoAndStop(u.room);
                 hit = std::string(game::roomByLabel(u.room)->wrapper) + ".dor.m" +
                       std::to_string(u.spot) + "." + u.hit;
             } else {
-                MyVar::TopCount = 0;
+                MyVar::openSpot = 0;
                 g.root().gotoAndStop("main");
                 if (g.clip("panel")->currentFrame() != 7) g.press("pannals.content.md47");
                 hit = u.hit;
@@ -141,12 +143,12 @@ TEST(MultiUse, EachItemComesBackUntilItsLastUseTakesItOut) {
             g.wait(400);
             g.drop(c.item, hit);
             g.wait(6000);
-            EXPECT_FALSE(g.ads().inputLocked());
+            EXPECT_FALSE(game::context().inputLocked());
             const bool last = k + 1 == c.uses.size();
             EXPECT_EQ(held(g, c.item), !last) << "after use " << k + 1;
             EXPECT_TRUE(held(g, 47) && held(g, 12)) << "the other items stay";
         }
-        EXPECT_FALSE(g.ads().coomonboo);
+        EXPECT_FALSE(g.ads().bar().holdingItem);
     }
 }
 
@@ -160,79 +162,79 @@ TEST(PanelCombinations, TakingTheNewItemTakesTheInspectedOneOutFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.made);
         Game g;
-        g.ads().array = {c.dropped, 12, c.inspected};
+        g.ads().bar().items = {c.dropped, 12, c.inspected};
         g.enter("main");
         g.press("pannals.content.md" + std::to_string(c.inspected));
-        ASSERT_TRUE(g.ads().DragClip);
+        ASSERT_TRUE(g.ads().bar().inspecting);
         g.drop(c.dropped, "panel.box.hit");
         g.wait(1500);
-        EXPECT_EQ(g.ads().array, (std::vector<int>{12, c.inspected}));
+        EXPECT_EQ(g.ads().bar().items, (std::vector<int>{12, c.inspected}));
         g.click(std::string("panel.box.") + c.child);
-        EXPECT_EQ(g.ads().array, (std::vector<int>{c.made, 12}))
+        EXPECT_EQ(g.ads().bar().items, (std::vector<int>{c.made, 12}))
             << "the inspected item leaves before the new one arrives in slot 0";
         EXPECT_EQ(g.at("pannals.content.md" + std::to_string(c.inspected))->x(), 1500);
         g.wait(1400);
         g.press("panel.btn");
-        EXPECT_FALSE(g.ads().DragClip);
+        EXPECT_FALSE(g.ads().bar().inspecting);
         EXPECT_EQ(g.clip("panel")->currentFrame(), 1);
     }
 }
 
 TEST(RoundPiece, PressesOpenTheHolderThenDragAndARefusedDropGivesThePieceBack) {
     Game g;
-    MyVar::RoundCount = 1;
-    g.ads().array = {9};
+    MyVar::roundPiecesInHand = 1;
+    g.ads().bar().items = {9};
     g.enter("main");
     auto* md9 = g.at("pannals.content.md9");
     g.press("pannals.content.md9");
     EXPECT_EQ(g.clip("panel")->currentFrame(), 7) << "a closed panel, no piece placed";
     auto c = md9->stageBounds().centre();
     g.stage->pointerDown(c.x, c.y);  // now a drag, dropped nowhere
-    EXPECT_EQ(MyVar::RoundCount, 0);
+    EXPECT_EQ(MyVar::roundPiecesInHand, 0);
     EXPECT_FALSE(md9->visible()) << "the last piece is in the hand";
     g.stage->pointerUp(700, 420);
-    EXPECT_EQ(MyVar::RoundCount, 1) << "the piece goes back";
+    EXPECT_EQ(MyVar::roundPiecesInHand, 1) << "the piece goes back";
     g.wait(400);
     EXPECT_TRUE(md9->visible());
     g.drop(9, "panel.box.hit");
-    EXPECT_TRUE(MyVar::round1_hit);
+    EXPECT_TRUE(MyVar::roundPieceInFirstHollow);
     EXPECT_FALSE(held(g, 9)) << "the count is empty: item 9 leaves";
     g.wait(400);
     g.press("panel.btn");
-    EXPECT_EQ(MyVar::obj47Num, 1);
+    EXPECT_EQ(MyVar::holderTaken, 1);
     g.wait(1400);
-    EXPECT_EQ(g.ads().array, (std::vector<int>{47})) << "the holder comes into the bar once";
+    EXPECT_EQ(g.ads().bar().items, (std::vector<int>{47})) << "the holder comes into the bar once";
 }
 
 TEST(ExitDoor, TheKeyClosesTheCloseUpThenPlaysTheDoorToTheEndScreen) {
     Game g;
-    g.ads().array = {19};
-    MyVar::TopCount = 2;
+    g.ads().bar().items = {19};
+    MyVar::openSpot = 2;
     g.enter("main");
     g.drop(19, "dor1.dor.m2.box.hit");
-    EXPECT_TRUE(MyVar::key_hit);
+    EXPECT_TRUE(MyVar::brassKeyOnExitDoor);
     auto* door = g.clip("dor1.dor.m2");
     g.wait(300);
     int seen = 0;
     while (door->currentFrame() < 4 && seen++ < 100) g.wait(33);
     EXPECT_EQ(door->currentFrame(), 4);
-    EXPECT_EQ(MyVar::TopCount, 0) << "the close-up has closed";
-    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_EQ(MyVar::openSpot, 0) << "the close-up has closed";
+    EXPECT_TRUE(game::context().inputLocked());
     g.wait(34);
     EXPECT_EQ(door->currentFrame(), 5);
     EXPECT_FALSE(g.at("Right_btn")->visible());
     while (door->currentFrame() < 34) {
-        EXPECT_TRUE(g.ads().inputLocked()) << "frame " << door->currentFrame();
+        EXPECT_TRUE(game::context().inputLocked()) << "frame " << door->currentFrame();
         g.wait(33);
     }
     while (g.root().currentLabel() != "finalpages" && seen++ < 200) g.wait(33);
     EXPECT_EQ(g.root().currentLabel(), "finalpages");
-    EXPECT_FALSE(g.ads().inputLocked());
-    EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().score));
+    EXPECT_FALSE(game::context().inputLocked());
+    EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().clock().score));
     g.press("again_btn");
     EXPECT_EQ(g.root().currentLabel(), "playpage");
-    EXPECT_FALSE(MyVar::key_hit) << "a clean title";
-    EXPECT_TRUE(g.ads().array.empty());
+    EXPECT_FALSE(MyVar::brassKeyOnExitDoor) << "a clean title";
+    EXPECT_TRUE(g.ads().bar().items.empty());
 }
 
 }  // namespace

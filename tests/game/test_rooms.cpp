@@ -1,5 +1,6 @@
 #include "harness.hpp"
 
+#include "game/context/context.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
 
@@ -41,18 +42,19 @@ TEST(Navigation, EveryArrowOfEveryRoom) {
         g.at(c.arrow)->setVisible(true);
         g.press(c.arrow);
         if (!c.to) {
-            EXPECT_FALSE(g.ads().inputLocked()) << c.from << " " << c.arrow << " must not lock";
+            EXPECT_FALSE(game::context().inputLocked())
+                << c.from << " " << c.arrow << " must not lock";
             g.wait(300);
             EXPECT_EQ(g.root().currentLabel(), c.from) << c.from << " " << c.arrow;
             continue;
         }
-        EXPECT_TRUE(g.ads().inputLocked());
+        EXPECT_TRUE(game::context().inputLocked());
         EXPECT_TRUE(g.at("BlackTween")->visible());
         g.wait(199);
         EXPECT_EQ(g.root().currentLabel(), c.from) << "the change waits 200 ms behind the fade";
         g.wait(1);
         EXPECT_EQ(g.root().currentLabel(), c.to) << c.from << " " << c.arrow;
-        EXPECT_FALSE(g.ads().inputLocked());
+        EXPECT_FALSE(game::context().inputLocked());
         EXPECT_TRUE(g.clip("BlackTween")->isPlaying()) << "the fade plays";
         g.wait(400);
         EXPECT_EQ(g.clip("BlackTween")->currentFrame(), 12) << "and rests on its last frame";
@@ -170,12 +172,12 @@ TEST(CloseUps, OpenAndCloseWithTheArrowsAndBackButton) {
     g.enter("f1");
     const std::string spot = "dor2.dor.m3";
     g.click(spot);
-    EXPECT_TRUE(g.ads().inputLocked());
-    EXPECT_TRUE(MyVar::HitClip);
-    EXPECT_EQ(MyVar::TopCount, 0) << "opening: not yet open";
+    EXPECT_TRUE(game::context().inputLocked());
+    EXPECT_TRUE(MyVar::closeUpOpen);
+    EXPECT_EQ(MyVar::openSpot, 0) << "opening: not yet open";
     g.wait(200);
     EXPECT_EQ(g.clip(spot)->currentFrame(), 2);
-    EXPECT_EQ(MyVar::TopCount, 3);
+    EXPECT_EQ(MyVar::openSpot, 3);
     EXPECT_FALSE(g.at("Right_btn")->visible() || g.at("Left_btn")->visible() ||
                  g.at("Up_btn")->visible());
     EXPECT_TRUE(g.at("dor2.Down_btn")->visible());
@@ -183,14 +185,14 @@ TEST(CloseUps, OpenAndCloseWithTheArrowsAndBackButton) {
     EXPECT_EQ(dor->childIndex(g.at(spot)), static_cast<int>(dor->numChildren()) - 1)
         << "raised to the top";
     g.click(spot);  // a spot that is not on frame 1 does nothing
-    EXPECT_FALSE(g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
 
     g.click("dor2.Down_btn");
-    EXPECT_TRUE(g.ads().inputLocked());
+    EXPECT_TRUE(game::context().inputLocked());
     g.wait(200);
     EXPECT_EQ(g.clip(spot)->currentFrame(), 1);
-    EXPECT_EQ(MyVar::TopCount, 0);
-    EXPECT_FALSE(MyVar::HitClip);
+    EXPECT_EQ(MyVar::openSpot, 0);
+    EXPECT_FALSE(MyVar::closeUpOpen);
     EXPECT_TRUE(g.at("Right_btn")->visible() && g.at("Left_btn")->visible() &&
                 g.at("Up_btn")->visible());
     EXPECT_FALSE(g.at("dor2.Down_btn")->visible());
@@ -212,7 +214,7 @@ TEST(CloseUps, ClosingShowsAllArrowsEvenWhereTheRoomHidUp) {
 TEST(CloseUps, RestoredFromTopCountInEveryRoom) {
     for (const auto& room : game::roomGraph()) {
         Game g;
-        MyVar::TopCount = 2;
+        MyVar::openSpot = 2;
         g.enter(room.label);
         std::string w = room.wrapper;
         EXPECT_EQ(g.clip(w + ".dor.m2")->currentFrame(), 2) << room.label;
@@ -220,12 +222,12 @@ TEST(CloseUps, RestoredFromTopCountInEveryRoom) {
                      g.at("Up_btn")->visible())
             << room.label;
         EXPECT_TRUE(g.at(w + ".Down_btn")->visible()) << room.label;
-        EXPECT_TRUE(MyVar::HitClip);
+        EXPECT_TRUE(MyVar::closeUpOpen);
         for (int k = 1; k <= 4; ++k)
             EXPECT_FALSE(armed(g, room.label, k)) << room.label << " m" << k;
         g.click(w + ".Down_btn");
         g.wait(200);
-        EXPECT_EQ(MyVar::TopCount, 0) << room.label;
+        EXPECT_EQ(MyVar::openSpot, 0) << room.label;
         EXPECT_EQ(g.clip(w + ".dor.m2")->currentFrame(), 1) << room.label;
     }
 }
@@ -250,7 +252,7 @@ TEST(LooseItems, PickedUpOnceAndGoneOnReturn) {
         g.click(path);
         EXPECT_TRUE(*MyVar::flag(c.flag));
         EXPECT_FALSE(g.at(path)->visible());
-        EXPECT_EQ(g.ads().array, (std::vector<int>{c.id}));
+        EXPECT_EQ(g.ads().bar().items, (std::vector<int>{c.id}));
         g.wait(1100);
         g.root().gotoAndStop(std::string(c.room) == "f1" ? "f2" : "f1");
         g.root().gotoAndStop(c.room);
@@ -265,10 +267,10 @@ TEST(RopeRoom, ClosingAfterTheCylinderHolderMovesTheRopeOnce) {
     EXPECT_FALSE(armed(g, "f3", 3));
     g.click("dor4.dor.m8");
     g.wait(200);
-    MyVar::click1 = true;  // opened inside a close-up
+    MyVar::cylinderBoxOpen = true;  // opened inside a close-up
     g.click("dor4.Down_btn");
     g.wait(200);
-    EXPECT_TRUE(MyVar::ropemove);
+    EXPECT_TRUE(MyVar::ropeSwung);
     EXPECT_TRUE(g.clip("dor4.dor.ss")->isPlaying() || g.clip("dor4.dor.ss")->currentFrame() > 1);
     EXPECT_TRUE(armed(g, "f3", 3)) << "the rope has moved: the key's spot opens";
 }

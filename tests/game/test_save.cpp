@@ -40,21 +40,21 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
     Game g(d);
     g.enter("f3");
     auto& a = g.ads();
-    a.timeCnt = 37;
-    a.min = "03";
-    a.sec = "25";
-    a.timerunss = 205;
-    a.score = 1435;
-    a.array = {12, 9, 5, 3};
-    MyVar::TopCount = 7;
-    MyVar::HitClip = true;
-    MyVar::round3 = 1;
-    MyVar::RoundCount = 1;
-    MyVar::nope_taken = MyVar::shavel_taken = MyVar::tool1_taken = true;
-    MyVar::click2 = MyVar::symboldone = true;
-    MyVar::monopen = MyVar::Hint_clicked = true;
+    a.adverts().breakCountdown = 37;
+    a.clock().clockMinutes = "03";
+    a.clock().clockSeconds = "25";
+    a.clock().playSeconds = 205;
+    a.clock().score = 1435;
+    a.bar().items = {12, 9, 5, 3};
+    MyVar::openSpot = 7;
+    MyVar::closeUpOpen = true;
+    MyVar::thirdRoundGathered = 1;
+    MyVar::roundPiecesInHand = 1;
+    MyVar::starPlateTaken = MyVar::shovelTaken = MyVar::screwdriverTaken = true;
+    MyVar::boltCoverOpen = MyVar::symbolLockOpen = true;
+    MyVar::gameEntered = MyVar::walkthroughOfferUp = true;
     store.log.clear();
-    a.saveFun();
+    a.lifecycle().saveGame();
 
     // The head of the record, key by key, with the kind a reader finds there.
     struct Head {
@@ -116,20 +116,20 @@ TEST(SaveRecord, FullSaveSetsEveryKeyInTheTablesOrderWithItsKindThenFlushes) {
 TEST(SaveRecord, WritesNothingBeforeTheFirstRoomNorOnceTheGameIsOver) {
     Game g;
     g.root().gotoAndStop("playpage");
-    g.ads().saveFun();
+    g.ads().lifecycle().saveGame();
     g.press("play_btn");
-    g.ads().saveFun();
+    g.ads().lifecycle().saveGame();
     EXPECT_EQ(g.store.flushCount(), 0) << "title and instructions save nothing";
     EXPECT_EQ(g.store.size(), 0u);
 
     g.press("next_btns");
-    g.ads().saveFun();
+    g.ads().lifecycle().saveGame();
     EXPECT_EQ(g.store.flushCount(), 1);
     EXPECT_EQ(g.store.flushed().size(), game::recordKeys().size());
 
     g.root().gotoAndStop("finalpages");
     EXPECT_EQ(g.store.size(), 0u) << "the end screen clears the record";
-    g.ads().saveFun();
+    g.ads().lifecycle().saveGame();
     EXPECT_EQ(g.store.flushCount(), 1) << "and nothing is saved after";
     g.root().gotoAndStop("playpage");
     EXPECT_FALSE(g.at("loadbtn")->visible()) << "a finished game is not offered";
@@ -144,16 +144,16 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
         Game g(d);
         g.enter("f4");
         auto& a = g.ads();
-        a.timeCnt = 412;
-        a.min = "101";
-        a.sec = "07";
-        a.timerunss = 6067;
-        a.score = 42469;
-        a.array = {9, 48, 7};
-        MyVar::round1 = MyVar::round2 = MyVar::round3 = 1;
-        MyVar::RoundCount = 3;
-        MyVar::juck_taken = MyVar::juck_hit = MyVar::tupe_taken = MyVar::mask1_taken = true;
-        a.saveFun();
+        a.adverts().breakCountdown = 412;
+        a.clock().clockMinutes = "101";
+        a.clock().clockSeconds = "07";
+        a.clock().playSeconds = 6067;
+        a.clock().score = 42469;
+        a.bar().items = {9, 48, 7};
+        MyVar::firstRoundGathered = MyVar::secondRoundGathered = MyVar::thirdRoundGathered = 1;
+        MyVar::roundPiecesInHand = 3;
+        MyVar::jugTaken = MyVar::jugOnBasin = MyVar::tubeTaken = MyVar::maskTaken = true;
+        a.lifecycle().saveGame();
         saved = game::readRecord(disk).game;
     }
     gametest::Device d;
@@ -163,24 +163,24 @@ TEST(SaveRecord, WhatASaveWritesAContinueRestoresAndNothingIsSavedWhileArriving)
     ASSERT_TRUE(g.at("loadbtn")->visible());
     int flushes = disk.flushCount();
     g.click("loadbtn");
-    g.ads().saveFun();
+    g.ads().lifecycle().saveGame();
     EXPECT_EQ(disk.flushCount(), flushes) << "no full save between the click and the room";
     g.wait(199);
     EXPECT_EQ(g.root().currentLabel(), "playpage");
     g.wait(1);
     EXPECT_EQ(g.root().currentLabel(), "f4");
     auto& a = g.ads();
-    EXPECT_EQ(a.timeCnt, 412);
-    EXPECT_EQ(a.min + ":" + a.sec, "101:07");
+    EXPECT_EQ(a.adverts().breakCountdown, 412);
+    EXPECT_EQ(a.clock().clockMinutes + ":" + a.clock().clockSeconds, "101:07");
     EXPECT_EQ(g.text("timer_txt"), "101:07");
-    EXPECT_EQ(a.timerunss, 6067);
-    EXPECT_EQ(a.score, 42469);
-    EXPECT_EQ(a.array, (std::vector<int>{9, 48, 7}));
-    EXPECT_TRUE(MyVar::juck_hit && MyVar::tupe_taken && MyVar::mask1_taken);
-    EXPECT_EQ(MyVar::RoundCount, 3);
-    EXPECT_TRUE(a.gametimeStart && a.once);
-    EXPECT_FALSE(MyVar::monopen) << "continuing is not a new game";
-    a.saveFun();
+    EXPECT_EQ(a.clock().playSeconds, 6067);
+    EXPECT_EQ(a.clock().score, 42469);
+    EXPECT_EQ(a.bar().items, (std::vector<int>{9, 48, 7}));
+    EXPECT_TRUE(MyVar::jugOnBasin && MyVar::tubeTaken && MyVar::maskTaken);
+    EXPECT_EQ(MyVar::roundPiecesInHand, 3);
+    EXPECT_TRUE(a.clock().inPlay && a.lifecycle().hudArmed);
+    EXPECT_FALSE(MyVar::gameEntered) << "continuing is not a new game";
+    a.lifecycle().saveGame();
     EXPECT_EQ(game::readRecord(disk).game, saved) << "saving straight away writes it back";
 }
 
@@ -216,21 +216,21 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         };
     };
     auto rest = [](Game& g) {
-        EXPECT_EQ(g.ads().score, 70);
-        EXPECT_TRUE(MyVar::stone_taken);
+        EXPECT_EQ(g.ads().clock().score, 70);
+        EXPECT_TRUE(MyVar::stoneTaken);
     };
     const Check none = [](Game&) {};
     const std::vector<Case> cases = {
         {"only lastFrame", [](auto& s) { s.set("lastFrame", 6); }, true, nullptr,
          [](Game& g) {
              auto& a = g.ads();
-             EXPECT_TRUE(a.array.empty());
-             EXPECT_EQ(a.score, 0);
-             EXPECT_EQ(a.timerunss, 0);
+             EXPECT_TRUE(a.bar().items.empty());
+             EXPECT_EQ(a.clock().score, 0);
+             EXPECT_EQ(a.clock().playSeconds, 0);
              EXPECT_EQ(g.text("timer_txt"), "0:0");
-             EXPECT_EQ(a.timeCnt, game::SavedGame::kFreshCountdown);
-             EXPECT_FALSE(MyVar::stone_taken);
-             EXPECT_EQ(MyVar::TopCount, 0);
+             EXPECT_EQ(a.adverts().breakCountdown, game::kBreakEvery);
+             EXPECT_FALSE(MyVar::stoneTaken);
+             EXPECT_EQ(MyVar::openSpot, 0);
          }},
         {"lastFrame and array",
          [](auto& s) {
@@ -239,8 +239,8 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
          },
          true, "nope_taken",
          [](Game& g) {
-             EXPECT_EQ(g.ads().array, (std::vector<int>{12, 5, 3}));
-             EXPECT_TRUE(MyVar::nope_taken && MyVar::shavel_taken && MyVar::tool1_taken)
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{12, 5, 3}));
+             EXPECT_TRUE(MyVar::starPlateTaken && MyVar::shovelTaken && MyVar::screwdriverTaken)
                  << "what the bar holds is not offered again";
              auto slot0 = g.at("pannals.content.nn0"), md12 = g.at("pannals.content.md12");
              ASSERT_TRUE(slot0 && md12);
@@ -256,35 +256,35 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         {"an id 0 in array", with("array", Value::List{14, 0}), true, "array",
          [rest](Game& g) {
              rest(g);
-             EXPECT_EQ(g.ads().array, (std::vector<int>{14, 41}))
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{14, 41}))
                  << "the bad element alone is lost; the nor, taken, goes back in the bar";
          }},
         {"an id 52 in array", with("array", Value::List{52}), true, "array",
          [](Game& g) {
-             EXPECT_EQ(g.ads().array, (std::vector<int>{14, 41}));
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{14, 41}));
          }},
         {"an id twice in array", with("array", Value::List{14, 41, 14}), true, "array",
          [](Game& g) {
-             EXPECT_EQ(g.ads().array, (std::vector<int>{14, 41}));
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{14, 41}));
          }},
         {"array a text, the taken items back in the bar", with("array", "14,41"), true, "array",
          [](Game& g) {
-             EXPECT_EQ(g.ads().array, (std::vector<int>{14, 41}));
+             EXPECT_EQ(g.ads().bar().items, (std::vector<int>{14, 41}));
          }},
         {"score a text", with("score", "70"), true, "score",
          [](Game& g) {
-             EXPECT_EQ(g.ads().score, 0);
-             EXPECT_EQ(g.ads().timerunss, 10);
+             EXPECT_EQ(g.ads().clock().score, 0);
+             EXPECT_EQ(g.ads().clock().playSeconds, 10);
          }},
         {"a negative score", with("score", -7), true, "score",
-         [](Game& g) { EXPECT_EQ(g.ads().score, 0); }},
+         [](Game& g) { EXPECT_EQ(g.ads().clock().score, 0); }},
         {"counted seconds beyond any game", with("timerunss", 4e9), true, "timerunss",
          [rest](Game& g) {
              rest(g);
-             EXPECT_EQ(g.ads().timerunss, 0);
+             EXPECT_EQ(g.ads().clock().playSeconds, 0);
          }},
         {"a negative countdown", with("timeCnt", -3), true, "timeCnt",
-         [](Game& g) { EXPECT_EQ(g.ads().timeCnt, game::SavedGame::kFreshCountdown); }},
+         [](Game& g) { EXPECT_EQ(g.ads().adverts().breakCountdown, game::kBreakEvery); }},
         {"minutes a number", with("min", 3), true, "min",
          [](Game& g) { EXPECT_EQ(g.text("timer_txt"), "0:10"); }},
         {"a terminal's control bytes for minutes", with("min", "\x1b[2J"), true, "min",
@@ -294,17 +294,17 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         {"a spot the room does not have", with("TopCount", 7), true, "TopCount",
          [rest](Game& g) {
              rest(g);
-             EXPECT_EQ(MyVar::TopCount, 0);
+             EXPECT_EQ(MyVar::openSpot, 0);
              EXPECT_TRUE(g.at("Right_btn")->visible()) << "no close-up is open";
          }},
         {"a negative spot", with("TopCount", -1), true, "TopCount",
-         [](Game&) { EXPECT_EQ(MyVar::TopCount, 0); }},
+         [](Game&) { EXPECT_EQ(MyVar::openSpot, 0); }},
         {"four round pieces held", with("RoundCount", 4), true, "RoundCount",
-         [](Game&) { EXPECT_EQ(MyVar::RoundCount, 0); }},
+         [](Game&) { EXPECT_EQ(MyVar::roundPiecesInHand, 0); }},
         {"a flag given as a number", with("blade_hit", 1), true, "blade_hit",
          [rest](Game& g) {
              rest(g);
-             EXPECT_FALSE(MyVar::blade_hit);
+             EXPECT_FALSE(MyVar::sawBladeOnTrunk);
          }},
         {"a close-up that is saved open", with("TopCount", 4), true, nullptr,
          [](Game& g) {
@@ -338,7 +338,7 @@ TEST(Continue, PartialAndBadRecordsContinueCleanlyOrOfferNone) {
         g.wait(200);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "named once, at the title";
         EXPECT_EQ(g.root().currentLabel(), "f2");
-        EXPECT_TRUE(g.ads().once);
+        EXPECT_TRUE(g.ads().lifecycle().hudArmed);
         c.check(g);
     }
 }

@@ -31,60 +31,60 @@ TEST(Banner, RequestsThatReachTheNetwork) {
         {"smart after standard is refused while the standard stands",
          false,
          [](game::Ads& a, Game&) {
-             a.showAdBottomCenter();
-             a.showSmartBanner();
+             a.adverts().showAdBottomCenter();
+             a.adverts().showSmartBanner();
          },
          {standard}},
         {"smart after standard once it is destroyed",
          false,
          [](game::Ads& a, Game&) {
-             a.showAdBottomCenter();
-             a.destroyAd();
-             a.showSmartBanner();
+             a.adverts().showAdBottomCenter();
+             a.adverts().removeBanner();
+             a.adverts().showSmartBanner();
          },
          {standard, "destroy", "destroy", smart}},
         {"standard after smart is refused for the rest of the run",
          false,
          [](game::Ads& a, Game&) {
-             a.showSmartBanner();
-             a.destroyAd();
-             a.showAdBottomCenter();
+             a.adverts().showSmartBanner();
+             a.adverts().removeBanner();
+             a.adverts().showAdBottomCenter();
          },
          {"destroy", smart, "destroy"}},
         {"each smart request first destroys the banner",
          false,
          [](game::Ads& a, Game&) {
-             a.showSmartBanner();
-             a.showSmartBanner();
+             a.adverts().showSmartBanner();
+             a.adverts().showSmartBanner();
          },
          {"destroy", smart, "destroy", smart}},
         {"a failed banner in play falls back to the standard one",
          true,
          [](game::Ads& a, Game& g) {
-             a.gametimeStart = true;
-             a.showAdBottomCenter();
+             a.clock().inPlay = true;
+             a.adverts().showAdBottomCenter();
              g.wait(1);
          },
          {standard, standard}},
         {"the fallback is refused once a smart banner was asked for",
          true,
          [](game::Ads& a, Game& g) {
-             a.gametimeStart = true;
-             a.showSmartBanner();
+             a.clock().inPlay = true;
+             a.adverts().showSmartBanner();
              g.wait(1);
          },
          {"destroy", smart}},
         {"no fallback outside play",
          true,
          [](game::Ads& a, Game& g) {
-             a.showAdBottomCenter();
+             a.adverts().showAdBottomCenter();
              g.wait(1);
          },
          {standard}},
         {"a failed full-screen advert is preloaded again at once",
          true,
          [](game::Ads& a, Game& g) {
-             a.preloadInterstitialAd();
+             a.adverts().preloadFullScreenAd();
              g.wait(1);
          },
          {"load hsa-pub-4827165039284716/9182736450 keep",
@@ -92,22 +92,22 @@ TEST(Banner, RequestsThatReachTheNetwork) {
         {"a load while one is under way is dropped",
          false,
          [](game::Ads& a, Game&) {
-             a.preloadInterstitialAd();
-             a.showInterstitialAd();
+             a.adverts().preloadFullScreenAd();
+             a.adverts().showFullScreenAd();
          },
          {"load hsa-pub-4827165039284716/9182736450 keep", "load refused"}},
         {"banner_new asks only under the banner condition",
          false,
          [](game::Ads& a, Game&) {
-             a.banner_new();
-             a.gametimeStart = true;
-             a.gametimePause = true;
-             a.banner_new();
-             a.gametimePause = false;
-             MyVar::Hint_clicked = true;
-             a.banner_new();
-             MyVar::Hint_clicked = false;
-             a.banner_new();
+             a.adverts().showBannerIfAllowed();
+             a.clock().inPlay = true;
+             a.clock().paused = true;
+             a.adverts().showBannerIfAllowed();
+             a.clock().paused = false;
+             MyVar::walkthroughOfferUp = true;
+             a.adverts().showBannerIfAllowed();
+             MyVar::walkthroughOfferUp = false;
+             a.adverts().showBannerIfAllowed();
          },
          {"destroy", smart}},
     };
@@ -123,10 +123,10 @@ TEST(Banner, RequestsThatReachTheNetwork) {
 
 TEST(Banner, ReceivingAnAdvertAfterASmartRequestFreesTheSmartOne) {
     Game g;
-    g.ads().smartVis1 = true;
-    g.ads().smartVis2 = true;
-    g.ads().onReceiveAd(false, 320, 28);
-    EXPECT_FALSE(g.ads().smartVis2);
+    g.ads().adverts().smartBannerAsked = true;
+    g.ads().adverts().standardBannerUp = true;
+    g.ads().adverts().onReceiveAd(false, 320, 28);
+    EXPECT_FALSE(g.ads().adverts().standardBannerUp);
 }
 
 TEST(Services, SetUpHandsTheClientsTheirSettingsInOrder) {
@@ -156,55 +156,57 @@ TEST(Services, UnsupportedClientsAreNeverCalledAndPlayGoesOn) {
     Game g(noAdverts);
     g.enter("main");
     auto& a = g.ads();
-    a.initAds();
+    a.adverts().startBreakCountdown();
+    using game::Adverts;
     for (auto op :
-         {&game::Ads::showSmartBanner, &game::Ads::showAdBottomCenter, &game::Ads::destroyAd,
-          &game::Ads::banner_new, &game::Ads::preloadInterstitialAd, &game::Ads::showInterstitialAd,
-          &game::Ads::showPendingInterstitial, &game::Ads::requestVideoAd, &game::Ads::rateAppFun,
-          &game::Ads::walk_fun})
-        (a.*op)();
-    MyVar::yes_Clicked = true;
-    a.playVideo();
+         {&Adverts::showSmartBanner, &Adverts::showAdBottomCenter, &Adverts::removeBanner,
+          &Adverts::showBannerIfAllowed, &Adverts::preloadFullScreenAd, &Adverts::showFullScreenAd,
+          &Adverts::showPendingFullScreenAd, &Adverts::requestVideoAd})
+        (a.adverts().*op)();
+    a.rating().openRatingPage();
+    a.walkthrough().offer();
+    MyVar::walkthroughYesPressed = true;
+    a.walkthrough().answer();
     EXPECT_TRUE(g.adNet.calls.empty());
     EXPECT_TRUE(g.video.calls.empty());
     EXPECT_FALSE(g.rating.prompt);
     EXPECT_EQ(g.rating.pageOpens, 0);
     EXPECT_TRUE(g.clip("watch_vid")->visible()) << "watch does nothing; the offer stays";
-    MyVar::Hint_clicked = false;
+    MyVar::walkthroughOfferUp = false;
     g.clip("watch_vid")->setVisible(false);
 
-    a.timeCnt = 1;
-    int before = a.timerunss;
+    a.adverts().breakCountdown = 1;
+    int before = a.clock().playSeconds;
     g.wait(1000);
     EXPECT_EQ(g.clip("nMc")->currentLabel(), "adv");
     g.wait(5000);
     EXPECT_EQ(g.clip("nMc")->currentLabel(), "ends");
     g.wait(3000);
-    EXPECT_GE(a.timerunss, before + 3) << "the clock counts again after the break";
+    EXPECT_GE(a.clock().playSeconds, before + 3) << "the clock counts again after the break";
 }
 
 TEST(Countdown, ASavedCountOfZeroOrLessBreaksOnTheFirstCountedTick) {
     for (double saved : {0.0, -4.0}) {
         Game g;
         g.enter("main");
-        g.ads().timeCnt = saved;
-        g.ads().startCountdown();
+        g.ads().adverts().breakCountdown = saved;
+        g.ads().adverts().startCountdown();
         g.wait(1000);
         EXPECT_EQ(g.clip("nMc")->currentLabel(), "adv") << saved;
-        EXPECT_EQ(g.ads().timeCnt, 600) << saved;
+        EXPECT_EQ(g.ads().adverts().breakCountdown, 600) << saved;
     }
 }
 
 TEST(Countdown, EndOfPlayStopsIt) {
     Game g;
     g.enter("main");
-    g.ads().initAds();
+    g.ads().adverts().startBreakCountdown();
     g.wait(3000);
-    g.ads().gameStatus = true;
-    g.ads().initAds();
-    g.ads().gameStatus = false;
+    g.ads().clock().gameOver = true;
+    g.ads().adverts().startBreakCountdown();
+    g.ads().clock().gameOver = false;
     g.wait(5000);
-    EXPECT_EQ(g.ads().timeCnt, 597);
+    EXPECT_EQ(g.ads().adverts().breakCountdown, 597);
 }
 
 // The video advert of an ad break, outside the offer: closed, it asks for the banner only under
@@ -215,10 +217,10 @@ TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
         for (bool paused : {false, true}) {
             Game g;
             g.enter("main");
-            g.ads().gametimePause = paused;
+            g.ads().clock().paused = paused;
             g.video.fills = filled;
             g.adNet.calls.clear();
-            g.ads().requestVideoAd();
+            g.ads().adverts().requestVideoAd();
             g.wait(1);
             EXPECT_EQ(g.video.showing(), filled);
             g.wait(1);
@@ -233,8 +235,8 @@ TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
 
 TEST(VideoBreak, NoRequestWithoutAConnection) {
     Game g;
-    MyVar::monVal = true;
-    g.ads().requestVideoAd();
+    MyVar::networkLost = true;
+    g.ads().adverts().requestVideoAd();
     EXPECT_EQ(g.video.requests, 0);
 }
 
@@ -331,9 +333,9 @@ TEST(Countdown, AContinuedGameBreaksWhenItsSavedCountRunsOut) {
         d.store = &disk;
         Game g(d);
         g.enter("f2");
-        g.ads().once = true;
-        g.ads().timeCnt = 37;
-        g.ads().saveFun();
+        g.ads().lifecycle().hudArmed = true;
+        g.ads().adverts().breakCountdown = 37;
+        g.ads().lifecycle().saveGame();
     }
     gametest::Device d;
     d.store = &disk;

@@ -14,7 +14,7 @@ namespace {
 TEST(Intro, PlaysWholeWhenNothingIsPressed) {
     Game g;
     // 5 s on its first frame, then 273 frames at 30 a second.
-    g.wait(game::Intro::kHold + 273 * 1000 / 30 - 100);
+    g.wait(game::kIntroHold + 273 * 1000 / 30 - 100);
     EXPECT_EQ(g.root().currentFrame(), 1);
     EXPECT_GT(g.clip("intro")->currentFrame(), 250);
     g.wait(200);
@@ -40,9 +40,9 @@ TEST(Pause, TheHudControlPressedTwiceReturnsToPlay) {
     Game g;
     g.enter("main");
     g.press("pause_btn");
-    ASSERT_TRUE(g.ads().gametimePause);
+    ASSERT_TRUE(g.ads().clock().paused);
     g.press("pause_btn");
-    EXPECT_FALSE(g.ads().gametimePause) << "the overlay took the second press";
+    EXPECT_FALSE(g.ads().clock().paused) << "the overlay took the second press";
     EXPECT_FALSE(g.at("pauseBg")->visible());
     EXPECT_EQ(g.clip("pause_btn")->currentFrame(), 1);
 }

@@ -64,7 +64,7 @@ struct Snow : engine::FakeDevices {
     ~Snow() {
         stage.reset();
         engine::setReportSink(previousSink);
-        MyVar::reset_fun();
+        MyVar::reset();
     }
     SnowEffect& snow() { return *stage->root().clip("snow")->behaviourAs<SnowEffect>(); }
     // Runs the clock to the next frame tick (and whatever falls due before it).

@@ -1,7 +1,7 @@
 // What the game plays and the player's mute switch (the device is the silent fake: it records
 // what was asked for).
+#include "game/context/sound.hpp"
 #include "game/shell/screen_shape.hpp"
-#include "game/shell/sound.hpp"
 #include "harness.hpp"
 
 #include <algorithm>
@@ -42,8 +42,8 @@ using Sounds = std::vector<std::string>;
 
 TEST(Sound, AUseDingsItsTargetRevealsWhatItHeldAndARefusedDropBuzzes) {
     Game g;
-    g.ads().array = {41, 20};  // the rope fits nothing here; the blade opens the chest
-    MyVar::TopCount = 3;
+    g.ads().bar().items = {41, 20};  // the rope fits nothing here; the blade opens the chest
+    MyVar::openSpot = 3;
     g.enter("f1");
     g.sound.played.clear();
     dropOn(g, 41, "dor2.dor.m3.box.hit");
@@ -52,7 +52,7 @@ TEST(Sound, AUseDingsItsTargetRevealsWhatItHeldAndARefusedDropBuzzes) {
     EXPECT_EQ(g.sound.played, (Sounds{"Button", "Refused"}));
     g.sound.played.clear();
     dropOn(g, 20, "dor2.dor.m3.box.hit");
-    ASSERT_TRUE(MyVar::blade_hit);
+    ASSERT_TRUE(MyVar::sawBladeOnTrunk);
     EXPECT_EQ(g.sound.played, (Sounds{"Button", "Used", "Button"}));
     g.wait(3000);
     EXPECT_EQ(std::count(g.sound.played.begin(), g.sound.played.end(), "Reveal"), 0)
@@ -62,7 +62,7 @@ TEST(Sound, AUseDingsItsTargetRevealsWhatItHeldAndARefusedDropBuzzes) {
     // Made again at rest from the flags, the chest shows its reward without a sound.
     g.root().gotoAndStop("main");
     g.sound.played.clear();
-    MyVar::TopCount = 3;
+    MyVar::openSpot = 3;
     g.enter("f1");
     ASSERT_EQ(g.clip("dor2.dor.m3.box")->currentLabel(), "a3");
     g.wait(400);
@@ -71,8 +71,8 @@ TEST(Sound, AUseDingsItsTargetRevealsWhatItHeldAndARefusedDropBuzzes) {
 
 TEST(Sound, ALocksWheelClicksEachStepAndTheLockSoundsAsItOpens) {
     Game g;
-    MyVar::hammer_hit = true;  // the symbol lock's clue
-    MyVar::TopCount = 6;
+    MyVar::sledgehammerOnWall = true;  // the symbol lock's clue
+    MyVar::openSpot = 6;
     g.enter("f1");
     g.wait(200);
     const std::string lock = "dor2.dor.m6.box";
@@ -84,7 +84,7 @@ TEST(Sound, ALocksWheelClicksEachStepAndTheLockSoundsAsItOpens) {
     for (std::size_t k = 0; k < combination.size(); ++k)
         for (int n = 1; n < combination[k]; ++n, ++clicks)
             g.click(lock + ".d" + std::to_string(k + 1));
-    ASSERT_TRUE(MyVar::symboldone);
+    ASSERT_TRUE(MyVar::symbolLockOpen);
     EXPECT_EQ(g.sound.played, Sounds(static_cast<std::size_t>(clicks), "LockWheel"));
     g.wait(250);
     EXPECT_EQ(g.sound.played.back(), "LockOpen");
@@ -93,12 +93,12 @@ TEST(Sound, ALocksWheelClicksEachStepAndTheLockSoundsAsItOpens) {
 
 TEST(Sound, TheKeyOpensTheDoorWithItsSoundAndTheEndScreenPlaysTheEnd) {
     Game g;
-    g.ads().array = {19};
-    MyVar::TopCount = 2;
+    g.ads().bar().items = {19};
+    MyVar::openSpot = 2;
     g.enter("main");
     g.sound.played.clear();
     dropOn(g, 19, "dor1.dor.m2.box.hit");
-    ASSERT_TRUE(MyVar::key_hit);
+    ASSERT_TRUE(MyVar::brassKeyOnExitDoor);
     for (int i = 0; i < 200 && g.root().currentLabel() != "finalpages"; ++i) g.wait(33);
     ASSERT_EQ(g.root().currentLabel(), "finalpages");
     EXPECT_EQ(g.sound.played, (Sounds{"Button", "Used", "Button", "Door", "End"}));

@@ -20,7 +20,7 @@ TEST(MyVarTable, EveryMemberByNameAndResetKeepsLastFrame) {
     for (const char* n : {"TopCount", "round1", "round2", "round3", "RoundCount", "obj47Num"})
         *MyVar::number(n) = 3;
     MyVar::lastFrame = 7;
-    MyVar::reset_fun();
+    MyVar::reset();
     for (const auto& n : MyVar::savedFlagNames()) EXPECT_FALSE(*MyVar::flag(n)) << n;
     for (const char* n : {"monopen", "monVal", "Hint_clicked", "yes_Clicked", "no_Clicked",
                           "screenDismiss", "HitClip"})
@@ -36,31 +36,32 @@ TEST(Replay, ResetsEveryFlagAndFieldAndReturnsToTheTitle) {
     Game g;
     g.enter("f2");
     g.wait(3000);
-    g.ads().array = {12, 5, 3};
-    MyVar::stone_hit = MyVar::key_taken = MyVar::click2 = true;
-    MyVar::TopCount = 2;
-    MyVar::obj47Num = 1;
-    g.ads().abcdefgh = g.ads().coomonboo = true;
-    g.ads().ans = 9;
+    g.ads().bar().items = {12, 5, 3};
+    MyVar::stoneOnBoard = MyVar::brassKeyTaken = MyVar::boltCoverOpen = true;
+    MyVar::openSpot = 2;
+    MyVar::holderTaken = 1;
+    g.ads().uses().dropGuard = g.ads().bar().holdingItem = true;
+    g.ads().bar().pressedItem = 9;
     g.store.set("lastFrame", 6);
     g.store.flush();
     g.root().gotoAndStop("finalpages");
-    EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().score));
+    EXPECT_EQ(g.text("total_txt"), std::to_string(g.ads().clock().score));
     g.press("again_btn");
     EXPECT_EQ(g.root().currentLabel(), "playpage");
     EXPECT_EQ(g.store.size(), 0u) << "the replay clears the store";
     EXPECT_FALSE(g.at("loadbtn")->visible()) << "so no continue is offered";
     auto& a = g.ads();
-    EXPECT_TRUE(a.array.empty());
-    EXPECT_EQ(a.timerunss, 0);
-    EXPECT_EQ(a.score, 0);
-    EXPECT_EQ(a.min + ":" + a.sec, "0:0");
-    EXPECT_FALSE(a.once || a.abcdefgh || a.coomonboo || a.gametimeStart || a.gameStatus);
-    EXPECT_EQ(a.ans, 0);
-    EXPECT_EQ(a.total, 51);
-    EXPECT_FALSE(MyVar::stone_hit || MyVar::key_taken || MyVar::click2);
-    EXPECT_EQ(MyVar::TopCount, 0);
-    EXPECT_EQ(MyVar::obj47Num, 0);
+    EXPECT_TRUE(a.bar().items.empty());
+    EXPECT_EQ(a.clock().playSeconds, 0);
+    EXPECT_EQ(a.clock().score, 0);
+    EXPECT_EQ(a.clock().clockMinutes + ":" + a.clock().clockSeconds, "0:0");
+    EXPECT_FALSE(a.lifecycle().hudArmed || a.uses().dropGuard || a.bar().holdingItem ||
+                 a.clock().inPlay || a.clock().gameOver);
+    EXPECT_EQ(a.bar().pressedItem, 0);
+    EXPECT_EQ(a.bar().itemCount, 51);
+    EXPECT_FALSE(MyVar::stoneOnBoard || MyVar::brassKeyTaken || MyVar::boltCoverOpen);
+    EXPECT_EQ(MyVar::openSpot, 0);
+    EXPECT_EQ(MyVar::holderTaken, 0);
     EXPECT_EQ(MyVar::lastFrame, 6) << "the last room stays until the next game enters one";
 }
 
@@ -105,23 +106,23 @@ TEST(Title, ContinueOfferedOnlyForARecordWithARoom) {
 }  // namespace
 
 TEST(GameStateValue, NamedMembersAreViewsOfOneCopyableValue) {
-    MyVar::reset_fun();
-    MyVar::blade_hit = true;
-    MyVar::RoundCount = 2;
-    EXPECT_TRUE(MyVar::state[Flag::blade_hit]);
-    EXPECT_EQ(MyVar::state[Counter::RoundCount], 2);
+    MyVar::reset();
+    MyVar::sawBladeOnTrunk = true;
+    MyVar::roundPiecesInHand = 2;
+    EXPECT_TRUE(MyVar::state[Flag::sawBladeOnTrunk]);
+    EXPECT_EQ(MyVar::state[Counter::roundPiecesInHand], 2);
 
     GameState saved = MyVar::state;
-    MyVar::key_hit = true;
-    EXPECT_FALSE(saved[Flag::key_hit]) << "a copy must not follow the running game";
+    MyVar::brassKeyOnExitDoor = true;
+    EXPECT_FALSE(saved[Flag::brassKeyOnExitDoor]) << "a copy must not follow the running game";
     EXPECT_NE(saved, MyVar::state);
-    MyVar::key_hit = false;
+    MyVar::brassKeyOnExitDoor = false;
     EXPECT_EQ(saved, MyVar::state);
     EXPECT_EQ(saved.hash(), MyVar::state.hash());
 
-    EXPECT_EQ(MyVar::flagIndex("blade_hit"), Flag::blade_hit);
-    EXPECT_STREQ(flagName(Flag::blade_hit), "blade_hit");
+    EXPECT_EQ(MyVar::flagIndex("blade_hit"), Flag::sawBladeOnTrunk);
+    EXPECT_STREQ(flagName(Flag::sawBladeOnTrunk), "blade_hit");
     EXPECT_EQ(MyVar::flagIndex("nope"), Flag::Count);
-    MyVar::reset_fun();
+    MyVar::reset();
     EXPECT_EQ(MyVar::state, GameState{});
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using game::graph::Area;
+using game::Area;
 
 TEST(TouchTargets, FindingsOfAreasShownTogether) {
     game::graph::TargetReport r;

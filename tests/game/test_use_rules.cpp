@@ -1,7 +1,8 @@
 // The use rules, every one of them, on the real art: a drop that applies it and a drop that a
 // condition that matters refuses. The rows come from the game's own table.
-#include "game/inventory/use_rules.hpp"
+#include "game/context/context.hpp"
 #include "game/rooms/room_table.hpp"
+#include "game/uses/use_rules.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,25 @@ const std::map<int, int> kInspected = {{2, 37}, {3, 22}, {5, 1}, {6, 21},
 
 // Flags that put a rule's target in the state it needs, as the game would have set them.
 const std::map<int, std::vector<Flag>> kReady = {
-    {4, {Flag::rope_hit}},
-    {12, {Flag::knife1_hit}},
-    {14, {Flag::blockkambi_hit}},
-    {21, {Flag::knife2_hit}},
-    {26, {Flag::cylinder1_hit, Flag::cylinder2_hit}},
-    {27, {Flag::cylinder1_hit, Flag::cylinder2_hit}},
-    {30, {Flag::tool1_hit}},
-    {32, {Flag::fire_taken}},
-    {45, {Flag::round1_hit}},
-    {46, {Flag::round1_hit, Flag::round2_hit}},
-    {47, {Flag::round1_hit, Flag::round2_hit, Flag::round3_hit, Flag::round_hit}},
-    {48, {Flag::round1_hit, Flag::round2_hit, Flag::round3_hit, Flag::round_hit}},
-    {49, {Flag::round1_hit, Flag::round2_hit, Flag::round3_hit, Flag::round_hit}},
+    {4, {Flag::starPlateOnBoard}},
+    {12, {Flag::knifeOnPainting}},
+    {14, {Flag::ironRodOnBarrel}},
+    {21, {Flag::knifeOnGrate}},
+    {26, {Flag::shortCylinderInBox, Flag::tallCylinderInBox}},
+    {27, {Flag::shortCylinderInBox, Flag::tallCylinderInBox}},
+    {30, {Flag::pliersOnBolt}},
+    {32, {Flag::matchesTaken}},
+    {45, {Flag::roundPieceInFirstHollow}},
+    {46, {Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow}},
+    {47,
+     {Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow, Flag::roundPieceInThirdHollow,
+      Flag::holderFull}},
+    {48,
+     {Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow, Flag::roundPieceInThirdHollow,
+      Flag::holderFull}},
+    {49,
+     {Flag::roundPieceInFirstHollow, Flag::roundPieceInSecondHollow, Flag::roundPieceInThirdHollow,
+      Flag::holderFull}},
 };
 
 enum class Refusal { PanelOpen, TargetUsed, ExtraMissing, CloseUpClosed };
@@ -61,28 +68,28 @@ struct Scene {
             // The target already shows its used look: its own flag (for a holder place, the
             // place's; for the round holder, the holder full).
             ready.push_back(r.sets);
-            if (r.kind == UseKind::Round) ready.push_back(Flag::round_hit);
+            if (r.kind == UseKind::Round) ready.push_back(Flag::holderFull);
         }
         for (Flag f : ready) MyVar::state[f] = true;
         auto& a = g.ads();
-        a.array = {r.item};
-        if (r.item == 9) MyVar::RoundCount = 2;
+        a.bar().items = {r.item};
+        if (r.item == 9) MyVar::roundPiecesInHand = 2;
         const int inspected = r.isPanelRule() ? kInspected.at(r.panelFrame) : 37;
         const bool panel = r.isPanelRule() || (refuse && *refuse == Refusal::PanelOpen);
-        if (panel) a.array.push_back(inspected);
-        if (inspected == 47 && panel) MyVar::obj47Num = 1;
+        if (panel) a.bar().items.push_back(inspected);
+        if (inspected == 47 && panel) MyVar::holderTaken = 1;
         if (!r.isPanelRule() && !(refuse && *refuse == Refusal::CloseUpClosed))
-            MyVar::TopCount = r.spot;  // the room is entered with this close-up open
+            MyVar::openSpot = r.spot;  // the room is entered with this close-up open
         g.enter(r.isPanelRule() ? "main" : r.room);
         if (panel) g.press("pannals.content.md" + std::to_string(inspected));
         if (r.number == 1 && !refuse)
             if (auto* box = g.clip("dor1.dor.m1.box")) box->gotoAndStop(2);  // its catch opened
-        before = a.array;
+        before = a.bar().items;
     }
 
     engine::Clip* target() {
         engine::Clip* box = nullptr;
-        return game::ruleTarget(g.ads(), rule, &box);
+        return game::ruleTarget(rule, &box);
     }
 
     // Presses the item in the bar and lets go over `at`.
@@ -97,7 +104,7 @@ struct Scene {
 };
 
 bool held(Game& g, int id) {
-    const auto& a = g.ads().array;
+    const auto& a = g.ads().bar().items;
     return std::find(a.begin(), a.end(), id) != a.end();
 }
 
@@ -126,14 +133,14 @@ TEST_P(UseRules, ADropOnTheTargetAppliesTheRule) {
             break;
         case game::Reaction::StopOn:
             EXPECT_EQ(target->currentFrame(), r.frame);
-            EXPECT_FALSE(s.g.ads().inputLocked()) << "nothing plays: the rule unlocks";
+            EXPECT_FALSE(game::context().inputLocked()) << "nothing plays: the rule unlocks";
             break;
         case game::Reaction::ShowMark: {
             auto* box = target;
             ASSERT_NE(box->child(r.mark), nullptr);
             EXPECT_TRUE(box->child(r.mark)->visible());
             if (r.kind == UseKind::Consume) {
-                EXPECT_FALSE(s.g.ads().inputLocked());
+                EXPECT_FALSE(game::context().inputLocked());
             }
             break;
         }
@@ -145,12 +152,12 @@ TEST_P(UseRules, ADropOnTheTargetAppliesTheRule) {
         EXPECT_TRUE(held(s.g, r.item)) << "kept for its other uses";
     }
     s.g.wait(10000);
-    EXPECT_FALSE(s.g.ads().inputLocked()) << "unlocked once the target has played";
+    EXPECT_FALSE(game::context().inputLocked()) << "unlocked once the target has played";
     if (r.kind == UseKind::Multi) {
         EXPECT_TRUE(held(s.g, r.item)) << "uses are left: the item comes back";
         EXPECT_TRUE(s.g.at("pannals.content.md" + std::to_string(r.item))->visible());
     }
-    EXPECT_FALSE(s.g.ads().coomonboo);
+    EXPECT_FALSE(s.g.ads().bar().holdingItem);
 }
 
 TEST_P(UseRules, ADropThatAConditionForbidsFliesBack) {
@@ -171,19 +178,19 @@ TEST_P(UseRules, ADropThatAConditionForbidsFliesBack) {
     const auto press = md->stageBounds().centre();
     s.drop(at);
     EXPECT_EQ(MyVar::state[r.sets], wasSet) << "no rule applied";
-    EXPECT_TRUE(s.g.ads().inputLocked()) << "locked while the item flies back";
+    EXPECT_TRUE(game::context().inputLocked()) << "locked while the item flies back";
     s.g.wait(270);
     auto* copy = s.g.clip("called");
     const double fromPress = std::hypot(copy->x() - press.x, copy->y() - press.y);
     const double fromDrop = std::hypot(copy->x() - at.x, copy->y() - at.y);
     EXPECT_LT(fromPress, fromDrop) << "the copy travels back towards the press point";
     s.g.wait(100);
-    EXPECT_FALSE(s.g.ads().inputLocked());
+    EXPECT_FALSE(game::context().inputLocked());
     EXPECT_DOUBLE_EQ(copy->x(), 1500);
-    EXPECT_EQ(s.g.ads().array, s.before) << "the bar order is unchanged";
+    EXPECT_EQ(s.g.ads().bar().items, s.before) << "the bar order is unchanged";
     EXPECT_TRUE(md->visible());
     if (r.item == 9) {
-        EXPECT_EQ(MyVar::RoundCount, 2) << "the piece goes back to the count";
+        EXPECT_EQ(MyVar::roundPiecesInHand, 2) << "the piece goes back to the count";
     }
 }
 
@@ -201,8 +208,8 @@ TEST(UseRuleTable, ItemsWithoutARuleAlwaysComeBack) {
     for (int id : {1, 15, 21, 22, 36, 37, 47}) {
         SCOPED_TRACE(id);
         Game g;
-        g.ads().array = {id, 20};
-        MyVar::TopCount = 3;  // the chest of "f1", which takes the blade
+        g.ads().bar().items = {id, 20};
+        MyVar::openSpot = 3;  // the chest of "f1", which takes the blade
         g.enter("f1");
         const GameState before = MyVar::state;
         auto* md = g.at("pannals.content.md" + std::to_string(id));
@@ -213,7 +220,7 @@ TEST(UseRuleTable, ItemsWithoutARuleAlwaysComeBack) {
         g.stage->pointerUp(to.x, to.y);
         g.wait(400);
         EXPECT_EQ(MyVar::state, before);
-        EXPECT_EQ(g.ads().array, (std::vector<int>{id, 20}));
+        EXPECT_EQ(g.ads().bar().items, (std::vector<int>{id, 20}));
     }
 }
 

@@ -20,9 +20,9 @@ TEST(WholeGame, TheEndScreenScoresSevenPointsForEverySecondOfPlay) {
         for (engine::TimeMs k = 0; k < ms; ++k) {
             g.wait(1);
             auto& a = g.ads();
-            if (!started && a.gametimeStart && g.root().currentLabel() == "main")
+            if (!started && a.clock().inPlay && g.root().currentLabel() == "main")
                 started = g.scheduler.now();
-            if (started && !ended && a.gameStatus) ended = g.scheduler.now();
+            if (started && !ended && a.clock().gameOver) ended = g.scheduler.now();
         }
     };
     engine::ScriptRunner runner(host);
@@ -34,5 +34,5 @@ TEST(WholeGame, TheEndScreenScoresSevenPointsForEverySecondOfPlay) {
     EXPECT_GT(seconds, 60) << "a whole game takes minutes";
     EXPECT_EQ(g.root().currentLabel(), "finalpages");
     EXPECT_EQ(g.text("total_txt"), std::to_string(7 * seconds));
-    EXPECT_TRUE(g.ads().array.empty()) << "every item was used up on the way";
+    EXPECT_TRUE(g.ads().bar().items.empty()) << "every item was used up on the way";
 }

@@ -14,8 +14,6 @@ class DisplayObject;
 
 namespace game {
 
-class Ads;
-
 enum class UseKind {
     Consume,  // the item leaves the bar at once
     Multi,    // the item serves several targets; its use check decides when it is used up
@@ -68,17 +66,7 @@ struct MultiUseItem {
 };
 const MultiUseItem* multiUseItem(int item);
 
-// When a press on a bar item opens the inspection panel instead of starting a drag.
-struct InspectRow {
-    int item;
-    int panelFrame;
-    bool onlyFromClosed;  // the round piece: only from a closed panel, before any is placed
-};
-const std::vector<InspectRow>& inspectRows();
-// The panel frame that a press on `item` opens with the panel on `panelFrame`, or 0: a drag.
-int inspectFrame(int item, int panelFrame, const GameState& s);
-
 // The target a rule would act on in the running game (its place and state holding), or null.
-engine::Clip* ruleTarget(const Ads& ads, const UseRule& rule, engine::Clip** box = nullptr);
+engine::Clip* ruleTarget(const UseRule& rule, engine::Clip** box = nullptr);
 
 }  // namespace game

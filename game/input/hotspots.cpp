@@ -1,10 +1,12 @@
-#include "game/rooms/hotspots.hpp"
+#include "game/input/hotspots.hpp"
 
-#include "game/graph/targets.hpp"
-#include "game/inventory/use_rules.hpp"
+#include "game/clock/clock.hpp"
+#include "game/context/context.hpp"
+#include "game/context/platform.hpp"
+#include "game/input/reach.hpp"
+#include "game/inventory/bar.hpp"
 #include "game/rooms/room_table.hpp"
-#include "game/services.hpp"
-#include "game/shell/ads.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 
@@ -64,10 +66,14 @@ bool hotspotsEnabled() {
 
 std::vector<HotspotMark> hotspotMarks(const engine::Stage& stage) {
     std::vector<HotspotMark> out;
-    Ads* a = Ads::current();
-    if (!a || !a->gametimeStart || a->gameStatus || a->inputLocked()) return out;
-    const RoomRow* room = roomByFrame(a->clip().currentFrame());
-    for (const auto& area : graph::tappableAreas(stage)) {
+    const Context& game = context();
+    const Clock* clock = game.clock;
+    if (!game.main || !game.bar || !clock || !clock->inPlay || clock->gameOver ||
+        game.inputLocked())
+        return out;
+    const std::vector<int>& held = game.bar->items;
+    const RoomRow* room = roomByFrame(game.main->clip().currentFrame());
+    for (const auto& area : tappableAreas(stage)) {
         if (!roomThing(area.path)) continue;
         auto kind = wayOut(area.path, room) ? HotspotMark::Kind::WayOut : HotspotMark::Kind::Tap;
         // An arrow that leads nowhere takes the press and does nothing: not worth a mark.
@@ -78,8 +84,8 @@ std::vector<HotspotMark> hotspotMarks(const engine::Stage& stage) {
     }
     // The drop areas that an item in the bar would be taken by, by the use rules themselves.
     for (const UseRule& r : useRules()) {
-        if (std::find(a->array.begin(), a->array.end(), r.item) == a->array.end()) continue;
-        engine::Clip* target = ruleTarget(*a, r);
+        if (std::find(held.begin(), held.end(), r.item) == held.end()) continue;
+        engine::Clip* target = ruleTarget(r);
         auto* hit = target ? target->child("hit") : nullptr;
         if (!hit || !hit->shown()) continue;
         const std::string path = hit->path();

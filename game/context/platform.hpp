@@ -1,5 +1,5 @@
 #pragma once
-// The device services the game was installed with.
+// The device services the game was installed with (kept in the game context).
 #include "engine/platform.hpp"
 
 namespace game {

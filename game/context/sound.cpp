@@ -1,7 +1,6 @@
-#include "game/shell/sound.hpp"
+#include "game/context/sound.hpp"
 
-#include "game/services.hpp"
-#include "game/shell/ads.hpp"
+#include "game/context/platform.hpp"
 
 namespace game {
 
@@ -28,11 +27,6 @@ const char* cueName(Cue cue) {
 
 void play(Cue cue) {
     if (auto* s = platform().sound) s->play(cueName(cue));
-}
-
-// The main clip's sound operation: every sound goes through it.
-void Ads::playSound(const std::string& name) {
-    if (auto* s = platform().sound) s->play(name);
 }
 
 bool soundMuted() {

@@ -1,6 +1,18 @@
-#include "game/services.hpp"
+#include "game/context/platform.hpp"
+
+#include "game/context/context.hpp"
+#include "game/state/my_var.hpp"
 
 namespace game {
+
+const engine::Platform& platform() {
+    return context().platform;
+}
+
+void setPlatform(const engine::Platform& p) {
+    context().platform = p;
+    MyVar::saveStore = p.store;
+}
 
 bool playerFlag(const char* key, bool otherwise) {
     auto* settings = platform().playerSettings;

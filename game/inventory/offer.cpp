@@ -1,7 +1,8 @@
-#include "game/objects/offer.hpp"
+#include "game/inventory/offer.hpp"
 
+#include "game/context/context.hpp"
+#include "game/inventory/bar.hpp"
 #include "game/inventory/catalogue.hpp"
-#include "game/shell/ads.hpp"
 
 namespace game {
 
@@ -30,7 +31,7 @@ bool offerItem(engine::Clip& holder, const std::string& child, int id,
                           ch->removeHandler(engine::PointerEvent::Click, key);
                       }
                       if (beforeFlight) beforeFlight();
-                      if (auto* ads = Ads::current()) ads->subtakeInv(id);
+                      if (Bar* bar = context().bar) bar->takeIntoBar(id);
                   });
     return true;
 }

@@ -1,10 +1,10 @@
-#include "game/rooms/keyboard.hpp"
+#include "game/input/keyboard.hpp"
 
 #include "engine/automation.hpp"
 #include "engine/display.hpp"
-#include "game/graph/targets.hpp"
-#include "game/inventory/use_rules.hpp"
-#include "game/shell/ads.hpp"
+#include "game/context/context.hpp"
+#include "game/input/reach.hpp"
+#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -46,10 +46,9 @@ bool returnKey(const std::string& key) {
 
 std::vector<FocusStop> dropStops(const engine::Stage& stage) {
     std::vector<FocusStop> out;
-    Ads* a = Ads::current();
-    if (!a || !stage.started()) return out;
+    if (!context().main || !stage.started()) return out;
     for (const UseRule& r : useRules()) {
-        engine::Clip* target = ruleTarget(*a, r);
+        engine::Clip* target = ruleTarget(r);
         auto* hit = target ? target->child("hit") : nullptr;
         if (!hit || !hit->shown()) continue;
         std::string path = hit->path();
@@ -168,7 +167,7 @@ engine::Point pressPoint(const engine::Stage& stage, const engine::DisplayObject
     const engine::Point aim = engine::aimPoint(stage, o);
     for (const engine::DisplayObject* t = stage.hitTarget(aim.x, aim.y); t; t = t->parent())
         if (t == &o) return aim;
-    return graph::reachablePoint(stage, o, o.stageBounds()).value_or(aim);
+    return reachablePoint(stage, o, o.stageBounds()).value_or(aim);
 }
 
 void setFocus(engine::Stage& stage, const FocusStop* stop) {
@@ -288,7 +287,7 @@ std::vector<FocusStop> focusOrder(const engine::Stage& stage) {
     if (kb().holding) {
         out = dropStops(stage);
     } else {
-        for (auto& a : graph::tappableAreas(stage))
+        for (auto& a : tappableAreas(stage))
             if (!a.path.empty()) out.push_back({std::move(a.path), a.rect, false});
     }
     readingOrder(out);

@@ -1,0 +1,38 @@
+#pragma once
+// The play clock and the score: a second counts, and scores, only while the player can play.
+// Its fields are the main clip's script fields `Ads.gametimeStart`, `Ads.timerunss`, ... (the
+// table in shell/ads.cpp) and part of the save record.
+#include "engine/scheduler.hpp"
+
+#include <string>
+
+namespace game {
+
+class Clock {
+public:
+    bool inPlay = false;    // a game is on (from the instructions' next, or continue, to the end)
+    bool gameOver = false;  // the end screen has come, or play has been disarmed
+    bool paused = false;    // the pause screen is up
+    bool heldAway = false;  // the app is in the background
+    int playSeconds = 0;
+    std::string clockMinutes = "0";
+    std::string clockSeconds = "0";
+    int score = 0;
+
+    // Every field of a game back to a new game's; the state flags stay as they are.
+    void resetGame();
+    // Shows the time and starts the one-second tick.
+    void start();
+    void stop();
+    // One tick: a second played and scored, unless the game is paused, frozen (no network, the
+    // walkthrough offer, the ad break) or in the background; a skipped second is lost.
+    void countPlaySecond();
+    void show() const;
+
+    static std::string clockPart(int n);
+
+private:
+    engine::Scheduler::Handle timer_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,37 @@
+#include "game/context/context.hpp"
+
+#include "engine/behaviour.hpp"
+
+namespace game {
+
+Context& context() {
+    static Context c;
+    return c;
+}
+
+void Context::lockInput() const {
+    if (!main) return;
+    main->clip().setMouseEnabled(false);
+    main->clip().setMouseChildren(false);
+}
+
+void Context::unlockInput() const {
+    if (!main) return;
+    main->clip().setMouseEnabled(true);
+    main->clip().setMouseChildren(true);
+}
+
+bool Context::inputLocked() const {
+    return main && !main->clip().mouseEnabled() && !main->clip().mouseChildren();
+}
+
+engine::Clip* Context::hud(const std::string& name) const {
+    return main ? main->clip().clip(name) : nullptr;
+}
+
+bool Context::adBreakOn() const {
+    const engine::Clip* adBreak = hud("nMc");
+    return adBreak && adBreak->currentLabel() == "adv";
+}
+
+}  // namespace game

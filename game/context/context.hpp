@@ -1,0 +1,78 @@
+#pragma once
+// The game context: the one place where the running game's subsystems meet. The main clip
+// (shell/ads.hpp) makes them when it is created, lists them here and takes them off when it
+// goes. A subsystem reaches another through this context and calls only those of the folders
+// below its own (tools/include_graph.py); what one below needs of one above, it is handed.
+//
+//   platform     the device services the game was installed with
+//   settings     the game's settings (services/settings.hpp), read from the art at start
+//   main         the main clip's behaviour: it guards every subsystem's timers and handlers, so
+//                that none runs once the main clip has gone
+//   clock        clock/clock.hpp           the play clock, the pause and the score
+//   bar          inventory/bar.hpp         the items held, the pick-up, the press and the drag
+//   uses         uses/uses.hpp             the drop and its outcomes
+//   lifecycle    lifecycle/lifecycle.hpp   saving, the background, quitting, the network watch
+//   adverts      services/adverts.hpp      banners, the full-screen advert and the ad break
+//   walkthrough  services/walkthrough.hpp  the walkthrough offer and its video advert
+//   rating       services/rating.hpp       the rating prompt
+//   drop         the uses' tryDrop, for the bar's drag below it
+//   writeRecord  the lifecycle's, for the pick-up below it: false when
+//                nothing could be written
+//   saveAndQuit  the lifecycle's, for the quit control below it
+//   disarmPlay   the main clip's, for the exit door below it: play ends as the door opens
+//
+// The progress itself (flags, counters) is below all of them, in MyVar (state/my_var.hpp).
+#include "engine/platform.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Behaviour;
+class Clip;
+}  // namespace engine
+
+namespace game {
+
+struct Settings;
+class Clock;
+class Bar;
+class Uses;
+class Lifecycle;
+class Adverts;
+class Walkthrough;
+class Rating;
+
+struct Context {
+    engine::Platform platform;
+    std::shared_ptr<const Settings> settings;
+    engine::Behaviour* main = nullptr;
+    Clock* clock = nullptr;
+    Bar* bar = nullptr;
+    Uses* uses = nullptr;
+    Lifecycle* lifecycle = nullptr;
+    Adverts* adverts = nullptr;
+    Walkthrough* walkthrough = nullptr;
+    Rating* rating = nullptr;
+    std::function<void()> drop;
+    std::function<bool()> writeRecord;
+    std::function<void()> saveAndQuit;
+    std::function<void()> disarmPlay;
+
+    // The input lock is the main clip's two pointer settings: the latest call wins, whoever
+    // made it. Nothing happens without a main clip.
+    void lockInput() const;
+    void unlockInput() const;
+    bool inputLocked() const;
+
+    // A child of the main clip by name (the HUD, the popup, the break clip), or null.
+    engine::Clip* hud(const std::string& name) const;
+    // The ad break is on: the break clip `nMc` stands on its label "adv".
+    bool adBreakOn() const;
+};
+
+// The running game's context; before the main clip exists only `platform` is set.
+Context& context();
+
+}  // namespace game

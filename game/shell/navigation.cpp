@@ -1,0 +1,93 @@
+#include "engine/stage.hpp"
+#include "game/context/context.hpp"
+#include "game/rooms/fade.hpp"
+#include "game/rooms/room_table.hpp"
+#include "game/shell/ads.hpp"
+#include "game/state/my_var.hpp"
+#include "game/state/numbers.hpp"
+
+namespace game {
+
+using engine::PointerEvent;
+
+void Ads::arrows(bool right, bool left, bool up) {
+    if (auto* b = hud("Right_btn")) b->setVisible(right);
+    if (auto* b = hud("Left_btn")) b->setVisible(left);
+    if (auto* b = hud("Up_btn")) b->setVisible(up);
+}
+
+void Ads::changeRoom(const std::string& label) {
+    context().lockInput();
+    showFade();
+    stage().foresee(clip(), label);  // the room's pictures are made while the screen is black
+    after(kFadeDelay, [this, label] {
+        context().unlockInput();
+        playFade();
+        clip().gotoAndStop(label);
+    });
+}
+
+void Ads::goRight() {
+    const RoomRow* r = roomByLabel(clip().currentLabel());
+    if (r && r->toRight) changeRoom(r->toRight);
+}
+
+void Ads::goLeft() {
+    const RoomRow* r = roomByLabel(clip().currentLabel());
+    if (r && r->toLeft) changeRoom(r->toLeft);
+}
+
+void Ads::goUp() {
+    const RoomRow* r = roomByLabel(clip().currentLabel());
+    if (r && r->toUp) changeRoom(r->toUp);
+}
+
+// The main clip's own down arrow is never shown; a close-up's back button is its wrapper's.
+void Ads::goDown() {}
+
+void Ads::roomFrame(int frame) {
+    clip().stop();
+    const RoomRow* room = roomByFrame(frame);
+    if (room && room->setsArrows) {
+        arrows(room->right, room->left, room->up);
+        if (auto* d = hud("Down_btn")) d->setVisible(false);
+        if (room->right) wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::goRight);
+        if (room->left) wire("Left_btn", PointerEvent::Press, "Left_btnFun", &Ads::goLeft);
+        if (room->up) wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::goUp);
+    }
+    MyVar::lastFrame = frame;
+    if (MyVar::saveStore)
+        MyVar::saveStore->set("lastFrame", frame);  // flushed by the next save or pick-up
+    armHud();
+}
+
+void Ads::armHud() {
+    if (lifecycle().hudArmed) return;
+    if (auto* p = hud("popUp")) p->setVisible(false);
+    lifecycle().checkNetwork();
+    if (auto* f = hud("BlackTween")) f->setVisible(false);
+    lifecycle().hudArmed = true;
+    if (auto* p = hud("pauseBg")) p->setVisible(false);
+    clock().start();
+    for (const char* name : {"pause_btn", "Right_btn", "Left_btn", "Up_btn", "pannals"})
+        if (auto* c = hud(name)) c->setButtonMode(true);
+    wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::goRight);
+    wire("Left_btn", PointerEvent::Press, "Left_btnFun", &Ads::goLeft);
+    wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::goUp);
+    wire("pause_btn", PointerEvent::Press, "pauseGame", &Ads::togglePause);
+    wire("Down_btn", PointerEvent::Press, "Down_btnFun", &Ads::goDown);
+    bar().showRoundCount();
+    if (auto* w = hud("watch_vid")) w->setVisible(false);
+    wire(
+        "walk_btn", PointerEvent::Click, "walk_fun", [this] { walkthrough().offer(); }, true);
+    bar().takeHolderOnceFilled();
+    adverts().showSmartBanner();
+    for (std::size_t a = 0; a < bar().items.size(); ++a) {
+        auto* md = bar().itemClip(bar().items[a]);
+        auto* nn = bar().slotMarker(static_cast<int>(a));
+        if (md && nn) md->setPosition(nn->x(), nn->y());
+    }
+    bar().armItems();
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+// The pause screen: the pause control and the overlay over the game.
+#include "engine/stage.hpp"
+#include "game/clock/clock.hpp"
+#include "game/shell/ads.hpp"
+
+namespace game {
+
+void Ads::togglePause() {
+    auto* overlay = hud("pauseBg");
+    auto* button = hud("pause_btn");
+    if (!clock().paused) {
+        if (overlay) overlay->setVisible(true);
+        // An old hint may name a step already taken.
+        if (auto* hint = overlay ? overlay->text("hint_txt") : nullptr) hint->setText("");
+        clock().paused = true;
+        adverts().removeBanner();
+        if (button) button->gotoAndStop(2);
+    } else {
+        clock().paused = false;
+        adverts().showSmartBanner();
+        if (button) button->gotoAndStop(1);
+        if (overlay) overlay->setVisible(false);
+    }
+}
+
+}  // namespace game

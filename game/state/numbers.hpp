@@ -1,0 +1,42 @@
+#pragma once
+// The game's fixed numbers, each named once: how many items there are, how many the bar shows,
+// and the delays the game waits on its virtual clock. Tables, the tools and the tests read them
+// from here.
+#include "engine/scheduler.hpp"
+
+namespace game {
+
+// Items are numbered 1 to kItemCount: the bar's clips md1 .. md51 and the flying copy's frames.
+inline constexpr int kItemCount = 51;
+
+// The bar's window shows one page of slots; an arrow slides the sheet by one page.
+inline constexpr int kBarPageSize = 5;
+inline constexpr double kBarPageHeight = 347;
+
+// Both clocks tick once a second: the play clock (and its score) and the ad break's countdown.
+inline constexpr engine::TimeMs kClockTick = 1000;
+inline constexpr int kScorePerSecond = 7;
+// Counted seconds between two ad breaks; a new game's countdown, and a record's without one.
+inline constexpr int kBreakEvery = 600;
+
+// A room or close-up change: the screen goes black, the new view shows this much later.
+inline constexpr engine::TimeMs kFadeDelay = 200;
+// Continue: the saved room shows this much after the press, behind the same fade.
+inline constexpr engine::TimeMs kContinueDelay = 200;
+// A solved code lock starts opening this much after its last wheel turned.
+inline constexpr engine::TimeMs kLockOpenDelay = 200;
+// The exit door starts opening this much after the key turned in its box.
+inline constexpr engine::TimeMs kDoorOpenDelay = 300;
+// The drop guard: after a use, a second release is ignored this long, so that one release never
+// applies two rules. An item that stays in the bar (it serves several targets) keeps it longer,
+// until its animation has taken over.
+inline constexpr engine::TimeMs kDropGuard = 100;
+inline constexpr engine::TimeMs kMultiUseDropGuard = 300;
+// The holder shows itself complete this long after its third round piece went in.
+inline constexpr engine::TimeMs kHolderCompleteDelay = 100;
+// The no-connection popup shows only if the network is still lost this long after it went.
+inline constexpr engine::TimeMs kPopupDelay = 2000;
+// The start-up screen stands this long before the title (a press skips it).
+inline constexpr engine::TimeMs kIntroHold = 5000;
+
+}  // namespace game
