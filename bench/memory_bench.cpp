@@ -117,7 +117,8 @@ void BM_ResizeToLargeAndBack(benchmark::State& state) {
 BENCHMARK(BM_ResizeToLargeAndBack)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Standing in the first room for the argument's seconds without input: resident 10 s after
-// arriving (the room's pictures, hit shapes and the hints' map made) and at the end.
+// arriving (the room's pictures, hit shapes and the hints' map made) and at the end of the
+// stand, the slope taken to ten minutes.
 void BM_StandingInARoom(benchmark::State& state) {
     if (!onDisplay(state)) return;
     const double seconds = static_cast<double>(state.range(0));
@@ -132,7 +133,10 @@ void BM_StandingInARoom(benchmark::State& state) {
                                  if (out.find("standing") != std::string::npos) standing = ms;
                                  return;
                              }
+                             // Read while the game stands: not once its script has ended
+                             // and it is closing, giving its memory back.
                              double at = ms - standing;
+                             if (at > (seconds + 9) * 1000) return;
                              if (double now = bench::statusMiB(pid, "VmRSS:"); now > 0) {
                                  if (at < 10000) first = now;
                                  last = now;
