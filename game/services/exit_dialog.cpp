@@ -10,7 +10,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kDialog = "morebg_7copy2_7";
 constexpr const char* kQuit = "Symbol224_207";
 
 using engine::PointerEvent;
@@ -18,7 +17,7 @@ using engine::PointerEvent;
 void showExit(bool shown) {
     const Context& game = context();
     if (!game.main) return;
-    for (const char* name : {kDialog, kQuit}) {
+    for (const char* name : {kExitDialog, kQuit}) {
         auto* c = game.hud(name);
         if (!c) continue;
         c->setVisible(shown);
@@ -29,7 +28,7 @@ void showExit(bool shown) {
 }  // namespace
 
 void exitKey() {
-    auto* d = context().hud(kDialog);
+    auto* d = context().hud(kExitDialog);
     if (d) showExit(!d->visible());
 }
 

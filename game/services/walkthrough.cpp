@@ -1,6 +1,7 @@
 // The walkthrough offer: a video advert first, then the walkthrough page in the browser.
 #include "game/services/walkthrough.hpp"
 
+#include "game/clock/clock.hpp"
 #include "game/context/context.hpp"
 #include "game/services/adverts.hpp"
 #include "game/services/clients.hpp"
@@ -75,7 +76,11 @@ void Walkthrough::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
         case K::RequestFilled:
             if (videoAdvert && videoClient()) videoClient()->show(*videoAdvert);
             break;
+        case K::Opened:
+            context().clock->videoAdvertUp = true;
+            break;
         case K::Closed:
+            context().clock->videoAdvertUp = false;
             if (MyVar::walkthroughOfferUp) {
                 if (!MyVar::walkthroughVideoClosed) {
                     MyVar::walkthroughVideoClosed = true;
