@@ -18,13 +18,20 @@ void openWalkthrough() {
     if (platform().browser) platform().browser->open(walkthroughPage(settings()));
 }
 
+}  // namespace
+
 // The offer closes and the game goes on.
-void closeOffer() {
+void Walkthrough::closeOffer() {
     if (auto* w = context().hud("watch_vid")) w->setVisible(false);
     MyVar::walkthroughOfferUp = false;
+    videoAsked_ = false;
 }
 
-}  // namespace
+bool Walkthrough::lateAnswer() {
+    const bool late = answerAwaited_ && !MyVar::walkthroughOfferUp;
+    answerAwaited_ = false;
+    return late;
+}
 
 void Walkthrough::init() {
     videoAppId = settings().videoAppId;
@@ -50,8 +57,12 @@ void Walkthrough::answer() {
     if (MyVar::walkthroughYesPressed) {
         MyVar::walkthroughYesPressed = false;
         if (videoClient() && !MyVar::walkthroughVideoClosed) {
-            // The dialog stays open until the advert's events close it.
-            if (!MyVar::networkLost) videoClient()->request(videoZone);
+            // The dialog stays open until the advert's events close it; watch pressed again
+            // meanwhile asks for nothing more.
+            if (!MyVar::networkLost && !videoAsked_) {
+                videoAsked_ = answerAwaited_ = true;
+                videoClient()->request(videoZone);
+            }
         } else if (MyVar::walkthroughVideoClosed) {
             MyVar::walkthroughNoPressed = false;
             closeOffer();
@@ -74,6 +85,7 @@ void Walkthrough::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
     using K = engine::VideoAdNetwork::Event::Kind;
     switch (e.kind) {
         case K::RequestFilled:
+            if (lateAnswer()) break;
             if (videoAdvert && videoClient()) videoClient()->show(*videoAdvert);
             break;
         case K::Opened:
@@ -93,12 +105,15 @@ void Walkthrough::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
             }
             break;
         case K::RequestNotFilled:
+            if (lateAnswer()) break;
             if (MyVar::walkthroughOfferUp) {
                 MyVar::walkthroughNoPressed = false;
                 closeOffer();
                 openWalkthrough();
             } else {
-                context().adverts->showSmartBanner();
+                // The ad break's video: its banner comes back only where one may stand, not
+                // into a pause that began meanwhile.
+                context().adverts->showBannerIfAllowed();
             }
             break;
         default:

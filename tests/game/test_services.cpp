@@ -209,8 +209,8 @@ TEST(Countdown, EndOfPlayStopsIt) {
     EXPECT_EQ(g.ads().adverts().breakCountdown, 597);
 }
 
-// The video advert of an ad break, outside the offer: closed, it asks for the banner only under
-// the banner condition; not filled, it asks for the smart banner whatever holds.
+// The video advert of an ad break, outside the offer: closed or not filled, it asks for the
+// banner only under the banner condition (its answer may come after a pause has begun).
 TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
     const std::string smart = "banner smart center bottom";
     for (bool filled : {true, false}) {
@@ -227,8 +227,8 @@ TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
             g.video.close();
             bool asked =
                 std::find(g.adNet.calls.begin(), g.adNet.calls.end(), smart) != g.adNet.calls.end();
-            EXPECT_EQ(asked, filled ? !paused : true)
-                << "filled " << filled << " paused " << paused;
+            // Filled and closed, or not filled at all: the banner comes back, never into a pause.
+            EXPECT_EQ(asked, !paused) << "filled " << filled << " paused " << paused;
         }
     }
 }
