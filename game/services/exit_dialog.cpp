@@ -98,8 +98,9 @@ void ExitDialog::pressNo(engine::DisplayObject& b) {
 void ExitDialog::openSiblingGame(engine::DisplayObject& b) {
     feedback(b);
     int n = b.var("aa").asInt(0);
-    if (n < 1 || n > 4 || !platform().browser) return;
-    platform().browser->open(detailsPage(settings(), siblingGames[static_cast<std::size_t>(n)]));
+    Rating* r = context().rating;
+    if (n < 1 || n > 4 || !r) return;
+    r->openPage(detailsPage(settings(), siblingGames[static_cast<std::size_t>(n)]));
 }
 
 QuitControl::QuitControl(engine::Clip& c) : Behaviour(c) {

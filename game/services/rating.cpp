@@ -4,6 +4,7 @@
 #include "game/context/context.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/links.hpp"
+#include "game/state/numbers.hpp"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ namespace game {
 namespace {
 
 void open(const std::string& url) {
-    if (platform().browser) platform().browser->open(url);
+    if (Rating* r = context().rating) r->openPage(url);
 }
 
 // Makes a press on the clip itself run fn.
@@ -57,8 +58,21 @@ void Rating::onInvoke() {
     if (auto* r = ratingClient()) r->launched();
 }
 
+bool Rating::mayOpenOutside() {
+    const engine::TimeMs now = context().main->scheduler().now();
+    if (lastOutsideOpen_ && now - *lastOutsideOpen_ < kOutsideOpenGap) return false;
+    lastOutsideOpen_ = now;
+    return true;
+}
+
 void Rating::openRatingPage() {
-    if (auto* r = ratingClient()) r->openRatingPage();
+    auto* r = ratingClient();
+    if (r && mayOpenOutside()) r->openRatingPage();
+}
+
+void Rating::openPage(const std::string& url) {
+    engine::Browser* browser = platform().browser;
+    if (browser && mayOpenOutside()) browser->open(url);
 }
 
 // The game does not react to the player's answer: the service keeps its own account.

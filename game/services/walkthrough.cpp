@@ -6,6 +6,7 @@
 #include "game/services/adverts.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/links.hpp"
+#include "game/services/rating.hpp"
 #include "game/state/my_var.hpp"
 
 #include <memory>
@@ -15,7 +16,7 @@ namespace game {
 namespace {
 
 void openWalkthrough() {
-    if (platform().browser) platform().browser->open(walkthroughPage(settings()));
+    if (Rating* r = context().rating) r->openPage(walkthroughPage(settings()));
 }
 
 }  // namespace
