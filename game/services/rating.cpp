@@ -4,7 +4,6 @@
 #include "game/context/context.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/links.hpp"
-#include "game/state/numbers.hpp"
 
 #include <memory>
 
@@ -59,10 +58,7 @@ void Rating::onInvoke() {
 }
 
 bool Rating::mayOpenOutside() {
-    const engine::TimeMs now = context().main->scheduler().now();
-    if (lastOutsideOpen_ && now - *lastOutsideOpen_ < kOutsideOpenGap) return false;
-    lastOutsideOpen_ = now;
-    return true;
+    return outside_.pass(context().main->scheduler().now());
 }
 
 void Rating::openRatingPage() {

@@ -2,9 +2,8 @@
 // The rating prompt (the service keeps its own account of launches and answers), the two link
 // controls, each opening its page on a press, and the one way out to the pages outside.
 #include "engine/behaviour.hpp"
-#include "engine/scheduler.hpp"
+#include "game/services/links.hpp"
 
-#include <optional>
 #include <string>
 
 namespace game {
@@ -25,9 +24,8 @@ public:
     void onRateDisplayed();
 
 private:
-    // True, and counted as an opening, when the last opening is far enough back.
     bool mayOpenOutside();
-    std::optional<engine::TimeMs> lastOutsideOpen_;
+    OutsidePace outside_;
 };
 
 // The more-games control: the maker's developer page on the app store.

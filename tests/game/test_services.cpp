@@ -1,6 +1,8 @@
+#include "engine/fakes.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/services/links.hpp"
 #include "game/services/settings.hpp"
+#include "game/state/numbers.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
@@ -252,6 +254,25 @@ TEST(Links, AddressesEncodeEveryQueryValue) {
               "https://store.example.net/store/apps/details?id=org.x%20y.g%26h");
     EXPECT_EQ(game::walkthroughPage(s), "https://video.example.net/watch?v=a-b_c");
     EXPECT_EQ(game::urlEncode("\xc3\xa9~"), "%C3%A9~");
+}
+
+// The window's browser, shared by the game and the advert clients: within a second of a page,
+// another is dropped, whoever asks.
+TEST(Links, ThePacedBrowserOpensAPageASecondAtMost) {
+    engine::FakeBrowser pages;
+    engine::Scheduler clock{30};
+    game::PacedBrowser browser(pages, clock);
+    const std::vector<std::pair<engine::TimeMs, bool>> steps = {
+        {0, true}, {0, false},   {game::kOutsideOpenGap - 1, false},
+        {1, true}, {500, false}, {game::kOutsideOpenGap, true}};
+    std::size_t opened = 0;
+    for (const auto& [wait, opens] : steps) {
+        clock.advanceBy(wait);
+        browser.open("https://example.net/" + std::to_string(clock.now()));
+        if (opens) ++opened;
+        ASSERT_EQ(pages.opened.size(), opened) << "at " << clock.now() << " ms";
+    }
+    EXPECT_EQ(pages.opened.back(), "https://example.net/" + std::to_string(clock.now()));
 }
 
 TEST(Settings, BrokenFilesAreReportedByKey) {
