@@ -615,7 +615,8 @@ int windowMode(const std::shared_ptr<engine::Library>& library, const Options& o
                                  frontend::FileStore::kSettingsWhat);
     frontend::LinuxNetwork network(queue);
     frontend::SdlApplication app;
-    frontend::SystemBrowser browser;
+    frontend::SystemBrowser systemBrowser;
+    game::PacedBrowser browser(systemBrowser, scheduler);
     // The sound is opened once the first frame is up (it costs the start as much as the rest of
     // the program does); a sound asked for before that opens it at once.
     frontend::MixerSound sound(*library, frontend::MixerSound::Opening::Later);

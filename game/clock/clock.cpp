@@ -32,9 +32,17 @@ void Clock::stop() {
     timer_ = 0;
 }
 
+bool Clock::stopped() const {
+    return paused || MyVar::networkLost || MyVar::walkthroughOfferUp || context().adBreakOn();
+}
+
+bool Clock::held() const {
+    return stopped() || heldAway || fullScreenAdvertUp || videoAdvertUp ||
+           context().exitDialogOpen();
+}
+
 void Clock::countPlaySecond() {
-    if (!inPlay || heldAway || paused || MyVar::networkLost || MyVar::walkthroughOfferUp) return;
-    if (context().adBreakOn()) return;
+    if (!inPlay || held()) return;
     ++playSeconds;
     clockMinutes = clockPart(playSeconds / 60);
     clockSeconds = clockPart(playSeconds % 60);

@@ -14,6 +14,9 @@ public:
     bool gameOver = false;  // the end screen has come, or play has been disarmed
     bool paused = false;    // the pause screen is up
     bool heldAway = false;  // the app is in the background
+    // An advert covers the whole game: the ad network's full-screen one, or a video advert.
+    bool fullScreenAdvertUp = false;
+    bool videoAdvertUp = false;
     int playSeconds = 0;
     std::string clockMinutes = "0";
     std::string clockSeconds = "0";
@@ -24,8 +27,14 @@ public:
     // Shows the time and starts the one-second tick.
     void start();
     void stop();
-    // One tick: a second played and scored, unless the game is paused, frozen (no network, the
-    // walkthrough offer, the ad break) or in the background; a skipped second is lost.
+    // The game stands still by its own rules: the pause, no network, the walkthrough offer or
+    // the ad break. No banner is asked for meanwhile.
+    bool stopped() const;
+    // Something keeps the player from playing: one of those, the background, an advert over
+    // the game or the exit dialog. The clock and the break's countdown count only without one.
+    bool held() const;
+    // One tick: a second played and scored while a game is on and nothing holds it; a skipped
+    // second is lost.
     void countPlaySecond();
     void show() const;
 

@@ -34,4 +34,9 @@ bool Context::adBreakOn() const {
     return adBreak && adBreak->currentLabel() == "adv";
 }
 
+bool Context::exitDialogOpen() const {
+    const engine::Clip* dialog = hud(kExitDialog);
+    return dialog && dialog->visible();
+}
+
 }  // namespace game

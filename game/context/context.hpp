@@ -70,7 +70,12 @@ struct Context {
     engine::Clip* hud(const std::string& name) const;
     // The ad break is on: the break clip `nMc` stands on its label "adv".
     bool adBreakOn() const;
+    // The exit dialog is shown over the game.
+    bool exitDialogOpen() const;
 };
+
+// The exit dialog, a child of the main clip.
+inline constexpr const char* kExitDialog = "morebg_7copy2_7";
 
 // The running game's context; before the main clip exists only `platform` is set.
 Context& context();

@@ -92,8 +92,7 @@ Observation observe(engine::Stage& stage, const engine::FakeApplication& app) {
         const Clock& clock = *game.clock;
         o.bar = game.bar->items;
         o.inputLocked = game.inputLocked();
-        o.clockHeld = clock.paused || clock.heldAway || MyVar::networkLost ||
-                      MyVar::walkthroughOfferUp || !app.foreground() || game.adBreakOn();
+        o.clockHeld = clock.held() || !app.foreground();
         o.playing = clock.inPlay;
         o.seconds = clock.playSeconds;
         o.score = clock.score;
@@ -155,7 +154,8 @@ std::string Invariants::check(const Observation& now) {
         // A second may count at the frame that ends a pause; it may not while held throughout.
         if (now.seconds > was.seconds && was.clockHeld && now.clockHeld)
             broke = "the clock counted from " + std::to_string(was.seconds) + " to " +
-                    std::to_string(now.seconds) + " s while paused, frozen or in the background";
+                    std::to_string(now.seconds) +
+                    " s while paused, frozen, covered or in the background";
         else if (was.playing && now.playing && now.score < was.score)
             broke = "the score fell from " + std::to_string(was.score) + " to " +
                     std::to_string(now.score) + " during play";

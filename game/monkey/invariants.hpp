@@ -21,9 +21,11 @@ struct Observation {
     bool inputLocked = false;
     bool holding = false;    // the player holds an item in a drag (pointer down, or the keys)
     bool animating = false;  // a tween runs or a clip plays towards a frame it stops on
-    bool clockHeld = false;  // paused, frozen (the ad break, a hint) or in the background
-    bool playing = false;    // a game runs (its clock started)
-    int seconds = 0;         // the game clock
+    // paused, frozen (the ad break, a hint), covered (an advert, the exit dialog) or in the
+    // background
+    bool clockHeld = false;
+    bool playing = false;  // a game runs (its clock started)
+    int seconds = 0;       // the game clock
     int score = 0;
     std::vector<int> consumed;  // items whose consuming use rule has applied
     std::vector<int> usedUp;    // items that serve several targets, every use made

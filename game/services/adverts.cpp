@@ -21,7 +21,7 @@ using Align = engine::AdNetwork;
 engine::Behaviour& main() {
     return *context().main;
 }
-const Clock& clock() {
+Clock& clock() {
     return *context().clock;
 }
 
@@ -78,13 +78,11 @@ void Adverts::showAdBottomCenter() {
 }
 
 bool Adverts::bannerCondition() const {
-    if (!clock().inPlay || clock().paused || MyVar::networkLost || MyVar::walkthroughOfferUp)
-        return false;
-    return !context().adBreakOn();
+    return clock().inPlay && !clock().stopped();
 }
 
 bool Adverts::countdownCondition() const {
-    return bannerCondition() && !clock().heldAway && !clock().gameOver;
+    return clock().inPlay && !clock().held() && !clock().gameOver;
 }
 
 void Adverts::showBannerIfAllowed() {
@@ -151,9 +149,14 @@ void Adverts::onReceiveAd(bool, double, double) {
     if (smartBannerAsked) standardBannerUp = false;
 }
 
-void Adverts::onScreenPresented() {}
+void Adverts::onScreenPresented() {
+    // The start-up advert stands over the title, where nothing counts; one over a game holds
+    // its clock until it is closed.
+    if (clock().inPlay) clock().fullScreenAdvertUp = true;
+}
 
 void Adverts::onScreenDismissed() {
+    clock().fullScreenAdvertUp = false;
     preloadFullScreenAd();
 }
 

@@ -10,7 +10,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kDialog = "morebg_7copy2_7";
 constexpr const char* kQuit = "Symbol224_207";
 
 using engine::PointerEvent;
@@ -18,7 +17,7 @@ using engine::PointerEvent;
 void showExit(bool shown) {
     const Context& game = context();
     if (!game.main) return;
-    for (const char* name : {kDialog, kQuit}) {
+    for (const char* name : {kExitDialog, kQuit}) {
         auto* c = game.hud(name);
         if (!c) continue;
         c->setVisible(shown);
@@ -29,7 +28,7 @@ void showExit(bool shown) {
 }  // namespace
 
 void exitKey() {
-    auto* d = context().hud(kDialog);
+    auto* d = context().hud(kExitDialog);
     if (d) showExit(!d->visible());
 }
 
@@ -99,8 +98,9 @@ void ExitDialog::pressNo(engine::DisplayObject& b) {
 void ExitDialog::openSiblingGame(engine::DisplayObject& b) {
     feedback(b);
     int n = b.var("aa").asInt(0);
-    if (n < 1 || n > 4 || !platform().browser) return;
-    platform().browser->open(detailsPage(settings(), siblingGames[static_cast<std::size_t>(n)]));
+    Rating* r = context().rating;
+    if (n < 1 || n > 4 || !r) return;
+    r->openPage(detailsPage(settings(), siblingGames[static_cast<std::size_t>(n)]));
 }
 
 QuitControl::QuitControl(engine::Clip& c) : Behaviour(c) {

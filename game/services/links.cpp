@@ -1,5 +1,7 @@
 #include "game/services/links.hpp"
 
+#include "game/state/numbers.hpp"
+
 #include <cctype>
 
 namespace game {
@@ -48,6 +50,16 @@ std::string walkthroughPage(const Settings& s) {
 
 std::string ratingPage(const Settings& s) {
     return detailsPage(s, s.game);
+}
+
+bool OutsidePace::pass(engine::TimeMs now) {
+    if (last_ && now - *last_ < kOutsideOpenGap) return false;
+    last_ = now;
+    return true;
+}
+
+void PacedBrowser::open(const std::string& url) {
+    if (pace_.pass(clock_.now())) browser_.open(url);
 }
 
 }  // namespace game

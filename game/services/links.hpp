@@ -1,8 +1,11 @@
 #pragma once
 // Addresses of the outside pages, built from the settings. Every query value is URL-encoded:
 // a developer name such as "Lantern & Key" must stay one value.
+#include "engine/platform.hpp"
+#include "engine/scheduler.hpp"
 #include "game/services/settings.hpp"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,5 +24,29 @@ std::string detailsPage(const Settings& s, const std::string& game);
 std::string walkthroughPage(const Settings& s);
 // The store page of this game, where it is rated.
 std::string ratingPage(const Settings& s);
+
+// Nothing outside the game opens within kOutsideOpenGap of the last opening.
+class OutsidePace {
+public:
+    // True, and counted as an opening, when the last opening is far enough back.
+    bool pass(engine::TimeMs now);
+
+private:
+    std::optional<engine::TimeMs> last_;
+};
+
+// The window's browser as the game and the advert clients share it: a burst of taps on a
+// banner or a link opens one page.
+class PacedBrowser : public engine::Browser {
+public:
+    PacedBrowser(engine::Browser& browser, const engine::Scheduler& clock)
+        : browser_(browser), clock_(clock) {}
+    void open(const std::string& url) override;
+
+private:
+    engine::Browser& browser_;
+    const engine::Scheduler& clock_;
+    OutsidePace pace_;
+};
 
 }  // namespace game

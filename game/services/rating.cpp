@@ -12,7 +12,7 @@ namespace game {
 namespace {
 
 void open(const std::string& url) {
-    if (platform().browser) platform().browser->open(url);
+    if (Rating* r = context().rating) r->openPage(url);
 }
 
 // Makes a press on the clip itself run fn.
@@ -57,8 +57,18 @@ void Rating::onInvoke() {
     if (auto* r = ratingClient()) r->launched();
 }
 
+bool Rating::mayOpenOutside() {
+    return outside_.pass(context().main->scheduler().now());
+}
+
 void Rating::openRatingPage() {
-    if (auto* r = ratingClient()) r->openRatingPage();
+    auto* r = ratingClient();
+    if (r && mayOpenOutside()) r->openRatingPage();
+}
+
+void Rating::openPage(const std::string& url) {
+    engine::Browser* browser = platform().browser;
+    if (browser && mayOpenOutside()) browser->open(url);
 }
 
 // The game does not react to the player's answer: the service keeps its own account.

@@ -1,7 +1,10 @@
 #pragma once
-// The rating prompt (the service keeps its own account of launches and answers) and the two
-// link controls, each opening its page on a press.
+// The rating prompt (the service keeps its own account of launches and answers), the two link
+// controls, each opening its page on a press, and the one way out to the pages outside.
 #include "engine/behaviour.hpp"
+#include "game/services/links.hpp"
+
+#include <string>
 
 namespace game {
 
@@ -10,12 +13,19 @@ public:
     void init();
     // The rating controls: the store's rating page.
     void openRatingPage();
+    // Every page the game opens in the browser. Like the rating page, it opens only if nothing
+    // outside the game was opened within kOutsideOpenGap.
+    void openPage(const std::string& url);
     void onInvoke();
     void onDidRate();
     void onDeclinedToRate();
     void onWillNeverRate();
     void onRateNotDisplayed();
     void onRateDisplayed();
+
+private:
+    bool mayOpenOutside();
+    OutsidePace outside_;
 };
 
 // The more-games control: the maker's developer page on the app store.

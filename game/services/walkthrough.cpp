@@ -1,10 +1,12 @@
 // The walkthrough offer: a video advert first, then the walkthrough page in the browser.
 #include "game/services/walkthrough.hpp"
 
+#include "game/clock/clock.hpp"
 #include "game/context/context.hpp"
 #include "game/services/adverts.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/links.hpp"
+#include "game/services/rating.hpp"
 #include "game/state/my_var.hpp"
 
 #include <memory>
@@ -14,16 +16,23 @@ namespace game {
 namespace {
 
 void openWalkthrough() {
-    if (platform().browser) platform().browser->open(walkthroughPage(settings()));
-}
-
-// The offer closes and the game goes on.
-void closeOffer() {
-    if (auto* w = context().hud("watch_vid")) w->setVisible(false);
-    MyVar::walkthroughOfferUp = false;
+    if (Rating* r = context().rating) r->openPage(walkthroughPage(settings()));
 }
 
 }  // namespace
+
+// The offer closes and the game goes on.
+void Walkthrough::closeOffer() {
+    if (auto* w = context().hud("watch_vid")) w->setVisible(false);
+    MyVar::walkthroughOfferUp = false;
+    videoAsked_ = false;
+}
+
+bool Walkthrough::lateAnswer() {
+    const bool late = answerAwaited_ && !MyVar::walkthroughOfferUp;
+    answerAwaited_ = false;
+    return late;
+}
 
 void Walkthrough::init() {
     videoAppId = settings().videoAppId;
@@ -49,8 +58,12 @@ void Walkthrough::answer() {
     if (MyVar::walkthroughYesPressed) {
         MyVar::walkthroughYesPressed = false;
         if (videoClient() && !MyVar::walkthroughVideoClosed) {
-            // The dialog stays open until the advert's events close it.
-            if (!MyVar::networkLost) videoClient()->request(videoZone);
+            // The dialog stays open until the advert's events close it; watch pressed again
+            // meanwhile asks for nothing more.
+            if (!MyVar::networkLost && !videoAsked_) {
+                videoAsked_ = answerAwaited_ = true;
+                videoClient()->request(videoZone);
+            }
         } else if (MyVar::walkthroughVideoClosed) {
             MyVar::walkthroughNoPressed = false;
             closeOffer();
@@ -73,9 +86,14 @@ void Walkthrough::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
     using K = engine::VideoAdNetwork::Event::Kind;
     switch (e.kind) {
         case K::RequestFilled:
+            if (lateAnswer()) break;
             if (videoAdvert && videoClient()) videoClient()->show(*videoAdvert);
             break;
+        case K::Opened:
+            context().clock->videoAdvertUp = true;
+            break;
         case K::Closed:
+            context().clock->videoAdvertUp = false;
             if (MyVar::walkthroughOfferUp) {
                 if (!MyVar::walkthroughVideoClosed) {
                     MyVar::walkthroughVideoClosed = true;
@@ -88,12 +106,15 @@ void Walkthrough::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
             }
             break;
         case K::RequestNotFilled:
+            if (lateAnswer()) break;
             if (MyVar::walkthroughOfferUp) {
                 MyVar::walkthroughNoPressed = false;
                 closeOffer();
                 openWalkthrough();
             } else {
-                context().adverts->showSmartBanner();
+                // The ad break's video: its banner comes back only where one may stand, not
+                // into a pause that began meanwhile.
+                context().adverts->showBannerIfAllowed();
             }
             break;
         default:

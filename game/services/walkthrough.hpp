@@ -20,6 +20,14 @@ public:
     // The dialog's answer (the flags its buttons set).
     void answer();
     void handleVideoEvent(const engine::VideoAdNetwork::Event& event);
+
+private:
+    void closeOffer();
+    // An answer to the offer's request that came after the offer had gone (declined): it is
+    // dropped. Takes the wait for an answer away either way.
+    bool lateAnswer();
+    bool videoAsked_ = false;     // watch has asked for the video advert of the open offer
+    bool answerAwaited_ = false;  // and the network has not answered yet
 };
 
 // The offer's dialog `watch_vid`: watch (`vid_Btn`) or decline (`vidNo_Btn`).

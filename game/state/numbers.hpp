@@ -36,6 +36,9 @@ inline constexpr engine::TimeMs kMultiUseDropGuard = 300;
 inline constexpr engine::TimeMs kHolderCompleteDelay = 100;
 // The no-connection popup shows only if the network is still lost this long after it went.
 inline constexpr engine::TimeMs kPopupDelay = 2000;
+// Nothing outside the game (a page in the browser, the store's rating page) opens again within
+// this long of the last one: a burst of taps opens one page, not a window per tap.
+inline constexpr engine::TimeMs kOutsideOpenGap = 1000;
 // The start-up screen stands this long before the title (a press skips it).
 inline constexpr engine::TimeMs kIntroHold = 5000;
 

@@ -4,6 +4,7 @@
 #include "game/inventory/catalogue.hpp"
 #include "game/monkey/invariants.hpp"
 #include "game/objects/locks.hpp"
+#include "game/services/exit_dialog.hpp"
 #include "game/uses/use_rules.hpp"
 #include "harness.hpp"
 
@@ -95,14 +96,28 @@ TEST(Invariants, EachFiresWhenTheGameIsBrokenOnPurpose) {
              EXPECT_EQ(c.tick(), "");
              ++c.g.ads().clock().playSeconds;
          },
-         "while paused, frozen or in the background"},
+         "while paused, frozen, covered or in the background"},
         {"the clock counting in the background",
          [](Checked& c) {
              c.g.app.deactivate();
              EXPECT_EQ(c.tick(), "");
              ++c.g.ads().clock().playSeconds;
          },
-         "while paused, frozen or in the background"},
+         "while paused, frozen, covered or in the background"},
+        {"the clock counting behind the exit dialog",
+         [](Checked& c) {
+             game::exitKey();
+             EXPECT_EQ(c.tick(), "");
+             ++c.g.ads().clock().playSeconds;
+         },
+         "while paused, frozen, covered or in the background"},
+        {"the clock counting under a full-screen advert",
+         [](Checked& c) {
+             c.g.ads().clock().fullScreenAdvertUp = true;
+             EXPECT_EQ(c.tick(), "");
+             ++c.g.ads().clock().playSeconds;
+         },
+         "while paused, frozen, covered or in the background"},
         {"the score falling in play",
          [](Checked& c) {
              c.g.ads().clock().score = 70;

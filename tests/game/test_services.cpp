@@ -1,6 +1,8 @@
+#include "engine/fakes.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/services/links.hpp"
 #include "game/services/settings.hpp"
+#include "game/state/numbers.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
@@ -209,8 +211,8 @@ TEST(Countdown, EndOfPlayStopsIt) {
     EXPECT_EQ(g.ads().adverts().breakCountdown, 597);
 }
 
-// The video advert of an ad break, outside the offer: closed, it asks for the banner only under
-// the banner condition; not filled, it asks for the smart banner whatever holds.
+// The video advert of an ad break, outside the offer: closed or not filled, it asks for the
+// banner only under the banner condition (its answer may come after a pause has begun).
 TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
     const std::string smart = "banner smart center bottom";
     for (bool filled : {true, false}) {
@@ -227,8 +229,8 @@ TEST(VideoBreak, BannerAfterTheBreaksVideoAdvert) {
             g.video.close();
             bool asked =
                 std::find(g.adNet.calls.begin(), g.adNet.calls.end(), smart) != g.adNet.calls.end();
-            EXPECT_EQ(asked, filled ? !paused : true)
-                << "filled " << filled << " paused " << paused;
+            // Filled and closed, or not filled at all: the banner comes back, never into a pause.
+            EXPECT_EQ(asked, !paused) << "filled " << filled << " paused " << paused;
         }
     }
 }
@@ -252,6 +254,25 @@ TEST(Links, AddressesEncodeEveryQueryValue) {
               "https://store.example.net/store/apps/details?id=org.x%20y.g%26h");
     EXPECT_EQ(game::walkthroughPage(s), "https://video.example.net/watch?v=a-b_c");
     EXPECT_EQ(game::urlEncode("\xc3\xa9~"), "%C3%A9~");
+}
+
+// The window's browser, shared by the game and the advert clients: within a second of a page,
+// another is dropped, whoever asks.
+TEST(Links, ThePacedBrowserOpensAPageASecondAtMost) {
+    engine::FakeBrowser pages;
+    engine::Scheduler clock{30};
+    game::PacedBrowser browser(pages, clock);
+    const std::vector<std::pair<engine::TimeMs, bool>> steps = {
+        {0, true}, {0, false},   {game::kOutsideOpenGap - 1, false},
+        {1, true}, {500, false}, {game::kOutsideOpenGap, true}};
+    std::size_t opened = 0;
+    for (const auto& [wait, opens] : steps) {
+        clock.advanceBy(wait);
+        browser.open("https://example.net/" + std::to_string(clock.now()));
+        if (opens) ++opened;
+        ASSERT_EQ(pages.opened.size(), opened) << "at " << clock.now() << " ms";
+    }
+    EXPECT_EQ(pages.opened.back(), "https://example.net/" + std::to_string(clock.now()));
 }
 
 TEST(Settings, BrokenFilesAreReportedByKey) {
