@@ -21,6 +21,7 @@
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/outside_names.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -99,18 +100,20 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         return {};
     });
     // What the save record holds, for scripts that check what a run wrote.
-    for (const char* key : {"array", "lastFrame"}) {
-        std::string k = key;
+    for (const OutsideName& name : outsideNames()) {
+        if (!(name.uses & kStoreField) || !(name.uses & kRecorded)) continue;
+        std::string k = name.outside;
         fields.add("Store." + k, [k]() -> engine::Value {
             if (!MyVar::saveStore) return {};
             auto v = MyVar::saveStore->read(k);
             return v ? *v : engine::Value();
         });
     }
-    fields.add("Store.size", []() -> engine::Value {
-        return MyVar::saveStore ? engine::Value(static_cast<double>(MyVar::saveStore->size()))
-                                : engine::Value();
-    });
+    fields.add(
+        std::string("Store.") + outsideName(GameField::storedKeyCount), []() -> engine::Value {
+            return MyVar::saveStore ? engine::Value(static_cast<double>(MyVar::saveStore->size()))
+                                    : engine::Value();
+        });
     // Whether the game in play can still be finished (the solver asked from where it stands).
     fields.add("Game.endReachable", []() -> engine::Value {
         const engine::Behaviour* main = context().main;

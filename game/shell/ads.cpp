@@ -9,6 +9,7 @@
 #include "game/services/exit_dialog.hpp"
 #include "game/shell/screen_shape.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/outside_names.hpp"
 #include "game/state/save_record.hpp"
 
 #include <type_traits>
@@ -284,7 +285,8 @@ auto of(Part* Context::*part, T Part::*member) {
 // The table of the main clip's script fields: each outside name `Ads.<name>` (designers'
 // scripts and recorded games use them, so they never change) and the code's field it reads.
 void Ads::registerFields(engine::FieldRegistry& fields) {
-    auto add = [&](const std::string& name, auto where) {
+    auto add = [&](GameField f, auto where) {
+        const std::string name = outsideName(f);
         fields.add(
             "Ads." + name,
             [where]() -> engine::Value {
@@ -297,27 +299,27 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
                 if (auto* field = where()) fromValue(*field, v);
             });
     };
-    add("gametimeStart", of(&Context::clock, &Clock::inPlay));
-    add("gameStatus", of(&Context::clock, &Clock::gameOver));
-    add("gametimePause", of(&Context::clock, &Clock::paused));
-    add("timedeactive", of(&Context::clock, &Clock::heldAway));
-    add("once", of(&Context::lifecycle, &Lifecycle::hudArmed));
-    add("timeCnt", of(&Context::adverts, &Adverts::breakCountdown));
-    add("timerunss", of(&Context::clock, &Clock::playSeconds));
-    add("min", of(&Context::clock, &Clock::clockMinutes));
-    add("sec", of(&Context::clock, &Clock::clockSeconds));
-    add("score", of(&Context::clock, &Clock::score));
-    add("total", of(&Context::bar, &Bar::itemCount));
-    add("coomonboo", of(&Context::bar, &Bar::holdingItem));
-    add("abcdefgh", of(&Context::uses, &Uses::dropGuard));
-    add("DragClip", of(&Context::bar, &Bar::inspecting));
-    add("ans", of(&Context::bar, &Bar::pressedItem));
-    add("hasWifi", of(&Context::lifecycle, &Lifecycle::online));
-    add("adStatus", of(&Context::lifecycle, &Lifecycle::breakHeldAway));
+    add(GameField::clockInPlay, of(&Context::clock, &Clock::inPlay));
+    add(GameField::gameOver, of(&Context::clock, &Clock::gameOver));
+    add(GameField::clockPaused, of(&Context::clock, &Clock::paused));
+    add(GameField::clockHeldAway, of(&Context::clock, &Clock::heldAway));
+    add(GameField::hudArmed, of(&Context::lifecycle, &Lifecycle::hudArmed));
+    add(GameField::breakCountdown, of(&Context::adverts, &Adverts::breakCountdown));
+    add(GameField::playSeconds, of(&Context::clock, &Clock::playSeconds));
+    add(GameField::clockMinutes, of(&Context::clock, &Clock::clockMinutes));
+    add(GameField::clockSeconds, of(&Context::clock, &Clock::clockSeconds));
+    add(GameField::score, of(&Context::clock, &Clock::score));
+    add(GameField::barItemCount, of(&Context::bar, &Bar::itemCount));
+    add(GameField::holdingItem, of(&Context::bar, &Bar::holdingItem));
+    add(GameField::dropGuard, of(&Context::uses, &Uses::dropGuard));
+    add(GameField::inspecting, of(&Context::bar, &Bar::inspecting));
+    add(GameField::pressedItem, of(&Context::bar, &Bar::pressedItem));
+    add(GameField::online, of(&Context::lifecycle, &Lifecycle::online));
+    add(GameField::breakHeldAway, of(&Context::lifecycle, &Lifecycle::breakHeldAway));
     // The screen on show; setting it sends the main clip there, to jump to a screen worth
     // checking (the end screen, say) without playing up to it.
     fields.add(
-        "Ads.label",
+        std::string("Ads.") + outsideName(GameField::screenOnShow),
         []() -> engine::Value {
             Ads* a = Ads::current();
             return a ? engine::Value(a->clip().currentLabel()) : engine::Value();
@@ -327,11 +329,11 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
             if (a && v.isText() && a->clip().frameOfLabel(v.asText()) != 0)
                 a->clip().gotoAndStop(v.asText());
         });
-    add("smartVis1", of(&Context::adverts, &Adverts::smartBannerAsked));
-    add("smartVis2", of(&Context::adverts, &Adverts::standardBannerUp));
-    add("zoneStr", of(&Context::walkthrough, &Walkthrough::lastVideoZone));
+    add(GameField::smartBannerAsked, of(&Context::adverts, &Adverts::smartBannerAsked));
+    add(GameField::standardBannerUp, of(&Context::adverts, &Adverts::standardBannerUp));
+    add(GameField::lastVideoZone, of(&Context::walkthrough, &Walkthrough::lastVideoZone));
     fields.add(
-        "Ads.array",
+        std::string("Ads.") + outsideName(GameField::barItems),
         []() -> engine::Value {
             Ads* a = Ads::current();
             if (!a) return {};
@@ -348,7 +350,7 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
             }
             a->bar().items = std::move(ids);
         });
-    fields.add("Ads.inputLocked", []() -> engine::Value {
+    fields.add(std::string("Ads.") + outsideName(GameField::inputLocked), []() -> engine::Value {
         Ads* a = Ads::current();
         return a ? engine::Value(context().inputLocked()) : engine::Value();
     });

@@ -5,6 +5,7 @@
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"
+#include "game/state/outside_names.hpp"
 
 namespace game {
 
@@ -57,7 +58,8 @@ void Ads::roomFrame(int frame) {
     }
     MyVar::lastFrame = frame;
     if (MyVar::saveStore)
-        MyVar::saveStore->set("lastFrame", frame);  // flushed by the next save or pick-up
+        MyVar::saveStore->set(outsideName(GameField::lastFrame),
+                              frame);  // flushed by the next save or pick-up
     armHud();
 }
 
