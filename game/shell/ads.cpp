@@ -30,7 +30,8 @@ Ads::Ads(engine::Clip& c)
       lifecycle_(std::make_unique<Lifecycle>()),
       adverts_(std::make_unique<Adverts>()),
       walkthrough_(std::make_unique<Walkthrough>()),
-      rating_(std::make_unique<Rating>()) {
+      rating_(std::make_unique<Rating>()),
+      keyboard_(std::make_unique<KeyboardPlay>()) {
     g_current = this;
     Context& game = context();
     game.main = this;
@@ -43,6 +44,7 @@ Ads::Ads(engine::Clip& c)
     game.adverts = adverts_.get();
     game.walkthrough = walkthrough_.get();
     game.rating = rating_.get();
+    game.keyboard = keyboard_.get();
     game.saveAndQuit = [this] { lifecycle_->saveOnExit(); };
     game.disarmPlay = [this] { disarmPlay(); };
     frame(1, [this] {
@@ -126,6 +128,7 @@ Ads::~Ads() {
         game.adverts = nullptr;
         game.walkthrough = nullptr;
         game.rating = nullptr;
+        game.keyboard = nullptr;
         game.saveAndQuit = nullptr;
         game.disarmPlay = nullptr;
     }
