@@ -324,13 +324,13 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
     fields.add(
         std::string("Ads.") + outsideName(GameField::screenOnShow),
         []() -> engine::Value {
-            Ads* a = Ads::current();
-            return a ? engine::Value(a->clip().currentLabel()) : engine::Value();
+            const engine::Behaviour* main = context().main;
+            return main ? engine::Value(main->clip().currentLabel()) : engine::Value();
         },
         [](const engine::Value& v) {
-            Ads* a = Ads::current();
-            if (a && v.isText() && a->clip().frameOfLabel(v.asText()) != 0)
-                a->clip().gotoAndStop(v.asText());
+            engine::Behaviour* main = context().main;
+            if (main && v.isText() && main->clip().frameOfLabel(v.asText()) != 0)
+                main->clip().gotoAndStop(v.asText());
         });
     add(GameField::smartBannerAsked, of(&Context::adverts, &Adverts::smartBannerAsked));
     add(GameField::standardBannerUp, of(&Context::adverts, &Adverts::standardBannerUp));
@@ -338,24 +338,23 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
     fields.add(
         std::string("Ads.") + outsideName(GameField::barItems),
         []() -> engine::Value {
-            Ads* a = Ads::current();
-            if (!a) return {};
-            return engine::Value::List(a->bar().items.begin(), a->bar().items.end());
+            const Bar* bar = context().bar;
+            if (!bar) return {};
+            return engine::Value::List(bar->items.begin(), bar->items.end());
         },
         [](const engine::Value& v) {
-            Ads* a = Ads::current();
-            if (!a || !v.isList()) return;
+            Bar* bar = context().bar;
+            if (!bar || !v.isList()) return;
             std::vector<int> ids;
             for (double d : v.asList()) {
                 auto id = engine::wholeNumber<int>(d);
                 if (!id) return;  // not an item id: the bar keeps what it holds
                 ids.push_back(*id);
             }
-            a->bar().items = std::move(ids);
+            bar->items = std::move(ids);
         });
     fields.add(std::string("Ads.") + outsideName(GameField::inputLocked), []() -> engine::Value {
-        Ads* a = Ads::current();
-        return a ? engine::Value(context().inputLocked()) : engine::Value();
+        return context().main ? engine::Value(context().inputLocked()) : engine::Value();
     });
 }
 
