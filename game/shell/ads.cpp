@@ -67,35 +67,40 @@ Ads::Ads(engine::Clip& c)
         lifecycle().install();
     });
     frame(2, [this] {
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
-        wire("play_btn", PointerEvent::Press, "playNow1", &Ads::startNewGame, true);
+        wire("rateBtn", PointerEvent::Press, "openRatingPage",
+             [this] { rating().openRatingPage(); });
+        wire("play_btn", PointerEvent::Press, "startNewGame", &Ads::startNewGame, true);
         offerContinue();
         stage().foresee(clip(), "instrcutionpage");  // made while the title is read
     });
     frame(3, [this] {
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
-        wire("next_btns", PointerEvent::Press, "nxtpage", &Ads::leaveInstructions, true);
+        wire("rateBtn", PointerEvent::Press, "openRatingPage",
+             [this] { rating().openRatingPage(); });
+        wire("next_btns", PointerEvent::Press, "leaveInstructions", &Ads::leaveInstructions, true);
         stage().foresee(clip(), "main");  // made while the instructions are read
     });
     frame(4, [this] {
         if (auto* w = hud("watch_vid")) w->setVisible(false);
         wire(
-            "walk_btn", PointerEvent::Click, "walk_fun", [this] { walkthrough().offer(); }, true);
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
+            "walk_btn", PointerEvent::Click, "offerWalkthrough", [this] { walkthrough().offer(); },
+            true);
+        wire("rateBtn", PointerEvent::Press, "openRatingPage",
+             [this] { rating().openRatingPage(); });
         bar().inspecting = false;
         roomFrame(4);
     });
     for (int f = 5; f <= 9; ++f)
         frame(f, [this, f] {
             // A continued game may enter any room first: the rating control it shows is new.
-            wire("rateBtn", PointerEvent::Press, "rateAppFun",
+            wire("rateBtn", PointerEvent::Press, "openRatingPage",
                  [this] { rating().openRatingPage(); });
             roomFrame(f);
         });
     frame(10, [this] {
         auto& r = clip();
         r.stop();
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
+        wire("rateBtn", PointerEvent::Press, "openRatingPage",
+             [this] { rating().openRatingPage(); });
         clock().inPlay = false;
         clock().gameOver = true;
         // A finished game is not offered again: it would return to its last room with the exit
@@ -108,7 +113,7 @@ Ads::Ads(engine::Clip& c)
         adverts().removeBanner();
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(clock().score));
         play(Cue::End);
-        wire("again_btn", PointerEvent::Press, "playNow", &Ads::playAgain, true);
+        wire("again_btn", PointerEvent::Press, "playAgain", &Ads::playAgain, true);
     });
     adverts_->init();
     rating_->init();
@@ -184,17 +189,17 @@ void Ads::disarmPlay() {
     adverts().stopCountdown();
     clock().gameOver = true;
     auto& r = clip();
-    if (auto* b = r.child("Right_btn")) b->removeHandler(PointerEvent::Press, "Right_btnFun");
-    if (auto* b = r.child("Left_btn")) b->removeHandler(PointerEvent::Press, "Left_btnFun");
-    if (auto* b = r.child("Up_btn")) b->removeHandler(PointerEvent::Press, "Up_btnFun");
-    if (auto* b = r.child("pause_btn")) b->removeHandler(PointerEvent::Press, "pauseGame");
+    if (auto* b = r.child("Right_btn")) b->removeHandler(PointerEvent::Press, "goRight");
+    if (auto* b = r.child("Left_btn")) b->removeHandler(PointerEvent::Press, "goLeft");
+    if (auto* b = r.child("Up_btn")) b->removeHandler(PointerEvent::Press, "goUp");
+    if (auto* b = r.child("pause_btn")) b->removeHandler(PointerEvent::Press, "togglePause");
     for (int id = 1; id <= bar().itemCount; ++id) {
         if (auto* md = bar().itemClip(id)) {
             md->setButtonMode(false);
-            md->removeHandler(PointerEvent::Press, "pannalscontentclicks");
+            md->removeHandler(PointerEvent::Press, "pressBarItem");
         }
     }
-    stage().removeReleaseHandler("hitfunscheck");
+    stage().removeReleaseHandler(kDropOnRelease);
 }
 
 void Ads::playAgain() {
@@ -232,7 +237,7 @@ void Ads::offerContinue() {
         std::fprintf(stderr, "%s\n", line.c_str());
     if (!read.continuable()) return;
     load->setVisible(true);
-    wire("loadbtn", PointerEvent::Click, "loadbtn_fun", &Ads::continueGame, true);
+    wire("loadbtn", PointerEvent::Click, "continueGame", &Ads::continueGame, true);
 }
 
 void Ads::continueGame() {

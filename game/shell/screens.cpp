@@ -58,20 +58,20 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         if (auto* b = clip().child("pause_btn")) {
             b->setButtonMode(true);
-            b->addHandler(engine::PointerEvent::Press, "pauseGame", [](auto&) {
+            b->addHandler(engine::PointerEvent::Press, "togglePause", [](auto&) {
                 if (auto* a = Ads::current()) a->togglePause();
             });
         }
         // The sound's switch: frame 1 sound on, frame 2 muted.
-        wireSwitch("mute_btn", "muteFun", soundMuted, setSoundMuted);
+        wireSwitch("mute_btn", "toggleSound", soundMuted, setSoundMuted);
         // The shape's switch: frame 1 the stage stretched over the screen, frame 2 kept.
         engine::Stage* s = &clip().stage();
         wireSwitch(
-            "shape_btn", "shapeFun", [s] { return keepShape(*s); },
+            "shape_btn", "toggleShape", [s] { return keepShape(*s); },
             [s](bool keep) { setKeepShape(*s, keep); });
         if (auto* b = clip().child("hint_btn")) {
             b->setButtonMode(true);
-            b->addHandler(engine::PointerEvent::Click, "hintFun", [this](auto&) { nextHint(); });
+            b->addHandler(engine::PointerEvent::Click, "nextHint", [this](auto&) { nextHint(); });
         }
         // The handler finds the overlay anew each time: the overlay may be gone by then.
         clip().stage().addKeyHandler("hint", [](const std::string& key) {

@@ -649,13 +649,13 @@ void Uses::tryDrop() {
                 dropGuard = true;
                 main().stage().stopDrag();
                 copy->setAlpha(0);
-                main().stage().removeReleaseHandler("hitfunscheck");
+                main().stage().removeReleaseHandler(kDropOnRelease);
                 main().after(kMultiUseDropGuard, [this] { releaseDropGuard(); });
                 break;
             case UseKind::Round:
                 main().stage().setSystemPointerHidden(false);
                 copy->setAlpha(0);
-                main().stage().removeReleaseHandler("hitfunscheck");
+                main().stage().removeReleaseHandler(kDropOnRelease);
                 MyVar::state[r.sets] = true;
                 react();
                 context().unlockInput();

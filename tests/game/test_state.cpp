@@ -99,7 +99,7 @@ TEST(Title, ContinueOfferedOnlyForARecordWithARoom) {
         c.fill(g.store);
         g.root().gotoAndStop("playpage");
         EXPECT_EQ(g.at("loadbtn")->visible(), c.offered) << c.what;
-        EXPECT_EQ(g.at("loadbtn")->hasHandler(engine::PointerEvent::Click, "loadbtn_fun"),
+        EXPECT_EQ(g.at("loadbtn")->hasHandler(engine::PointerEvent::Click, "continueGame"),
                   c.offered)
             << c.what;
     }
