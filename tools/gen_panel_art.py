@@ -186,7 +186,7 @@ def panel_clip():
     board = [pic("hud/panel_board.svg", -250, -184)]
     views = {2: 37, 3: 22, 4: 49, 5: 1, 6: 21, 7: 47, 8: 15, 9: 36}
     boxes = {2: "Symbol77_75", 3: "Symbol78_77", 5: "Symbol79_79", 6: "Symbol80_81",
-             7: "Symbol170_83", 8: "Symbol82_91", 9: "Symbol84_93"}
+             7: "RoundHolder", 8: "Symbol82_91", 9: "Symbol84_93"}
     box_keys = [{"frame": 1}]
     for f in range(2, 10):
         if f in boxes:
@@ -224,11 +224,11 @@ def flicker_clip():
 def main():
     clips = {
         "Panel": panel_clip(),
-        "Symbol170_83": holder_clip(),
+        "RoundHolder": holder_clip(),
         "HolderPiece": {"items": [pic("panel/piece.svg", -36, -36)]},
         "RoundPiece": {"items": [pic("panel/piece_floor.svg", -26, -26)]},
-        "Symbol171_242": rounds_clip(),
-        "dhfgj_63": flicker_clip(),
+        "RoundPieces": rounds_clip(),
+        "PointerAgain": flicker_clip(),
     }
     for cls, a, b, c, child, unlock in COMBINE:
         clips[cls] = combine_clip(a, b, c, child, unlock)
