@@ -158,7 +158,7 @@ void CodeLock::rewards() {
 // ---------------------------------------------------------------- the screwdriver box
 
 const ToolBoxRow& screwdriverBox() {
-    static const ToolBoxRow row = {"Symbol2_34", Flag::spannerOnToolbox, 3, 92, {"hammer1", 1}};
+    static const ToolBoxRow row = {"Toolbox", Flag::spannerOnToolbox, 3, 92, {"hammer1", 1}};
     return row;
 }
 
