@@ -21,6 +21,7 @@
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/outside_names.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,18 +39,18 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     registry.bind<Ads>("Ads");
     registry.bind<Intro>("Intro");
     registry.bind<PauseOverlay>("PauseOverlay");
-    registry.bind<FadeClip>("Symbol10_60");
-    registry.bind<InventoryBar>("river_100");
+    registry.bind<FadeClip>("FadeClip");
+    registry.bind<InventoryBar>("InventoryBar");
     registry.bind<FlyingCopy>("Called");
     registry.bind<InspectionPanel>("Panel");
-    registry.bind<RoomWrapper>("Symbol46_29");
+    registry.bind<RoomWrapper>("RoomWrapper");
     registry.bind<SnowEffect>("SnowEffect");
-    registry.bind<AdBreak>("Symbol70copy3_4");
-    registry.bind<BreakAnimation>("Symbol69copy3_5");
-    registry.bind<VideoBreakAnimation>("Symbol1copy12_6");
-    registry.bind<WatchDialog>("Symbol2copy10_210");
-    registry.bind<MoreGamesLink>("hklkhlcopy2_205");
-    registry.bind<PolicyLink>("Symbol109copy2_28");
+    registry.bind<AdBreak>("AdBreak");
+    registry.bind<BreakAnimation>("BreakAnimation");
+    registry.bind<VideoBreakAnimation>("VideoBreakAnimation");
+    registry.bind<WatchDialog>("WatchDialog");
+    registry.bind<MoreGamesLink>("MoreGamesLink");
+    registry.bind<PolicyLink>("PolicyLink");
     registry.bind<ExitDialog>("morebg_7copy2_7");
     registry.bind<QuitControl>("Symbol224_207");
     for (const RoomSpec& spec : roomSpecs()) {
@@ -67,14 +68,14 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         registry.bind(row.cls,
                       [r](engine::Clip& c) { return std::make_unique<RevealClip>(c, *r); });
     }
-    registry.bind<ExitDoor>("Symbol85_55");
-    registry.bind<ExitDoorBox>("Symbol86_56");
-    registry.bind<PointerAgain>("dhfgj_63");
-    registry.bind<RoundPieces>("Symbol171_242");
-    registry.bind<RoundHolder>("Symbol170_83");
-    registry.bind<CylinderBox>("cgSymbol46_278");
-    registry.bind<KeyCover>("Symbol48_302");
-    registry.bind<CylinderLid>("Symbol54copy_304");
+    registry.bind<ExitDoor>("ExitDoor");
+    registry.bind<ExitDoorBox>("ExitDoorBox");
+    registry.bind<PointerAgain>("PointerAgain");
+    registry.bind<RoundPieces>("RoundPieces");
+    registry.bind<RoundHolder>("RoundHolder");
+    registry.bind<CylinderBox>("CylinderBox");
+    registry.bind<KeyCover>("KeyCover");
+    registry.bind<CylinderLid>("CylinderLid");
     for (const LockRow& row : lockRows()) {
         const LockRow* r = &row;
         registry.bind(row.cls, [r](engine::Clip& c) { return std::make_unique<CodeLock>(c, *r); });
@@ -99,18 +100,20 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         return {};
     });
     // What the save record holds, for scripts that check what a run wrote.
-    for (const char* key : {"array", "lastFrame"}) {
-        std::string k = key;
+    for (const OutsideName& name : outsideNames()) {
+        if (!(name.uses & kStoreField) || !(name.uses & kRecorded)) continue;
+        std::string k = name.outside;
         fields.add("Store." + k, [k]() -> engine::Value {
             if (!MyVar::saveStore) return {};
             auto v = MyVar::saveStore->read(k);
             return v ? *v : engine::Value();
         });
     }
-    fields.add("Store.size", []() -> engine::Value {
-        return MyVar::saveStore ? engine::Value(static_cast<double>(MyVar::saveStore->size()))
-                                : engine::Value();
-    });
+    fields.add(
+        std::string("Store.") + outsideName(GameField::storedKeyCount), []() -> engine::Value {
+            return MyVar::saveStore ? engine::Value(static_cast<double>(MyVar::saveStore->size()))
+                                    : engine::Value();
+        });
     // Whether the game in play can still be finished (the solver asked from where it stands).
     fields.add("Game.endReachable", []() -> engine::Value {
         const engine::Behaviour* main = context().main;

@@ -86,12 +86,12 @@ def caption(text, y=118):
 
 # The combining boxes: (class, inspected item, dropped item, new item, new item's child, unlock)
 COMBINE = [
-    ("Symbol77_75", 37, 31, 46, "stick2", 20),
-    ("Symbol78_77", 22, 46, 39, "axes", 6),
-    ("Symbol79_79", 1, 17, 45, "hammer", 5),
-    ("Symbol80_81", 21, 3, 44, "magnet1", 5),
-    ("Symbol82_91", 15, 28, 38, "spanner", 5),
-    ("Symbol84_93", 36, 23, 40, "cloths", 5),
+    ("DollView", 37, 31, 46, "stick2", 20),
+    ("BrokenStickView", 22, 46, 39, "axes", 6),
+    ("SmallHammerView", 1, 17, 45, "hammer", 5),
+    ("MagnetView", 21, 3, 44, "magnet1", 5),
+    ("SpannerView", 15, 28, 38, "spanner", 5),
+    ("StickView", 36, 23, 40, "cloths", 5),
 ]
 BIG = (-110, -14)
 SLOT = (110, -14)
@@ -138,8 +138,8 @@ def combine_clip(inspected, dropped, new, child, unlock):
 
 
 # The holder's places for the spoon: (class, name, x, y)
-PLACES = [("Symbol94_90", "d1", 0, -66), ("vbuvucopy_88", "d2", -62, 38),
-          ("vbuvucopy2_89", "d3", 62, 38)]
+PLACES = [("FirstHollow", "d1", 0, -66), ("SecondHollow", "d2", -62, 38),
+          ("ThirdHollow", "d3", 62, 38)]
 
 
 def place_clip():
@@ -185,8 +185,8 @@ def holder_clip():
 def panel_clip():
     board = [pic("hud/panel_board.svg", -250, -184)]
     views = {2: 37, 3: 22, 4: 49, 5: 1, 6: 21, 7: 47, 8: 15, 9: 36}
-    boxes = {2: "Symbol77_75", 3: "Symbol78_77", 5: "Symbol79_79", 6: "Symbol80_81",
-             7: "Symbol170_83", 8: "Symbol82_91", 9: "Symbol84_93"}
+    boxes = {2: "DollView", 3: "BrokenStickView", 5: "SmallHammerView", 6: "MagnetView",
+             7: "RoundHolder", 8: "SpannerView", 9: "StickView"}
     box_keys = [{"frame": 1}]
     for f in range(2, 10):
         if f in boxes:
@@ -224,11 +224,11 @@ def flicker_clip():
 def main():
     clips = {
         "Panel": panel_clip(),
-        "Symbol170_83": holder_clip(),
+        "RoundHolder": holder_clip(),
         "HolderPiece": {"items": [pic("panel/piece.svg", -36, -36)]},
         "RoundPiece": {"items": [pic("panel/piece_floor.svg", -26, -26)]},
-        "Symbol171_242": rounds_clip(),
-        "dhfgj_63": flicker_clip(),
+        "RoundPieces": rounds_clip(),
+        "PointerAgain": flicker_clip(),
     }
     for cls, a, b, c, child, unlock in COMBINE:
         clips[cls] = combine_clip(a, b, c, child, unlock)

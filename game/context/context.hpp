@@ -15,6 +15,7 @@
 //   adverts      services/adverts.hpp      banners, the full-screen advert and the ad break
 //   walkthrough  services/walkthrough.hpp  the walkthrough offer and its video advert
 //   rating       services/rating.hpp       the rating prompt
+//   keyboard     input/keyboard.hpp        keyboard play: the ring and the item held by keys
 //   drop         the uses' tryDrop, for the bar's drag below it
 //   writeRecord  the lifecycle's, for the pick-up below it: false when
 //                nothing could be written
@@ -43,6 +44,7 @@ class Lifecycle;
 class Adverts;
 class Walkthrough;
 class Rating;
+struct KeyboardPlay;
 
 struct Context {
     engine::Platform platform;
@@ -55,6 +57,7 @@ struct Context {
     Adverts* adverts = nullptr;
     Walkthrough* walkthrough = nullptr;
     Rating* rating = nullptr;
+    KeyboardPlay* keyboard = nullptr;
     std::function<void()> drop;
     std::function<bool()> writeRecord;
     std::function<void()> saveAndQuit;

@@ -111,19 +111,19 @@ const std::map<std::string, const char*>& names() {
         {"item 48", "the tube"},
 
         // What the inspection panel shows, the holder's hollows, and the parts of a room view.
-        {"object Symbol77_75", "the carved doll"},
-        {"object Symbol78_77", "the broken stick"},
-        {"object Symbol79_79", "the small hammer"},
-        {"object Symbol80_81", "the horseshoe magnet"},
-        {"object Symbol170_83", "the round holder"},
-        {"object Symbol82_91", "the adjustable spanner"},
-        {"object Symbol84_93", "the stick"},
-        {"object Symbol94_90", "the first hollow of the holder"},
-        {"object vbuvucopy_88", "the second hollow of the holder"},
-        {"object vbuvucopy2_89", "the third hollow of the holder"},
+        {"object DollView", "the carved doll"},
+        {"object BrokenStickView", "the broken stick"},
+        {"object SmallHammerView", "the small hammer"},
+        {"object MagnetView", "the horseshoe magnet"},
+        {"object RoundHolder", "the round holder"},
+        {"object SpannerView", "the adjustable spanner"},
+        {"object StickView", "the stick"},
+        {"object FirstHollow", "the first hollow of the holder"},
+        {"object SecondHollow", "the second hollow of the holder"},
+        {"object ThirdHollow", "the third hollow of the holder"},
         {"object Symbol53_300", "the rope"},
-        {"object Symbol54copy_304", "the hatch in the wall"},
-        {"object Symbol171_242", "the round pieces"},
+        {"object CylinderLid", "the hatch in the wall"},
+        {"object RoundPieces", "the round pieces"},
     };
     return table;
 }

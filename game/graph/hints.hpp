@@ -11,7 +11,7 @@
 namespace game::graph {
 
 // The player-facing name under `key`, or null: "room f4", "spot f1 3", "item 34",
-// "object Symbol170_83" (an object class that is not simply the spot it stands in).
+// "object RoundHolder" (an object class that is not simply the spot it stands in).
 const char* playerName(const std::string& key);
 
 struct Hint {

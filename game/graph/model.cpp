@@ -84,13 +84,13 @@ int Model::object(const std::string& cls) {
         if (objects_[k].cls == cls) return static_cast<int>(k);
     using K = Object::Kind;
     const std::pair<const char*, K> kinds[] = {{screwdriverBox().cls, K::ScrewdriverBox},
-                                               {"Symbol86_56", K::ExitDoor},
-                                               {"cgSymbol46_278", K::CylinderBox},
-                                               {"Symbol170_83", K::Holder},
-                                               {"Symbol48_302", K::RopeBox},
-                                               {"Symbol54copy_304", K::Hatch},
+                                               {"ExitDoorBox", K::ExitDoor},
+                                               {"CylinderBox", K::CylinderBox},
+                                               {"RoundHolder", K::Holder},
+                                               {"KeyCover", K::RopeBox},
+                                               {"CylinderLid", K::Hatch},
                                                {"Symbol53_300", K::Rope},
-                                               {"Symbol171_242", K::Pieces}};
+                                               {"RoundPieces", K::Pieces}};
     Object o{cls, K::Plain, revealRow(cls), lockRow(cls)};
     for (const auto& [name, kind] : kinds)
         if (cls == name) o.kind = kind;

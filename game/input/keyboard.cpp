@@ -25,20 +25,13 @@ constexpr double kRowTolerance = 24;  // centres closer than this in height read
 // top to bottom, where its first stop comes, not line by line with the room beside it.
 constexpr const char* kColumn = "pannals.";
 
-struct KeyboardState {
-    engine::Stage* stage = nullptr;
-    std::string focus;
-    bool drop = false;  // the ringed stop is a drop area
-    engine::Rect ringed;
-    engine::Rect focusedAt;  // the ringed object's bounds when the ring came to it
-    bool holding = false;
-    engine::Point origin;  // where the held item was picked up
-};
-
-KeyboardState& kb() {
-    static KeyboardState s;
-    return s;
+// The running game's keyboard play; only reached while the main clip is there (the handlers and
+// the functions below ask first).
+KeyboardPlay& kb() {
+    return *context().keyboard;
 }
+
+const std::string kNothingRinged;
 
 bool returnKey(const std::string& key) {
     return key == "Return" || key == "Enter";
@@ -171,7 +164,7 @@ engine::Point pressPoint(const engine::Stage& stage, const engine::DisplayObject
 }
 
 void setFocus(engine::Stage& stage, const FocusStop* stop) {
-    KeyboardState& s = kb();
+    KeyboardPlay& s = kb();
     if (!stop) {
         s.focus.clear();
         hideRing(stage);
@@ -200,7 +193,7 @@ void step(engine::Stage& stage, int by) {
 }
 
 void letGo(engine::Stage& stage, engine::Point at) {
-    KeyboardState& s = kb();
+    KeyboardPlay& s = kb();
     s.holding = false;
     stage.pointerMove(at.x, at.y);
     stage.pointerUp(at.x, at.y);
@@ -208,7 +201,7 @@ void letGo(engine::Stage& stage, engine::Point at) {
 }
 
 void pressFocused(engine::Stage& stage) {
-    KeyboardState& s = kb();
+    KeyboardPlay& s = kb();
     if (s.holding) {
         engine::DisplayObject* target = s.focus.empty() ? nullptr : stage.root().find(s.focus);
         const bool onArea = target && target != stage.dragged() && target->shown();
@@ -257,7 +250,7 @@ bool onKey(engine::Stage& stage, const std::string& key) {
 // Every frame while the keys are in use: the ring follows what it rings, and goes when that
 // leaves the screen or no longer takes a press.
 void keepRing(engine::Stage& stage) {
-    KeyboardState& s = kb();
+    KeyboardPlay& s = kb();
     if (s.holding && !stage.dragged()) {
         // Something else ended the drag (the game was left, say): finish the press.
         s.holding = false;
@@ -284,7 +277,7 @@ void keepRing(engine::Stage& stage) {
 
 std::vector<FocusStop> focusOrder(const engine::Stage& stage) {
     std::vector<FocusStop> out;
-    if (kb().holding) {
+    if (keysHoldItem()) {
         out = dropStops(stage);
     } else {
         for (auto& a : tappableAreas(stage))
@@ -295,26 +288,28 @@ std::vector<FocusStop> focusOrder(const engine::Stage& stage) {
 }
 
 const std::string& focusedPath() {
-    return kb().focus;
+    return context().keyboard ? kb().focus : kNothingRinged;
 }
 
 bool keysHoldItem() {
-    return kb().holding;
+    return context().keyboard && kb().holding;
 }
 
 void installKeyboardPlay(engine::Stage& stage) {
-    kb() = KeyboardState{};
+    if (!context().keyboard) return;
+    kb() = KeyboardPlay{};
     kb().stage = &stage;
     engine::Stage* s = &stage;
-    stage.setKeyGrab([s](const std::string& key) { return onKey(*s, key); });
+    stage.setKeyGrab([s](const std::string& key) { return context().keyboard && onKey(*s, key); });
     stage.addFrameHandler("keyboardPlay", [s] {
+        if (!context().keyboard) return;
         if (kb().stage == s && (kb().holding || !kb().focus.empty())) keepRing(*s);
     });
 }
 
 void registerKeyboardFields(engine::FieldRegistry& fields) {
-    fields.add("Keys.focus", [] { return engine::Value(kb().focus); });
-    fields.add("Keys.holding", [] { return engine::Value(kb().holding); });
+    fields.add("Keys.focus", [] { return engine::Value(focusedPath()); });
+    fields.add("Keys.holding", [] { return engine::Value(keysHoldItem()); });
 }
 
 }  // namespace game

@@ -16,6 +16,17 @@
 
 namespace game {
 
+// The keyboard play's state, owned by the main clip and reached through the game context.
+struct KeyboardPlay {
+    engine::Stage* stage = nullptr;
+    std::string focus;  // the ringed stop's path; empty while nothing is ringed
+    bool drop = false;  // the ringed stop is a drop area
+    engine::Rect ringed;
+    engine::Rect focusedAt;  // the ringed object's bounds when the ring came to it
+    bool holding = false;    // the keys hold an item
+    engine::Point origin;    // where the held item was picked up
+};
+
 struct FocusStop {
     std::string path;
     engine::Rect rect;  // stage coordinates
@@ -35,7 +46,7 @@ inline bool isEscape(const std::string& key) {
 }
 
 // Takes Tab, Shift+Tab and Return (and Escape while an item is held) on the stage, and keeps
-// the ring on what it rings as things move.
+// the ring on what it rings as things move; starts the context's keyboard play afresh.
 void installKeyboardPlay(engine::Stage& stage);
 // `Keys.focus` (the ringed path) and `Keys.holding` for scripts.
 void registerKeyboardFields(engine::FieldRegistry& fields);

@@ -110,7 +110,7 @@ void Bar::armItems() {
         if (!md) continue;
         md->setTabEnabled(false);
         md->setVar("id", id);
-        md->addHandler(PointerEvent::Press, "pannalscontentclicks",
+        md->addHandler(PointerEvent::Press, "pressBarItem",
                        [this](const engine::PointerInfo& e) { press(*e.currentTarget); });
     }
     // The panel's close button exists only on its open frames: the panel arms it there.

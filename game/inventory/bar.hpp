@@ -11,6 +11,9 @@
 
 namespace game {
 
+// The key of the release handler on the stage that tries the drop of a dragged item.
+inline constexpr const char* kDropOnRelease = "dropHeldItem";
+
 class Bar {
 public:
     std::vector<int> items;      // first slot first

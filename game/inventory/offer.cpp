@@ -17,7 +17,7 @@ bool offerItem(engine::Clip& holder, const std::string& child, int id,
         return false;
     }
     c->setButtonMode(true);
-    const std::string key = child + "Fun";
+    const std::string key = takeItemKey(child);
     // The handler finds its child again by name: the holder owns it and may have rebuilt it.
     engine::Clip* h = &holder;
     c->addHandler(engine::PointerEvent::Click, key,

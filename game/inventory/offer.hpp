@@ -16,5 +16,9 @@ namespace game {
 // A missing child is left alone. Returns whether the child is still waiting to be taken.
 bool offerItem(engine::Clip& holder, const std::string& child, int id,
                std::function<void()> beforeFlight = {});
+// The key of an offered child's click handler.
+inline std::string takeItemKey(const std::string& child) {
+    return "take " + child;
+}
 
 }  // namespace game

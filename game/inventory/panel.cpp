@@ -60,7 +60,7 @@ void Bar::press(engine::DisplayObject& item) {
     main().stage().setSystemPointerHidden(true);
     context().lockInput();
     if (copy) main().stage().startDrag(*copy);
-    main().stage().addReleaseHandler("hitfunscheck", [](const engine::PointerInfo&) {
+    main().stage().addReleaseHandler(kDropOnRelease, [](const engine::PointerInfo&) {
         if (const auto& drop = context().drop) drop();
     });
 }
@@ -82,7 +82,7 @@ InspectionPanel::InspectionPanel(engine::Clip& c) : Behaviour(c) {
             if (f == 1) return;
             if (auto* btn = clip().child("btn")) {
                 btn->setButtonMode(true);
-                btn->addHandler(PointerEvent::Press, "btncloserfuns", [](auto&) {
+                btn->addHandler(PointerEvent::Press, "closePanel", [](auto&) {
                     if (Bar* bar = context().bar) bar->closePanel();
                 });
             }

@@ -136,7 +136,7 @@ void Lifecycle::install() {
     if (auto* popup = context().hud("popUp")) {
         if (auto* ok = popup->child("okBtn")) {
             ok->setButtonMode(true);
-            ok->addHandler(PointerEvent::Click, "okBtnFun",
+            ok->addHandler(PointerEvent::Click, "quitFromPopup",
                            [this](const engine::PointerInfo&) { quitFromPopup(); });
         }
     }

@@ -4,6 +4,7 @@
 
 #include "game/context/context.hpp"
 #include "game/inventory/catalogue.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/objects/locks.hpp"
 #include "game/state/my_var.hpp"
 #include "game/uses/use_rules.hpp"
@@ -39,7 +40,7 @@ void walk(const engine::DisplayObject& o, Observation& out) {
     if (!c) return;
     if (movesTowardsAStop(*c)) out.animating = true;
     if (int id = offeredId(c->name());
-        id && c->hasHandler(engine::PointerEvent::Click, c->name() + "Fun"))
+        id && c->hasHandler(engine::PointerEvent::Click, takeItemKey(c->name())))
         out.offered.push_back(id);
     for (const auto& child : c->children()) walk(*child, out);
 }

@@ -35,13 +35,13 @@ bool restOpen(engine::Clip& c, Flag done) {
     return true;
 }
 
-// The closed look's cover `cc`: a click (`cc_fun1`) shows frame 2.
+// The closed look's cover `cc`: a click shows frame 2.
 void armCover(engine::Clip& c) {
     auto* cc = c.child("cc");
     if (!cc) return;
     cc->setButtonMode(true);
     engine::Clip* holder = &c;
-    cc->addHandler(PointerEvent::Click, "cc_fun1",
+    cc->addHandler(PointerEvent::Click, "showWheels",
                    [holder](const engine::PointerInfo&) { holder->gotoAndStop(kWheels); });
 }
 
@@ -102,14 +102,14 @@ void CodeLock::armWheels() {
         d->stop();
         d->setButtonMode(true);
         const std::string name = d->name();
-        d->addHandler(PointerEvent::Click, "FunCall",
-                      [this, name](const engine::PointerInfo&) { FunCall(name); });
+        d->addHandler(PointerEvent::Click, "turnWheel",
+                      [this, name](const engine::PointerInfo&) { turnWheel(name); });
     }
 }
 
-void CodeLock::FunCall(const std::string& name) {
-    Fclip = name;
-    auto* d = clip().clip(Fclip);
+void CodeLock::turnWheel(const std::string& name) {
+    lastWheel = name;
+    auto* d = clip().clip(lastWheel);
     if (!d) return;
     // Past its last picture a wheel starts again, so an overshoot is mended by going round.
     if (d->currentFrame() >= d->totalFrames())
@@ -146,7 +146,7 @@ void CodeLock::disarmWheels() {
     for (std::size_t k = 0; k < row_.targets.size(); ++k) {
         if (auto* d = wheel(k)) {
             d->setButtonMode(false);
-            d->removeHandler(PointerEvent::Click, "FunCall");
+            d->removeHandler(PointerEvent::Click, "turnWheel");
         }
     }
 }
@@ -158,7 +158,7 @@ void CodeLock::rewards() {
 // ---------------------------------------------------------------- the screwdriver box
 
 const ToolBoxRow& screwdriverBox() {
-    static const ToolBoxRow row = {"Symbol2_34", Flag::spannerOnToolbox, 3, 92, {"hammer1", 1}};
+    static const ToolBoxRow row = {"Toolbox", Flag::spannerOnToolbox, 3, 92, {"hammer1", 1}};
     return row;
 }
 

@@ -36,7 +36,7 @@ public:
 
     void armCoverClick();
     void armWheels();
-    void FunCall(const std::string& wheel);
+    void turnWheel(const std::string& wheel);
     void NumberFunDone();
     // Every wheel on its target and every clue uncovered.
     bool solved() const;
@@ -46,7 +46,7 @@ private:
     void disarmWheels();
     void rewards();
     const LockRow& row_;
-    std::string Fclip;  // the wheel clicked last
+    std::string lastWheel;  // the wheel clicked last
 };
 
 // The screwdriver box: closed (1), waiting for the spanner once its flap is clicked (2), the

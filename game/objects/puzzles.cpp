@@ -62,7 +62,7 @@ RoundPieces::RoundPieces(engine::Clip& c) : Behaviour(c) {
             }
             piece->setButtonMode(true);
             piece->setTabEnabled(false);
-            piece->addHandler(PointerEvent::Press, "round" + std::to_string(n) + "CountFun",
+            piece->addHandler(PointerEvent::Press, "gatherRound" + std::to_string(n),
                               [this, n](const engine::PointerInfo&) { gather(n); });
         }
     });
@@ -78,7 +78,7 @@ void RoundPieces::gather(int n) {
     if (piece) {
         piece->setVisible(false);
         piece->setButtonMode(false);
-        piece->removeHandler(PointerEvent::Press, "round" + std::to_string(n) + "CountFun");
+        piece->removeHandler(PointerEvent::Press, "gatherRound" + std::to_string(n));
     }
     Bar* bar = context().bar;
     if (!bar) return;
@@ -123,14 +123,14 @@ CylinderBox::CylinderBox(engine::Clip& c) : Behaviour(c) {
             clip().gotoAndStop("a3");
             return;
         }
-        armOnce(clip(), "mm", "mcopen", [this] { mcopen(); });
+        armOnce(clip(), "mm", "openCylinderBox", [this] { openCylinderBox(); });
     });
     frame(3, [] { lock(); });
     frame(76, [] { unlock(); });
     frame(77, [this] { clip().stop(); });
 }
 
-void CylinderBox::mcopen() {
+void CylinderBox::openCylinderBox() {
     MyVar::cylinderBoxOpen = true;
     clip().gotoAndPlay(3);
 }
@@ -144,7 +144,7 @@ KeyCover::KeyCover(engine::Clip& c) : Behaviour(c) {
             clip().gotoAndStop(2);
             return;
         }
-        if (MyVar::ropeSwung) armOnce(clip(), "cc", "mcc", [this] { openKeyCover(); });
+        if (MyVar::ropeSwung) armOnce(clip(), "cc", "openKeyCover", [this] { openKeyCover(); });
     });
     frame(2, [this] {
         clip().stop();
@@ -182,10 +182,10 @@ CylinderLid::CylinderLid(engine::Clip& c) : Behaviour(c) {
 
 void CylinderLid::boltStruck() {
     if (!MyVar::sledgehammerOnBolt || clip().currentFrame() != 2) return;
-    armOnce(clip(), "cc", "mcclik", [this] { mcclik(); });
+    armOnce(clip(), "cc", "openBoltCover", [this] { openBoltCover(); });
 }
 
-void CylinderLid::mcclik() {
+void CylinderLid::openBoltCover() {
     clip().gotoAndPlay(3);
     MyVar::boltCoverOpen = true;
 }

@@ -25,7 +25,7 @@ public:
 class CylinderBox : public engine::Behaviour {
 public:
     explicit CylinderBox(engine::Clip& clip);
-    void mcopen();
+    void openCylinderBox();
 };
 
 // The cover over the key, reachable once the rope has moved.
@@ -40,7 +40,7 @@ class CylinderLid : public engine::Behaviour, public BoltStruckPart {
 public:
     explicit CylinderLid(engine::Clip& clip);
     void boltStruck() override;
-    void mcclik();
+    void openBoltCover();
 };
 
 }  // namespace game

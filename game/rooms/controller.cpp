@@ -61,7 +61,7 @@ void RoomController::armSpots() {
     for (i = 1; i <= spotCount(); ++i) {
         auto* s = spot(i);
         if (!s) continue;
-        std::string key = "m" + std::to_string(i) + "_fun1";
+        std::string key = "openSpot" + std::to_string(i);
         if (spec_.spots[static_cast<std::size_t>(i - 1)].mayOpen()) {
             s->setButtonMode(true);
             int n = i;
@@ -77,7 +77,7 @@ void RoomController::armSpots() {
 void RoomController::openSpot(int n) {
     auto* s = spot(n);
     if (!s || s->currentFrame() != 1) return;
-    s->removeHandler(PointerEvent::Click, "m" + std::to_string(n) + "_fun1");
+    s->removeHandler(PointerEvent::Click, "openSpot" + std::to_string(n));
     s->setButtonMode(false);
     context().lockInput();
     showFade();
@@ -158,7 +158,7 @@ RoomWrapper::RoomWrapper(engine::Clip& c) : Behaviour(c) {
         if (auto* back = clip().child("Down_btn")) {
             back->setVisible(false);
             back->setButtonMode(true);
-            back->addHandler(PointerEvent::Click, "dfun", [this](auto&) { closeUpBack(); });
+            back->addHandler(PointerEvent::Click, "closeUpBack", [this](auto&) { closeUpBack(); });
         }
     });
 }

@@ -13,7 +13,7 @@ public:
 
     void resetSpots();
     void armSpots();
-    void openSpot(int n);  // m1_fun1 .. m10_fun1
+    void openSpot(int n);
     void noteOpenSpot();
     void showOpenSpot();
     void closeCloseUp();

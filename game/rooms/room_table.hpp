@@ -10,15 +10,15 @@
 namespace game {
 
 struct RoomRow {
-    const char* label;
-    int frame;
-    const char* wrapper;
+    const char* label = nullptr;
+    int frame = 0;
+    const char* wrapper = nullptr;
     // Frames 4 to 8 set the arrows; the last room keeps what the arrows showed before.
-    bool setsArrows;
-    bool right, left, up;
-    const char* toRight;  // null: the arrow leads nowhere
-    const char* toLeft;
-    const char* toUp;
+    bool setsArrows = false;
+    bool right = false, left = false, up = false;  // the arrows the room shows
+    const char* toRight = nullptr;                 // null: the arrow leads nowhere
+    const char* toLeft = nullptr;
+    const char* toUp = nullptr;
 };
 
 const std::vector<RoomRow>& roomGraph();
@@ -35,17 +35,17 @@ struct SpotRule {
 };
 
 struct LooseItem {
-    const char* child;
-    int id;
-    Flag taken;
+    const char* child = nullptr;
+    int id = 0;
+    Flag taken = Flag::Count;
 };
 
 struct RoomSpec {
-    const char* controllerClass;
-    const char* label;
-    std::vector<SpotRule> spots;  // spots m1..mN, in order
-    std::vector<LooseItem> loose;
-    bool ropeRoom;  // room "f3": the rope `ss` and `ss1`
+    const char* controllerClass = nullptr;
+    const char* label = nullptr;
+    std::vector<SpotRule> spots = {};  // spots m1..mN, in order
+    std::vector<LooseItem> loose = {};
+    bool ropeRoom = false;  // room "f3": the rope `ss` and `ss1`
 };
 
 const std::vector<RoomSpec>& roomSpecs();

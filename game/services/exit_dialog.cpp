@@ -37,7 +37,7 @@ ExitDialog::ExitDialog(engine::Clip& c) : Behaviour(c) {
         const auto& s = settings();
         siblingGames = {"", s.siblings[0], s.siblings[1], s.siblings[2], s.siblings[3]};
         if (auto* rate = clip().child("rateBtn")) {
-            rate->addHandler(PointerEvent::Press, "rateAppFun", [](const engine::PointerInfo&) {
+            rate->addHandler(PointerEvent::Press, "openRatingPage", [](const engine::PointerInfo&) {
                 if (Rating* r = context().rating) r->openRatingPage();
             });
         }
@@ -63,13 +63,13 @@ void ExitDialog::init() {
         keepRestingScale(*b);
         if (auto* bc = b->asClip()) bc->setMouseChildren(false);
         b->setVar("aa", n);
-        wire(b, "downFun", &ExitDialog::openSiblingGame);
+        wire(b, "openSiblingGame", &ExitDialog::openSiblingGame);
     }
     for (const char* name : {"yes", "rateBtn", "no"})
         if (auto* b = clip().child(name)) keepRestingScale(*b);
-    wire(clip().child("yes"), "popy", &ExitDialog::pressYes);
-    wire(clip().child("no"), "popn", &ExitDialog::pressNo);
-    wire(clip().child("rateBtn"), "popy", &ExitDialog::pressYes);
+    wire(clip().child("yes"), "pressYes", &ExitDialog::pressYes);
+    wire(clip().child("no"), "pressNo", &ExitDialog::pressNo);
+    wire(clip().child("rateBtn"), "pressYes", &ExitDialog::pressYes);
 }
 
 void ExitDialog::keepRestingScale(engine::DisplayObject& b) {
@@ -109,7 +109,7 @@ QuitControl::QuitControl(engine::Clip& c) : Behaviour(c) {
         if (!dm) return;
         dm->setVisible(true);
         dm->setButtonMode(true);
-        dm->addHandler(PointerEvent::Click, "dm_fun",
+        dm->addHandler(PointerEvent::Click, "saveAndQuit",
                        [this](const engine::PointerInfo&) { saveAndQuit(); });
     });
 }

@@ -79,7 +79,7 @@ void Rating::onRateNotDisplayed() {}
 void Rating::onRateDisplayed() {}
 
 MoreGamesLink::MoreGamesLink(engine::Clip& c) : Behaviour(c) {
-    frame(1, [this] { onPress(*this, "morefun", [this] { openMoreGames(); }); });
+    frame(1, [this] { onPress(*this, "openMoreGames", [this] { openMoreGames(); }); });
 }
 
 void MoreGamesLink::openMoreGames() {
@@ -87,7 +87,7 @@ void MoreGamesLink::openMoreGames() {
 }
 
 PolicyLink::PolicyLink(engine::Clip& c) : Behaviour(c) {
-    frame(1, [this] { onPress(*this, "policyfun", [this] { openPrivacyPolicy(); }); });
+    frame(1, [this] { onPress(*this, "openPrivacyPolicy", [this] { openPrivacyPolicy(); }); });
 }
 
 void PolicyLink::openPrivacyPolicy() {

@@ -131,8 +131,8 @@ WatchDialog::WatchDialog(engine::Clip& c) : Behaviour(c) {
             b->addHandler(engine::PointerEvent::Click, key,
                           [this, fn](const engine::PointerInfo&) { (this->*fn)(); });
         };
-        wire("vid_Btn", "videocall_Fun", &WatchDialog::answerYes);
-        wire("vidNo_Btn", "videoNo_Fun", &WatchDialog::answerNo);
+        wire("vid_Btn", "watchVideo", &WatchDialog::answerYes);
+        wire("vidNo_Btn", "declineVideo", &WatchDialog::answerNo);
     });
 }
 

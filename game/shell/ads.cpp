@@ -9,6 +9,7 @@
 #include "game/services/exit_dialog.hpp"
 #include "game/shell/screen_shape.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/outside_names.hpp"
 #include "game/state/save_record.hpp"
 
 #include <type_traits>
@@ -29,7 +30,8 @@ Ads::Ads(engine::Clip& c)
       lifecycle_(std::make_unique<Lifecycle>()),
       adverts_(std::make_unique<Adverts>()),
       walkthrough_(std::make_unique<Walkthrough>()),
-      rating_(std::make_unique<Rating>()) {
+      rating_(std::make_unique<Rating>()),
+      keyboard_(std::make_unique<KeyboardPlay>()) {
     g_current = this;
     Context& game = context();
     game.main = this;
@@ -42,6 +44,7 @@ Ads::Ads(engine::Clip& c)
     game.adverts = adverts_.get();
     game.walkthrough = walkthrough_.get();
     game.rating = rating_.get();
+    game.keyboard = keyboard_.get();
     game.saveAndQuit = [this] { lifecycle_->saveOnExit(); };
     game.disarmPlay = [this] { disarmPlay(); };
     frame(1, [this] {
@@ -64,35 +67,40 @@ Ads::Ads(engine::Clip& c)
         lifecycle().install();
     });
     frame(2, [this] {
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
-        wire("play_btn", PointerEvent::Press, "playNow1", &Ads::startNewGame, true);
+        wire("rateBtn", PointerEvent::Press, "openRatingPage",
+             [this] { rating().openRatingPage(); });
+        wire("play_btn", PointerEvent::Press, "startNewGame", &Ads::startNewGame, true);
         offerContinue();
         stage().foresee(clip(), "instrcutionpage");  // made while the title is read
     });
     frame(3, [this] {
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
-        wire("next_btns", PointerEvent::Press, "nxtpage", &Ads::leaveInstructions, true);
+        wire("rateBtn", PointerEvent::Press, "openRatingPage",
+             [this] { rating().openRatingPage(); });
+        wire("next_btns", PointerEvent::Press, "leaveInstructions", &Ads::leaveInstructions, true);
         stage().foresee(clip(), "main");  // made while the instructions are read
     });
     frame(4, [this] {
         if (auto* w = hud("watch_vid")) w->setVisible(false);
         wire(
-            "walk_btn", PointerEvent::Click, "walk_fun", [this] { walkthrough().offer(); }, true);
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
+            "walk_btn", PointerEvent::Click, "offerWalkthrough", [this] { walkthrough().offer(); },
+            true);
+        wire("rateBtn", PointerEvent::Press, "openRatingPage",
+             [this] { rating().openRatingPage(); });
         bar().inspecting = false;
         roomFrame(4);
     });
     for (int f = 5; f <= 9; ++f)
         frame(f, [this, f] {
             // A continued game may enter any room first: the rating control it shows is new.
-            wire("rateBtn", PointerEvent::Press, "rateAppFun",
+            wire("rateBtn", PointerEvent::Press, "openRatingPage",
                  [this] { rating().openRatingPage(); });
             roomFrame(f);
         });
     frame(10, [this] {
         auto& r = clip();
         r.stop();
-        wire("rateBtn", PointerEvent::Press, "rateAppFun", [this] { rating().openRatingPage(); });
+        wire("rateBtn", PointerEvent::Press, "openRatingPage",
+             [this] { rating().openRatingPage(); });
         clock().inPlay = false;
         clock().gameOver = true;
         // A finished game is not offered again: it would return to its last room with the exit
@@ -105,7 +113,7 @@ Ads::Ads(engine::Clip& c)
         adverts().removeBanner();
         if (auto* t = r.text("total_txt")) t->setText(std::to_string(clock().score));
         play(Cue::End);
-        wire("again_btn", PointerEvent::Press, "playNow", &Ads::playAgain, true);
+        wire("again_btn", PointerEvent::Press, "playAgain", &Ads::playAgain, true);
     });
     adverts_->init();
     rating_->init();
@@ -125,6 +133,7 @@ Ads::~Ads() {
         game.adverts = nullptr;
         game.walkthrough = nullptr;
         game.rating = nullptr;
+        game.keyboard = nullptr;
         game.saveAndQuit = nullptr;
         game.disarmPlay = nullptr;
     }
@@ -180,17 +189,17 @@ void Ads::disarmPlay() {
     adverts().stopCountdown();
     clock().gameOver = true;
     auto& r = clip();
-    if (auto* b = r.child("Right_btn")) b->removeHandler(PointerEvent::Press, "Right_btnFun");
-    if (auto* b = r.child("Left_btn")) b->removeHandler(PointerEvent::Press, "Left_btnFun");
-    if (auto* b = r.child("Up_btn")) b->removeHandler(PointerEvent::Press, "Up_btnFun");
-    if (auto* b = r.child("pause_btn")) b->removeHandler(PointerEvent::Press, "pauseGame");
+    if (auto* b = r.child("Right_btn")) b->removeHandler(PointerEvent::Press, "goRight");
+    if (auto* b = r.child("Left_btn")) b->removeHandler(PointerEvent::Press, "goLeft");
+    if (auto* b = r.child("Up_btn")) b->removeHandler(PointerEvent::Press, "goUp");
+    if (auto* b = r.child("pause_btn")) b->removeHandler(PointerEvent::Press, "togglePause");
     for (int id = 1; id <= bar().itemCount; ++id) {
         if (auto* md = bar().itemClip(id)) {
             md->setButtonMode(false);
-            md->removeHandler(PointerEvent::Press, "pannalscontentclicks");
+            md->removeHandler(PointerEvent::Press, "pressBarItem");
         }
     }
-    stage().removeReleaseHandler("hitfunscheck");
+    stage().removeReleaseHandler(kDropOnRelease);
 }
 
 void Ads::playAgain() {
@@ -228,7 +237,7 @@ void Ads::offerContinue() {
         std::fprintf(stderr, "%s\n", line.c_str());
     if (!read.continuable()) return;
     load->setVisible(true);
-    wire("loadbtn", PointerEvent::Click, "loadbtn_fun", &Ads::continueGame, true);
+    wire("loadbtn", PointerEvent::Click, "continueGame", &Ads::continueGame, true);
 }
 
 void Ads::continueGame() {
@@ -284,7 +293,8 @@ auto of(Part* Context::*part, T Part::*member) {
 // The table of the main clip's script fields: each outside name `Ads.<name>` (designers'
 // scripts and recorded games use them, so they never change) and the code's field it reads.
 void Ads::registerFields(engine::FieldRegistry& fields) {
-    auto add = [&](const std::string& name, auto where) {
+    auto add = [&](GameField f, auto where) {
+        const std::string name = outsideName(f);
         fields.add(
             "Ads." + name,
             [where]() -> engine::Value {
@@ -297,60 +307,59 @@ void Ads::registerFields(engine::FieldRegistry& fields) {
                 if (auto* field = where()) fromValue(*field, v);
             });
     };
-    add("gametimeStart", of(&Context::clock, &Clock::inPlay));
-    add("gameStatus", of(&Context::clock, &Clock::gameOver));
-    add("gametimePause", of(&Context::clock, &Clock::paused));
-    add("timedeactive", of(&Context::clock, &Clock::heldAway));
-    add("once", of(&Context::lifecycle, &Lifecycle::hudArmed));
-    add("timeCnt", of(&Context::adverts, &Adverts::breakCountdown));
-    add("timerunss", of(&Context::clock, &Clock::playSeconds));
-    add("min", of(&Context::clock, &Clock::clockMinutes));
-    add("sec", of(&Context::clock, &Clock::clockSeconds));
-    add("score", of(&Context::clock, &Clock::score));
-    add("total", of(&Context::bar, &Bar::itemCount));
-    add("coomonboo", of(&Context::bar, &Bar::holdingItem));
-    add("abcdefgh", of(&Context::uses, &Uses::dropGuard));
-    add("DragClip", of(&Context::bar, &Bar::inspecting));
-    add("ans", of(&Context::bar, &Bar::pressedItem));
-    add("hasWifi", of(&Context::lifecycle, &Lifecycle::online));
-    add("adStatus", of(&Context::lifecycle, &Lifecycle::breakHeldAway));
+    add(GameField::clockInPlay, of(&Context::clock, &Clock::inPlay));
+    add(GameField::gameOver, of(&Context::clock, &Clock::gameOver));
+    add(GameField::clockPaused, of(&Context::clock, &Clock::paused));
+    add(GameField::clockHeldAway, of(&Context::clock, &Clock::heldAway));
+    add(GameField::hudArmed, of(&Context::lifecycle, &Lifecycle::hudArmed));
+    add(GameField::breakCountdown, of(&Context::adverts, &Adverts::breakCountdown));
+    add(GameField::playSeconds, of(&Context::clock, &Clock::playSeconds));
+    add(GameField::clockMinutes, of(&Context::clock, &Clock::clockMinutes));
+    add(GameField::clockSeconds, of(&Context::clock, &Clock::clockSeconds));
+    add(GameField::score, of(&Context::clock, &Clock::score));
+    add(GameField::barItemCount, of(&Context::bar, &Bar::itemCount));
+    add(GameField::holdingItem, of(&Context::bar, &Bar::holdingItem));
+    add(GameField::dropGuard, of(&Context::uses, &Uses::dropGuard));
+    add(GameField::inspecting, of(&Context::bar, &Bar::inspecting));
+    add(GameField::pressedItem, of(&Context::bar, &Bar::pressedItem));
+    add(GameField::online, of(&Context::lifecycle, &Lifecycle::online));
+    add(GameField::breakHeldAway, of(&Context::lifecycle, &Lifecycle::breakHeldAway));
     // The screen on show; setting it sends the main clip there, to jump to a screen worth
     // checking (the end screen, say) without playing up to it.
     fields.add(
-        "Ads.label",
+        std::string("Ads.") + outsideName(GameField::screenOnShow),
         []() -> engine::Value {
-            Ads* a = Ads::current();
-            return a ? engine::Value(a->clip().currentLabel()) : engine::Value();
+            const engine::Behaviour* main = context().main;
+            return main ? engine::Value(main->clip().currentLabel()) : engine::Value();
         },
         [](const engine::Value& v) {
-            Ads* a = Ads::current();
-            if (a && v.isText() && a->clip().frameOfLabel(v.asText()) != 0)
-                a->clip().gotoAndStop(v.asText());
+            engine::Behaviour* main = context().main;
+            if (main && v.isText() && main->clip().frameOfLabel(v.asText()) != 0)
+                main->clip().gotoAndStop(v.asText());
         });
-    add("smartVis1", of(&Context::adverts, &Adverts::smartBannerAsked));
-    add("smartVis2", of(&Context::adverts, &Adverts::standardBannerUp));
-    add("zoneStr", of(&Context::walkthrough, &Walkthrough::lastVideoZone));
+    add(GameField::smartBannerAsked, of(&Context::adverts, &Adverts::smartBannerAsked));
+    add(GameField::standardBannerUp, of(&Context::adverts, &Adverts::standardBannerUp));
+    add(GameField::lastVideoZone, of(&Context::walkthrough, &Walkthrough::lastVideoZone));
     fields.add(
-        "Ads.array",
+        std::string("Ads.") + outsideName(GameField::barItems),
         []() -> engine::Value {
-            Ads* a = Ads::current();
-            if (!a) return {};
-            return engine::Value::List(a->bar().items.begin(), a->bar().items.end());
+            const Bar* bar = context().bar;
+            if (!bar) return {};
+            return engine::Value::List(bar->items.begin(), bar->items.end());
         },
         [](const engine::Value& v) {
-            Ads* a = Ads::current();
-            if (!a || !v.isList()) return;
+            Bar* bar = context().bar;
+            if (!bar || !v.isList()) return;
             std::vector<int> ids;
             for (double d : v.asList()) {
                 auto id = engine::wholeNumber<int>(d);
                 if (!id) return;  // not an item id: the bar keeps what it holds
                 ids.push_back(*id);
             }
-            a->bar().items = std::move(ids);
+            bar->items = std::move(ids);
         });
-    fields.add("Ads.inputLocked", []() -> engine::Value {
-        Ads* a = Ads::current();
-        return a ? engine::Value(context().inputLocked()) : engine::Value();
+    fields.add(std::string("Ads.") + outsideName(GameField::inputLocked), []() -> engine::Value {
+        return context().main ? engine::Value(context().inputLocked()) : engine::Value();
     });
 }
 

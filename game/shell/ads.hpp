@@ -12,6 +12,7 @@
 #include "engine/platform.hpp"
 #include "engine/scheduler.hpp"
 #include "game/clock/clock.hpp"
+#include "game/input/keyboard.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/lifecycle/lifecycle.hpp"
 #include "game/services/adverts.hpp"
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<Adverts> adverts_;
     std::unique_ptr<Walkthrough> walkthrough_;
     std::unique_ptr<Rating> rating_;
+    std::unique_ptr<KeyboardPlay> keyboard_;
 };
 
 }  // namespace game

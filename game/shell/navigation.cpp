@@ -5,6 +5,7 @@
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"
+#include "game/state/outside_names.hpp"
 
 namespace game {
 
@@ -51,13 +52,14 @@ void Ads::roomFrame(int frame) {
     if (room && room->setsArrows) {
         arrows(room->right, room->left, room->up);
         if (auto* d = hud("Down_btn")) d->setVisible(false);
-        if (room->right) wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::goRight);
-        if (room->left) wire("Left_btn", PointerEvent::Press, "Left_btnFun", &Ads::goLeft);
-        if (room->up) wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::goUp);
+        if (room->right) wire("Right_btn", PointerEvent::Press, "goRight", &Ads::goRight);
+        if (room->left) wire("Left_btn", PointerEvent::Press, "goLeft", &Ads::goLeft);
+        if (room->up) wire("Up_btn", PointerEvent::Press, "goUp", &Ads::goUp);
     }
     MyVar::lastFrame = frame;
     if (MyVar::saveStore)
-        MyVar::saveStore->set("lastFrame", frame);  // flushed by the next save or pick-up
+        MyVar::saveStore->set(outsideName(GameField::lastFrame),
+                              frame);  // flushed by the next save or pick-up
     armHud();
 }
 
@@ -71,15 +73,16 @@ void Ads::armHud() {
     clock().start();
     for (const char* name : {"pause_btn", "Right_btn", "Left_btn", "Up_btn", "pannals"})
         if (auto* c = hud(name)) c->setButtonMode(true);
-    wire("Right_btn", PointerEvent::Press, "Right_btnFun", &Ads::goRight);
-    wire("Left_btn", PointerEvent::Press, "Left_btnFun", &Ads::goLeft);
-    wire("Up_btn", PointerEvent::Press, "Up_btnFun", &Ads::goUp);
-    wire("pause_btn", PointerEvent::Press, "pauseGame", &Ads::togglePause);
-    wire("Down_btn", PointerEvent::Press, "Down_btnFun", &Ads::goDown);
+    wire("Right_btn", PointerEvent::Press, "goRight", &Ads::goRight);
+    wire("Left_btn", PointerEvent::Press, "goLeft", &Ads::goLeft);
+    wire("Up_btn", PointerEvent::Press, "goUp", &Ads::goUp);
+    wire("pause_btn", PointerEvent::Press, "togglePause", &Ads::togglePause);
+    wire("Down_btn", PointerEvent::Press, "goDown", &Ads::goDown);
     bar().showRoundCount();
     if (auto* w = hud("watch_vid")) w->setVisible(false);
     wire(
-        "walk_btn", PointerEvent::Click, "walk_fun", [this] { walkthrough().offer(); }, true);
+        "walk_btn", PointerEvent::Click, "offerWalkthrough", [this] { walkthrough().offer(); },
+        true);
     bar().takeHolderOnceFilled();
     adverts().showSmartBanner();
     for (std::size_t a = 0; a < bar().items.size(); ++a) {

@@ -1,9 +1,11 @@
 #include "game/shell/screens.hpp"
 
 #include "engine/stage.hpp"
+#include "game/clock/clock.hpp"
 #include "game/context/context.hpp"
 #include "game/context/sound.hpp"
 #include "game/context/tools.hpp"
+#include "game/services/adverts.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screen_shape.hpp"
 #include "game/state/my_var.hpp"
@@ -17,7 +19,7 @@ namespace game {
 Intro::Intro(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         clip().stop();
-        if (auto* a = Ads::current()) a->adverts().preloadFullScreenAd();
+        if (Adverts* adverts = context().adverts) adverts->preloadFullScreenAd();
         // The title is made while the intro stands still, the page after it once the intro
         // moves on and the first room by the advert, so that a player quick to press finds
         // them ready.
@@ -38,7 +40,7 @@ Intro::Intro(engine::Clip& c) : Behaviour(c) {
 void Intro::showAdvert() {
     if (advertShown_) return;
     advertShown_ = true;
-    if (auto* a = Ads::current()) a->adverts().showPendingFullScreenAd();
+    if (Adverts* adverts = context().adverts) adverts->showPendingFullScreenAd();
 }
 
 void Intro::handOver() {
@@ -56,31 +58,31 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
     frame(1, [this] {
         if (auto* b = clip().child("pause_btn")) {
             b->setButtonMode(true);
-            b->addHandler(engine::PointerEvent::Press, "pauseGame", [](auto&) {
+            b->addHandler(engine::PointerEvent::Press, "togglePause", [](auto&) {
                 if (auto* a = Ads::current()) a->togglePause();
             });
         }
         // The sound's switch: frame 1 sound on, frame 2 muted.
-        wireSwitch("mute_btn", "muteFun", soundMuted, setSoundMuted);
+        wireSwitch("mute_btn", "toggleSound", soundMuted, setSoundMuted);
         // The shape's switch: frame 1 the stage stretched over the screen, frame 2 kept.
         engine::Stage* s = &clip().stage();
         wireSwitch(
-            "shape_btn", "shapeFun", [s] { return keepShape(*s); },
+            "shape_btn", "toggleShape", [s] { return keepShape(*s); },
             [s](bool keep) { setKeepShape(*s, keep); });
         if (auto* b = clip().child("hint_btn")) {
             b->setButtonMode(true);
-            b->addHandler(engine::PointerEvent::Click, "hintFun", [this](auto&) { nextHint(); });
+            b->addHandler(engine::PointerEvent::Click, "nextHint", [this](auto&) { nextHint(); });
         }
         // The handler finds the overlay anew each time: the overlay may be gone by then.
         clip().stage().addKeyHandler("hint", [](const std::string& key) {
-            Ads* a = Ads::current();
-            if ((key != "H" && key != "h") || !a || !a->clock().inPlay) return;
-            engine::Clip* overlay = a->hud("pauseBg");
+            const Context& game = context();
+            if ((key != "H" && key != "h") || !game.clock || !game.clock->inPlay) return;
+            engine::Clip* overlay = game.hud("pauseBg");
             auto* self = overlay ? overlay->behaviourAs<PauseOverlay>() : nullptr;
             if (!self) return;
-            if (!a->clock().paused) {
-                if (context().inputLocked()) return;  // as the pause control, which it presses
-                a->togglePause();
+            if (!game.clock->paused) {
+                if (game.inputLocked()) return;  // as the pause control, which it presses
+                if (Ads* a = Ads::current()) a->togglePause();
             }
             self->nextHint();
         });
@@ -102,9 +104,8 @@ void PauseOverlay::wireSwitch(const char* name, const char* handler, std::functi
 }
 
 void PauseOverlay::nextHint() {
-    Ads* a = Ads::current();
     engine::TextField* text = clip().text("hint_txt");
-    if (!a || !text) return;
+    if (!context().main || !text) return;
     if (!hints_ && tools().hints) hints_ = tools().hints();
     if (hints_) text->setText(hints_->next(clip().stage().library()));
 }

@@ -1,5 +1,7 @@
 #include "game/state/my_var.hpp"
 
+#include "game/state/outside_names.hpp"
+
 #include <iterator>
 #include <map>
 
@@ -32,7 +34,7 @@ struct Tables {
 #define SIXROOMS_ADD_CLOSE_UP(outside, code) flags[#outside] = &MyVar::code;
         SIXROOMS_CLOSE_UP_FLAG(SIXROOMS_ADD_CLOSE_UP)
 #undef SIXROOMS_ADD_CLOSE_UP
-        numbers["lastFrame"] = &MyVar::lastFrame;
+        numbers[game::outsideName(game::GameField::lastFrame)] = &MyVar::lastFrame;
         for (std::size_t i = 0; i < kFlagCount; ++i)
             index[flagName(static_cast<Flag>(i))] = static_cast<Flag>(i);
     }

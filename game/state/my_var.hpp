@@ -17,6 +17,7 @@
 // record's problem lines say, and never changes (stored games and designers' scripts rely on it);
 // the code name says what the flag is. An item flag is set once the item is taken; a use flag once
 // that item has been used on that target (its row in game/uses/use_rules.cpp).
+// Every outside name, these and the game's other fields, is listed in outside_names.hpp.
 
 // The 46 item flags, in record order.
 // clang-format off

@@ -100,7 +100,7 @@ Row text(const char* name, std::string SavedGame::*field, std::size_t digits, in
 
 std::vector<Row> buildRows() {
     std::vector<Row> rows;
-    rows.push_back({{"timeCnt", RecordKind::Number},
+    rows.push_back({{outsideName(GameField::breakCountdown), RecordKind::Number},
                     [](const SavedGame& g) { return Value(g.breakCountdown); },
                     [](const Value& v, SavedGame& g) -> std::string {
                         auto n = whole(v, 0, kBreakEvery);
@@ -108,14 +108,16 @@ std::vector<Row> buildRows() {
                         g.breakCountdown = *n;
                         return {};
                     }});
-    rows.push_back(number("lastFrame", &SavedGame::lastFrame, 4, 9, "not a room frame: "));
+    rows.push_back(number(outsideName(GameField::lastFrame), &SavedGame::lastFrame, 4, 9,
+                          "not a room frame: "));
     // The clock text as the clock writes it; a digit count a game of 30 years cannot exceed.
-    rows.push_back(text("min", &SavedGame::clockMinutes, 8, 0));
-    rows.push_back(text("sec", &SavedGame::clockSeconds, 2, 60));
-    rows.push_back(number("timerunss", &SavedGame::playSeconds, 0, kMaxCount));
-    rows.push_back(number("score", &SavedGame::score, 0, kMaxCount));
+    rows.push_back(text(outsideName(GameField::clockMinutes), &SavedGame::clockMinutes, 8, 0));
+    rows.push_back(text(outsideName(GameField::clockSeconds), &SavedGame::clockSeconds, 2, 60));
+    rows.push_back(
+        number(outsideName(GameField::playSeconds), &SavedGame::playSeconds, 0, kMaxCount));
+    rows.push_back(number(outsideName(GameField::score), &SavedGame::score, 0, kMaxCount));
     // A bad element costs that element: the rest of the bar is still the player's.
-    rows.push_back({{"array", RecordKind::IdList},
+    rows.push_back({{outsideName(GameField::barItems), RecordKind::IdList},
                     [](const SavedGame& g) {
                         return Value(Value::List(g.barItems.begin(), g.barItems.end()));
                     },
@@ -141,7 +143,7 @@ std::vector<Row> buildRows() {
                     }});
     // A spot number; whether the saved room has that spot is a question of two keys, which the
     // mending asks (game/graph/consistency.cpp).
-    rows.push_back({{"TopCount", RecordKind::Number},
+    rows.push_back({{counterName(Counter::openSpot), RecordKind::Number},
                     [](const SavedGame& g) { return Value(g.state[Counter::openSpot]); },
                     [](const Value& v, SavedGame& g) -> std::string {
                         auto n = whole(v, 0, kMostSpots);

@@ -7,6 +7,7 @@
 // out (its field keeps its start value) and named in a problem line, never trusted.
 #include "engine/platform.hpp"
 #include "game/state/my_var.hpp"
+#include "game/state/outside_names.hpp"
 
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ struct SavedGame {
     bool operator==(const SavedGame&) const = default;
 };
 
-enum class RecordKind { Number, Text, Boolean, IdList };
+using RecordKind = ValueKind;
 
 struct RecordKey {
     std::string name;

@@ -33,7 +33,7 @@ void Uses::consumeHeldItem() {
     main().stage().setSystemPointerHidden(false);
     if (auto* copy = bar().flyingCopy()) copy->setX(kCopyParkX);
     main().stage().stopDrag();
-    main().stage().removeReleaseHandler("hitfunscheck");
+    main().stage().removeReleaseHandler(kDropOnRelease);
     bar().holdingItem = false;
     // The pressed bar clip's id, not `pressedItem`: they agree, but the clip is what the bar shows.
     int id = bar().pressedItem;
@@ -46,7 +46,7 @@ void Uses::returnHeldItem() {
     main().stage().setSystemPointerHidden(false);
     main().stage().stopDrag();
     context().lockInput();
-    main().stage().removeReleaseHandler("hitfunscheck");
+    main().stage().removeReleaseHandler(kDropOnRelease);
     bar().holdingItem = false;
     auto* copy = bar().flyingCopy();
     if (!copy) {

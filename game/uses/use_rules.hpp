@@ -28,31 +28,32 @@ enum class Reaction {
 };
 
 struct UseRule {
-    int number;
-    int item;
+    int number = 0;
+    int item = 0;
     // Where: a room with one spot's close-up open (and the panel closed), or a panel frame.
-    const char* room;  // room label; null for a panel rule
-    int spot;          // room rules: the spot whose close-up must be open
-    int spotFrame;     // the frame that spot must show (2; 3 for a second close-up)
-    int panelFrame;    // panel rules: the frame the panel must show
+    const char* room = nullptr;  // room label; null for a panel rule
+    int spot = 0;                // room rules: the spot whose close-up must be open
+    int spotFrame = 2;           // the frame that spot must show (2; 3 for a second close-up)
+    int panelFrame = 0;          // panel rules: the frame the panel must show
     // The target: the spot's or the panel's `box`, or a place of it (the holder's d1..d3).
-    const char* place;     // null: the box itself
-    int boxFrame;          // the box must show this frame, or (0) ...
-    const char* boxLabel;  // ... rest at this label
-    int placeFrame;        // a place must show this frame too (0: any)
-    std::vector<Flag> needSet;
-    std::vector<Flag> needClear;
-    Flag sets;
-    Reaction reaction;
-    int frame;
-    const char* label;
-    const char* mark;
-    UseKind kind;
-    const char* targetClass;
+    const char* place = nullptr;       // null: the box itself
+    int boxFrame = 0;                  // the box must show this frame, or (0) ...
+    const char* boxLabel = nullptr;    // ... rest at this label
+    int placeFrame = 0;                // a place must show this frame too (0: any)
+    std::vector<Flag> needSet = {};    // these flags must be set ...
+    std::vector<Flag> needClear = {};  // ... and these clear
+    Flag sets = Flag::Count;           // the use flag the rule sets
+    // What the target does: see Reaction.
+    Reaction reaction = Reaction::PlayFrom;
+    int frame = 0;
+    const char* label = nullptr;
+    const char* mark = nullptr;
+    UseKind kind = UseKind::Consume;
+    const char* targetClass = nullptr;  // the art class the target must be
     // Set once the rule has applied and every one of these holds: the cylinder box completes.
-    std::vector<Flag> completeWhen;
-    Flag completeSets;
-    int completeFrame;
+    std::vector<Flag> completeWhen = {};
+    Flag completeSets = Flag::Count;
+    int completeFrame = 0;
 
     bool isPanelRule() const { return room == nullptr; }
 };

@@ -2,6 +2,7 @@
 // the game is broken on purpose.
 #include "game/context/context.hpp"
 #include "game/inventory/catalogue.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/monkey/invariants.hpp"
 #include "game/objects/locks.hpp"
 #include "game/services/exit_dialog.hpp"
@@ -37,7 +38,7 @@ struct Checked {
             [&](engine::DisplayObject& d) -> engine::DisplayObject* {
             auto* c = d.asClip();
             if (!c || !c->visible()) return nullptr;
-            if (c->hasHandler(engine::PointerEvent::Click, c->name() + "Fun")) return c;
+            if (c->hasHandler(engine::PointerEvent::Click, game::takeItemKey(c->name()))) return c;
             for (const auto& child : c->children())
                 if (auto* f = find(*child)) return f;
             return nullptr;

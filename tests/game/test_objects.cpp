@@ -48,7 +48,7 @@ TEST(RevealClips, MadeAfterTheirUseTheyRestOnTheirUsedLookAndOfferWhatIsLeft) {
         Game g;
         MyVar::state[row.use1] = true;
         // The second object of the kitchen's fireplace shows once the fire is taken.
-        if (std::string(row.cls) == "Symbol61_324") MyVar::matchesTaken = true;
+        if (std::string(row.cls) == "HearthSecondLook") MyVar::matchesTaken = true;
         if (row.use2 != Flag::Count) MyVar::state[row.use2] = true;
         std::string boxPath;
         if (where->panelFrame) {

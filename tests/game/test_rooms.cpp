@@ -1,6 +1,7 @@
 #include "harness.hpp"
 
 #include "game/context/context.hpp"
+#include "game/inventory/offer.hpp"
 #include "game/rooms/controller.hpp"
 #include "game/rooms/room_table.hpp"
 
@@ -17,7 +18,7 @@ std::string wrapperOf(const std::string& label) {
 
 bool armed(Game& g, const std::string& label, int spot) {
     auto* s = g.at(wrapperOf(label) + ".dor.m" + std::to_string(spot));
-    return s && s->hasHandler(PointerEvent::Click, "m" + std::to_string(spot) + "_fun1") &&
+    return s && s->hasHandler(PointerEvent::Click, "openSpot" + std::to_string(spot)) &&
            s->buttonMode();
 }
 
@@ -257,7 +258,7 @@ TEST(LooseItems, PickedUpOnceAndGoneOnReturn) {
         g.root().gotoAndStop(std::string(c.room) == "f1" ? "f2" : "f1");
         g.root().gotoAndStop(c.room);
         EXPECT_FALSE(g.at(path)->visible()) << "built anew, still gone";
-        EXPECT_FALSE(g.at(path)->hasHandler(PointerEvent::Click, std::string(c.child) + "Fun"));
+        EXPECT_FALSE(g.at(path)->hasHandler(PointerEvent::Click, game::takeItemKey(c.child)));
     }
 }
 

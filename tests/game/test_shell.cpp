@@ -57,7 +57,7 @@ TEST(RateControl, ArmedInWhicheverRoomIsEnteredFirst) {
         g.enter(room.label);
         auto* rate = g.at("rateBtn");
         ASSERT_NE(rate, nullptr);
-        EXPECT_TRUE(rate->hasHandler(engine::PointerEvent::Press, "rateAppFun"));
+        EXPECT_TRUE(rate->hasHandler(engine::PointerEvent::Press, "openRatingPage"));
     }
 }
 

@@ -1,3 +1,5 @@
+#include "game/state/outside_names.hpp"
+#include "game/state/save_record.hpp"
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
@@ -97,10 +99,66 @@ TEST(Title, ContinueOfferedOnlyForARecordWithARoom) {
         c.fill(g.store);
         g.root().gotoAndStop("playpage");
         EXPECT_EQ(g.at("loadbtn")->visible(), c.offered) << c.what;
-        EXPECT_EQ(g.at("loadbtn")->hasHandler(engine::PointerEvent::Click, "loadbtn_fun"),
+        EXPECT_EQ(g.at("loadbtn")->hasHandler(engine::PointerEvent::Click, "continueGame"),
                   c.offered)
             << c.what;
     }
+}
+
+// The outside names' table is what the record and the script fields offer, no more and no less,
+// each of the kind the table says.
+TEST(OutsideNames, AreExactlyTheRecordKeysAndTheScriptFields) {
+    using game::OutsideName;
+    Game g;
+    g.enter("f2");
+    MyVar::saveStore->set("array", engine::Value(engine::Value::List{3.0}));
+    MyVar::saveStore->set("lastFrame", 6);
+    auto ofKind = [](const engine::Value& v, game::ValueKind k) {
+        switch (k) {
+            case game::ValueKind::Number:
+                return v.isNumber();
+            case game::ValueKind::Text:
+                return v.isText();
+            case game::ValueKind::Boolean:
+                return v.isBool();
+            case game::ValueKind::IdList:
+                return v.isList();
+        }
+        return false;
+    };
+    std::set<std::string> outside;
+    std::map<std::string, const OutsideName*> byField;
+    std::size_t recorded = 0;
+    for (const OutsideName& n : game::outsideNames()) {
+        EXPECT_TRUE(outside.insert(n.outside).second) << n.outside << " twice";
+        recorded += (n.uses & game::kRecorded) != 0;
+        const std::pair<unsigned, const char*> prefixes[] = {{game::kMyVarField, "MyVar."},
+                                                             {game::kAdsField, "Ads."},
+                                                             {game::kStoreField, "Store."}};
+        for (auto [use, prefix] : prefixes)
+            if (n.uses & use) byField[prefix + std::string(n.outside)] = &n;
+    }
+    EXPECT_EQ(recorded, game::recordKeys().size());
+    for (const auto& key : game::recordKeys()) {
+        auto it = std::find_if(game::outsideNames().begin(), game::outsideNames().end(),
+                               [&](const OutsideName& n) { return key.name == n.outside; });
+        ASSERT_NE(it, game::outsideNames().end()) << key.name;
+        EXPECT_TRUE(it->uses & game::kRecorded) << key.name;
+        EXPECT_EQ(it->kind, key.kind) << key.name;
+    }
+    std::size_t registered = 0;
+    for (const std::string& field : g.fields.names()) {
+        const auto dot = field.find('.');
+        const std::string prefix = field.substr(0, dot + 1);
+        if (prefix != "MyVar." && prefix != "Ads." && prefix != "Store.") continue;
+        ++registered;
+        auto it = byField.find(field);
+        ASSERT_NE(it, byField.end()) << field << " is not in the table";
+        auto v = g.fields.get(field);
+        ASSERT_TRUE(v) << field;
+        EXPECT_TRUE(ofKind(*v, it->second->kind)) << field << " holds " << v->toString();
+    }
+    EXPECT_EQ(registered, byField.size());
 }
 
 }  // namespace
