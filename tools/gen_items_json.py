@@ -35,10 +35,10 @@ MARK_SIZE = 18
 
 # The round-piece counter: a dark badge at the icon's lower right with the count on it.
 BADGE_PICTURE = "items/countbadge.svg"  # 24 x 24
-BADGE_X, BADGE_Y = 8, 8
+BADGE_X, BADGE_Y = 4, 4
 COUNT_TEXT = {
     "name": "gtxt", "text": "1", "font": "font2", "size": 14, "color": "#ffffff",
-    "align": "center", "x": 8, "y": 11, "width": 24, "height": 18,
+    "align": "center", "x": 4, "y": 7, "width": 24, "height": 18,
 }
 
 
