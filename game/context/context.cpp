@@ -39,4 +39,16 @@ bool Context::exitDialogOpen() const {
     return dialog && dialog->visible();
 }
 
+const Dialog* Context::openDialog() const {
+    if (!main) return nullptr;
+    const Dialog* top = nullptr;
+    int topIndex = -1;
+    for (const Dialog& d : kDialogs) {
+        const engine::Clip* c = hud(d.clip);
+        if (!c || !c->shown()) continue;
+        if (const int i = main->clip().childIndex(c); i > topIndex) top = &d, topIndex = i;
+    }
+    return top;
+}
+
 }  // namespace game

@@ -75,10 +75,25 @@ struct Context {
     bool adBreakOn() const;
     // The exit dialog is shown over the game.
     bool exitDialogOpen() const;
+    // The dialog on top of those shown over the game, or null.
+    const struct Dialog* openDialog() const;
 };
 
 // The exit dialog, a child of the main clip.
 inline constexpr const char* kExitDialog = "morebg_7copy2_7";
+// The quit control, shown with the exit dialog: its "yes".
+inline constexpr const char* kQuitControl = "Symbol224_207";
+
+// The dialogs over the game (children of the main clip), each with a control of the main clip
+// that belongs with it: while one is open, keyboard play goes only among its controls.
+struct Dialog {
+    const char* clip;
+    const char* companion;  // or null
+};
+inline constexpr Dialog kDialogs[] = {{kExitDialog, kQuitControl},
+                                      {"watch_vid", nullptr},
+                                      {"popUp", nullptr},
+                                      {"pauseBg", "pause_btn"}};
 
 // The running game's context; before the main clip exists only `platform` is set.
 Context& context();

@@ -82,6 +82,17 @@ void readingOrder(std::vector<FocusStop>& stops) {
     stops.insert(stops.begin() + at, column.begin(), column.end());
 }
 
+bool under(const std::string& path, const char* name) {
+    const std::size_t n = std::char_traits<char>::length(name);
+    return path.compare(0, n, name) == 0 && (path.size() == n || path[n] == '.');
+}
+
+// Whether the stop at `path` belongs to the dialog on top (true while none is open).
+bool inOpenDialog(const std::string& path) {
+    const Dialog* d = context().openDialog();
+    return !d || under(path, d->clip) || (d->companion && under(path, d->companion));
+}
+
 engine::Clip* layer(engine::Stage& stage) {
     return stage.root().clip(kLayer);
 }
@@ -266,6 +277,12 @@ void keepRing(engine::Stage& stage) {
     // next Tab starts from the top of the new view.
     auto grown = [](double now, double was) { return now > 2 * was || was > 2 * now; };
     if (grown(r.w, s.focusedAt.w) || grown(r.h, s.focusedAt.h)) return setFocus(stage, nullptr);
+    // A dialog came over what the ring stands on: the ring goes to the dialog's first control,
+    // and Tab then goes only among what the dialog offers.
+    if (!s.holding && context().openDialog() && !inOpenDialog(s.focus)) {
+        const std::vector<FocusStop> stops = focusOrder(stage);
+        if (!stops.empty()) return setFocus(stage, &stops.front());
+    }
     const engine::Rect screen{8, 8, stage.width() - 16, stage.height() - 16};
     engine::Rect shownRect = r.intersected(screen);
     if (shownRect.empty()) shownRect = r;
@@ -281,7 +298,8 @@ std::vector<FocusStop> focusOrder(const engine::Stage& stage) {
         out = dropStops(stage);
     } else {
         for (auto& a : tappableAreas(stage))
-            if (!a.path.empty()) out.push_back({std::move(a.path), a.rect, false});
+            if (!a.path.empty() && inOpenDialog(a.path))
+                out.push_back({std::move(a.path), a.rect, false});
     }
     readingOrder(out);
     return out;

@@ -10,14 +10,12 @@ namespace game {
 
 namespace {
 
-constexpr const char* kQuit = "Symbol224_207";
-
 using engine::PointerEvent;
 
 void showExit(bool shown) {
     const Context& game = context();
     if (!game.main) return;
-    for (const char* name : {kExitDialog, kQuit}) {
+    for (const char* name : {kExitDialog, kQuitControl}) {
         auto* c = game.hud(name);
         if (!c) continue;
         c->setVisible(shown);
