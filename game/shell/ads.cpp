@@ -49,6 +49,7 @@ Ads::Ads(engine::Clip& c)
     game.saveAndQuit = [this] { lifecycle_->saveOnExit(); };
     game.disarmPlay = [this] { disarmPlay(); };
     game.showHint = [] { PauseOverlay::showHint(); };
+    clock_->offerHint = [this](bool on) { nudgeHint(on); };
     frame(1, [this] {
         // Escape (on a keyboard, or `key escape` in a script) shows or hides the exit dialog.
         stage().addKeyHandler("exitKey", [](const std::string& key) {
