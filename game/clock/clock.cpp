@@ -23,6 +23,9 @@ void Clock::start() {
     engine::Behaviour* main = context().main;
     if (!main) return;
     show();
+    quietSeconds = 0;
+    hintOffered = false;
+    seen_ = MyVar::state;
     timer_ =
         main->scheduler().setInterval(kClockTick, main->guarded([this] { countPlaySecond(); }));
 }
@@ -48,6 +51,19 @@ void Clock::countPlaySecond() {
     clockSeconds = clockPart(playSeconds % 60);
     score += kScorePerSecond;
     show();
+    watchProgress();
+}
+
+void Clock::watchProgress() {
+    if (!sameProgress(seen_, MyVar::state)) {
+        seen_ = MyVar::state;
+        quietSeconds = 0;
+        if (hintOffered && offerHint) offerHint(false);
+        return;
+    }
+    if (++quietSeconds < kHintOfferAfter || hintOffered) return;
+    hintOffered = true;
+    if (offerHint) offerHint(true);
 }
 
 void Clock::show() const {

@@ -4,6 +4,9 @@
 // table in shell/ads.cpp) and part of the save record.
 #include "engine/scheduler.hpp"
 
+#include "game/state/my_var.hpp"
+
+#include <functional>
 #include <string>
 
 namespace game {
@@ -21,6 +24,11 @@ public:
     std::string clockMinutes = "0";
     std::string clockSeconds = "0";
     int score = 0;
+    // Counted seconds since the game last moved on, and whether the hint was offered this game.
+    int quietSeconds = 0;
+    bool hintOffered = false;
+    // Shows (true) or takes away (false) the gentle offer of a hint; the main clip's.
+    std::function<void(bool)> offerHint;
 
     // Every field of a game back to a new game's; the state flags stay as they are.
     void resetGame();
@@ -41,7 +49,11 @@ public:
     static std::string clockPart(int n);
 
 private:
+    // After a counted second: the quiet time grows, or starts again when the game moved on;
+    // the hint is offered once when it reaches kHintOfferAfter.
+    void watchProgress();
     engine::Scheduler::Handle timer_ = 0;
+    GameState seen_;  // the progress when the quiet time last started
 };
 
 }  // namespace game

@@ -21,6 +21,8 @@
 //                nothing could be written
 //   saveAndQuit  the lifecycle's, for the quit control below it
 //   disarmPlay   the main clip's, for the exit door below it: play ends as the door opens
+//   showHint     the pause screen's, for the walkthrough offer below it: the game pauses and
+//                the pause screen tells the next hint, as the H key does
 //
 // The progress itself (flags, counters) is below all of them, in MyVar (state/my_var.hpp).
 #include "engine/platform.hpp"
@@ -62,6 +64,7 @@ struct Context {
     std::function<bool()> writeRecord;
     std::function<void()> saveAndQuit;
     std::function<void()> disarmPlay;
+    std::function<void()> showHint;
 
     // The input lock is the main clip's two pointer settings: the latest call wins, whoever
     // made it. Nothing happens without a main clip.

@@ -76,6 +76,13 @@ void Walkthrough::answer() {
     }
 }
 
+void Walkthrough::justHint() {
+    MyVar::walkthroughYesPressed = MyVar::walkthroughNoPressed = false;
+    closeOffer();
+    // The banner stays away: the pause screen comes next.
+    if (const auto& show = context().showHint) show();
+}
+
 void Walkthrough::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
     if (e.advert) {
         lastVideoZone = e.advert->zone;
@@ -132,6 +139,7 @@ WatchDialog::WatchDialog(engine::Clip& c) : Behaviour(c) {
                           [this, fn](const engine::PointerInfo&) { (this->*fn)(); });
         };
         wire("vid_Btn", "watchVideo", &WatchDialog::answerYes);
+        wire("justHint_Btn", "showHint", &WatchDialog::answerHint);
         wire("vidNo_Btn", "declineVideo", &WatchDialog::answerNo);
     });
 }
@@ -139,6 +147,10 @@ WatchDialog::WatchDialog(engine::Clip& c) : Behaviour(c) {
 void WatchDialog::answerYes() {
     MyVar::walkthroughYesPressed = true;
     if (Walkthrough* w = context().walkthrough) w->answer();
+}
+
+void WatchDialog::answerHint() {
+    if (Walkthrough* w = context().walkthrough) w->justHint();
 }
 
 void WatchDialog::answerNo() {

@@ -19,6 +19,8 @@ public:
     void offer();
     // The dialog's answer (the flags its buttons set).
     void answer();
+    // "Just a hint": the offer closes and the pause screen tells the next hint.
+    void justHint();
     void handleVideoEvent(const engine::VideoAdNetwork::Event& event);
 
 private:
@@ -30,11 +32,13 @@ private:
     bool answerAwaited_ = false;  // and the network has not answered yet
 };
 
-// The offer's dialog `watch_vid`: watch (`vid_Btn`) or decline (`vidNo_Btn`).
+// The offer's dialog `watch_vid`: watch (`vid_Btn`), just a hint (`justHint_Btn`) or decline
+// (`vidNo_Btn`).
 class WatchDialog : public engine::Behaviour {
 public:
     explicit WatchDialog(engine::Clip& clip);
     void answerYes();
+    void answerHint();
     void answerNo();
 };
 

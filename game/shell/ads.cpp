@@ -8,6 +8,7 @@
 #include "game/input/keyboard.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/shell/screen_shape.hpp"
+#include "game/shell/screens.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/outside_names.hpp"
 #include "game/state/save_record.hpp"
@@ -47,6 +48,8 @@ Ads::Ads(engine::Clip& c)
     game.keyboard = keyboard_.get();
     game.saveAndQuit = [this] { lifecycle_->saveOnExit(); };
     game.disarmPlay = [this] { disarmPlay(); };
+    game.showHint = [] { PauseOverlay::showHint(); };
+    clock_->offerHint = [this](bool on) { nudgeHint(on); };
     frame(1, [this] {
         // Escape (on a keyboard, or `key escape` in a script) shows or hides the exit dialog.
         stage().addKeyHandler("exitKey", [](const std::string& key) {
@@ -136,6 +139,7 @@ Ads::~Ads() {
         game.keyboard = nullptr;
         game.saveAndQuit = nullptr;
         game.disarmPlay = nullptr;
+        game.showHint = nullptr;
     }
 }
 

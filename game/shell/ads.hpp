@@ -56,6 +56,8 @@ public:
 
     // ---- the pause (shell/pause.cpp)
     void togglePause();
+    // The gentle offer of a hint: the pause control pulses (on) or rests (off).
+    void nudgeHint(bool on);
 
     // ---- room changes and the HUD (shell/navigation.cpp)
     void goRight();

@@ -13,6 +13,7 @@ void Ads::togglePause() {
         // An old hint may name a step already taken.
         if (auto* hint = overlay ? overlay->text("hint_txt") : nullptr) hint->setText("");
         clock().paused = true;
+        nudgeHint(false);  // the hint it offered is here
         adverts().removeBanner();
         if (button) button->gotoAndStop(2);
     } else {
@@ -20,6 +21,14 @@ void Ads::togglePause() {
         adverts().showSmartBanner();
         if (button) button->gotoAndStop(1);
         if (overlay) overlay->setVisible(false);
+    }
+}
+
+void Ads::nudgeHint(bool on) {
+    auto* button = hud("pause_btn");
+    if (auto* pulse = button ? button->clip("nudge") : nullptr) {
+        pulse->setVisible(on);
+        if (on) pulse->gotoAndPlay(1);
     }
 }
 

@@ -75,16 +75,7 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
         }
         // The handler finds the overlay anew each time: the overlay may be gone by then.
         clip().stage().addKeyHandler("hint", [](const std::string& key) {
-            const Context& game = context();
-            if ((key != "H" && key != "h") || !game.clock || !game.clock->inPlay) return;
-            engine::Clip* overlay = game.hud("pauseBg");
-            auto* self = overlay ? overlay->behaviourAs<PauseOverlay>() : nullptr;
-            if (!self) return;
-            if (!game.clock->paused) {
-                if (game.inputLocked()) return;  // as the pause control, which it presses
-                if (Ads* a = Ads::current()) a->togglePause();
-            }
-            self->nextHint();
+            if (key == "H" || key == "h") showHint();
         });
     });
 }
@@ -101,6 +92,19 @@ void PauseOverlay::wireSwitch(const char* name, const char* handler, std::functi
                            if (auto* self = e.currentTarget->asClip())
                                self->gotoAndStop(get() ? 2 : 1);
                        });
+}
+
+void PauseOverlay::showHint() {
+    const Context& game = context();
+    if (!game.clock || !game.clock->inPlay) return;
+    engine::Clip* overlay = game.hud("pauseBg");
+    auto* self = overlay ? overlay->behaviourAs<PauseOverlay>() : nullptr;
+    if (!self) return;
+    if (!game.clock->paused) {
+        if (game.inputLocked()) return;  // as the pause control, which it presses
+        if (Ads* a = Ads::current()) a->togglePause();
+    }
+    self->nextHint();
 }
 
 void PauseOverlay::nextHint() {

@@ -30,6 +30,10 @@ class PauseOverlay : public engine::Behaviour {
 public:
     explicit PauseOverlay(engine::Clip& clip);
     void nextHint();
+    // What the H key does (and the walkthrough offer's "Just a hint"): the game pauses, unless
+    // it is paused already, and the pause screen tells the next hint. Nothing while no game is
+    // in play or an animation holds the input.
+    static void showHint();
 
 private:
     // A two-frame switch of the overlay: frame 1 off, frame 2 on; a click turns it over.

@@ -90,6 +90,22 @@ std::size_t GameState::hash() const {
     return static_cast<std::size_t>(h);
 }
 
+bool sameProgress(const GameState& a, const GameState& b) {
+#define SIXROOMS_SAME_FLAG(outside, code) \
+    if (a[Flag::code] != b[Flag::code]) return false;
+#define SIXROOMS_SAME_COUNTER(outside, code) \
+    if (a[Counter::code] != b[Counter::code]) return false;
+    // clang-format off
+    SIXROOMS_ITEM_FLAGS(SIXROOMS_SAME_FLAG)
+    SIXROOMS_USE_FLAGS(SIXROOMS_SAME_FLAG)
+    SIXROOMS_PUZZLE_FLAGS(SIXROOMS_SAME_FLAG)
+    SIXROOMS_COUNTERS(SIXROOMS_SAME_COUNTER)
+    // clang-format on
+#undef SIXROOMS_SAME_FLAG
+#undef SIXROOMS_SAME_COUNTER
+    return true;
+}
+
 void MyVar::reset() {
     state = GameState{};
 }

@@ -211,6 +211,10 @@ struct GameState {
     std::size_t hash() const;
 };
 
+// Whether two states stand at the same point of the game: the same items taken and used, the
+// same puzzles moved on, the same pieces gathered (service flags and the open close-up aside).
+bool sameProgress(const GameState& a, const GameState& b);
+
 // The outside name of a flag or counter (its record key, its script field after `MyVar.`).
 const char* flagName(Flag f);
 const char* counterName(Counter c);

@@ -39,6 +39,10 @@ inline constexpr engine::TimeMs kPopupDelay = 2000;
 // Nothing outside the game (a page in the browser, the store's rating page) opens again within
 // this long of the last one: a burst of taps opens one page, not a window per tap.
 inline constexpr engine::TimeMs kOutsideOpenGap = 1000;
+// A player who has made no progress (no item taken or used, no puzzle moved on) for this many
+// counted seconds of play is offered a hint, once a game: the pause control, behind which the
+// hint is, pulses gently. Seconds the clock holds (paused, away, a dialog) do not count.
+inline constexpr int kHintOfferAfter = 180;
 // The start-up screen stands this long before the title (a press skips it).
 inline constexpr engine::TimeMs kIntroHold = 5000;
 
