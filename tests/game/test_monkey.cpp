@@ -136,7 +136,7 @@ TEST(Monkey, ARoadSeedReachesTheEndThroughQuitsAndKillsAndItsRunReplays) {
     Data data;
     const std::string run = (data.path / "road.run").string();
     std::string out;
-    ASSERT_EQ(sixrooms(data, "--monkey 4 --road --write-run '" + run + "'", out), 0) << out;
+    ASSERT_EQ(sixrooms(data, "--monkey 5 --road --write-run '" + run + "'", out), 0) << out;
     EXPECT_NE(out.find("no break"), std::string::npos) << out;
     EXPECT_NE(out.find("the end screen reached; 49 of 49 use rules applied"), std::string::npos)
         << out;
