@@ -1,6 +1,7 @@
 #include "game/rooms/controller.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/caption.hpp"
 #include "game/context/context.hpp"
 #include "game/inventory/offer.hpp"
 #include "game/rooms/fade.hpp"
@@ -62,14 +63,21 @@ void RoomController::armSpots() {
         auto* s = spot(i);
         if (!s) continue;
         std::string key = "openSpot" + std::to_string(i);
+        const std::string answer = "answerClosedSpot" + std::to_string(i);
         if (spec_.spots[static_cast<std::size_t>(i - 1)].mayOpen()) {
+            s->removeHandler(PointerEvent::Click, answer);
             s->setButtonMode(true);
             int n = i;
             s->addHandler(PointerEvent::Click, key,
                           [this, n](const engine::PointerInfo&) { openSpot(n); });
         } else {
+            // A spot that does not open says so, never how it would.
             s->setButtonMode(false);
             s->removeHandler(PointerEvent::Click, key);
+            const SpotRule& rule = spec_.spots[static_cast<std::size_t>(i - 1)];
+            s->addHandler(PointerEvent::Click, answer, [rule](const engine::PointerInfo&) {
+                showCaption(rule.finished(MyVar::state) ? Caption::Finished : Caption::Locked);
+            });
         }
     }
 }

@@ -78,12 +78,20 @@ const RoomRow* roomByFrame(int frame) {
     return nullptr;
 }
 
+namespace {
+
+bool allHold(const GameState& s, const std::vector<Flag>& fs) {
+    return std::all_of(fs.begin(), fs.end(), [&s](Flag f) { return s[f]; });
+}
+
+}  // namespace
+
+bool SpotRule::finished(const GameState& s) const {
+    return !done.empty() && allHold(s, done);
+}
+
 bool SpotRule::mayOpen(const GameState& s) const {
-    auto all = [&s](const std::vector<Flag>& fs) {
-        return std::all_of(fs.begin(), fs.end(), [&s](Flag f) { return s[f]; });
-    };
-    if (!done.empty() && all(done)) return false;
-    return all(ready);
+    return !finished(s) && allHold(s, ready);
 }
 
 namespace {

@@ -32,6 +32,8 @@ struct SpotRule {
     std::vector<Flag> ready;
     bool mayOpen(const GameState& s) const;
     bool mayOpen() const { return mayOpen(MyVar::state); }
+    // Closed for good: every `done` flag holds.
+    bool finished(const GameState& s) const;
 };
 
 struct LooseItem {

@@ -1,6 +1,7 @@
 // The rating prompt and the links to the maker's pages.
 #include "game/services/rating.hpp"
 
+#include "game/context/caption.hpp"
 #include "game/context/context.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/links.hpp"
@@ -63,7 +64,8 @@ bool Rating::mayOpenOutside() {
 
 void Rating::openRatingPage() {
     auto* r = ratingClient();
-    if (r && mayOpenOutside()) r->openRatingPage();
+    if (!r) return showCaption(Caption::NothingOpens);
+    if (mayOpenOutside()) r->openRatingPage();
 }
 
 void Rating::openPage(const std::string& url) {

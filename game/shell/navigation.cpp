@@ -1,4 +1,5 @@
 #include "engine/stage.hpp"
+#include "game/context/caption.hpp"
 #include "game/context/context.hpp"
 #include "game/rooms/fade.hpp"
 #include "game/rooms/room_table.hpp"
@@ -30,17 +31,26 @@ void Ads::changeRoom(const std::string& label) {
 
 void Ads::goRight() {
     const RoomRow* r = roomByLabel(clip().currentLabel());
-    if (r && r->toRight) changeRoom(r->toRight);
+    if (r && r->toRight)
+        changeRoom(r->toRight);
+    else
+        showCaption(Caption::Locked);  // an arrow shown where no way leads yet
 }
 
 void Ads::goLeft() {
     const RoomRow* r = roomByLabel(clip().currentLabel());
-    if (r && r->toLeft) changeRoom(r->toLeft);
+    if (r && r->toLeft)
+        changeRoom(r->toLeft);
+    else
+        showCaption(Caption::Locked);  // an arrow shown where no way leads yet
 }
 
 void Ads::goUp() {
     const RoomRow* r = roomByLabel(clip().currentLabel());
-    if (r && r->toUp) changeRoom(r->toUp);
+    if (r && r->toUp)
+        changeRoom(r->toUp);
+    else
+        showCaption(Caption::Locked);  // an arrow shown where no way leads yet
 }
 
 // The main clip's own down arrow is never shown; a close-up's back button is its wrapper's.

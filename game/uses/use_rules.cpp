@@ -1,6 +1,7 @@
 #include "game/uses/use_rules.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/caption.hpp"
 #include "game/context/context.hpp"
 #include "game/context/sound.hpp"
 #include "game/inventory/bar.hpp"
@@ -548,6 +549,9 @@ const MultiUseItem* multiUseItem(int item) {
 
 namespace {
 
+// How far a press may wander and still be a tap, in stage pixels.
+constexpr double kTapSlop = 8;
+
 engine::Behaviour& main() {
     return *context().main;
 }
@@ -670,7 +674,15 @@ void Uses::tryDrop() {
     }
     // No rule holds: the item goes back where the press began.
     if (item == 9 && MyVar::roundPiecesInHand >= 0) bar().roundPieceBack();
-    play(Cue::Refused);
+    // Let go where it was pressed, it was a tap on the item: its name; else the drop missed.
+    const engine::Point at = main().stage().pointer();
+    const double dx = at.x - bar().pressX, dy = at.y - bar().pressY;
+    if (dx * dx + dy * dy <= kTapSlop * kTapSlop) {
+        const char* name = playerName("item " + std::to_string(item));
+        showCaption(name ? capitalised(name) : captionText(Caption::NotHere));
+    } else {
+        showCaption(Caption::NotHere);
+    }
     returnHeldItem();
     dropGuard = true;
     main().after(kDropGuard, [this] { releaseDropGuard(); });

@@ -74,16 +74,20 @@ TEST(Hints, ThreeLevelsAtStatesOfTheGame) {
         std::function<bool(const Step&)> step;
         std::array<const char*, 3> text;
     } cases[] = {
-        {use(11), {"Look around the study", "The painting", "Use the knife on the painting"}},
+        {use(11),
+         {"Look around the room with the tall clock", "The painting",
+          "Use the knife on the painting"}},
         {use(38),
          {"Look closely at the carved doll", "The carved doll",
           "Use the sword on the carved doll"}},
         {[](const Step& s) { return s.kind == StepKind::Open && s.room == "f3"; },
-         {"Look around the cellar", "The well", "Open the well and watch"}},
+         {"Look around the room with the well", "The well", "Open the well and watch"}},
         {[](const Step& s) { return s.kind == StepKind::Take && s.item == 24; },
-         {"Look around the cellar", "The short cylinder, out in the open",
+         {"Look around the room with the well", "The short cylinder, out in the open",
           "Take the short cylinder"}},
-        {use(2), {"Look around the hall", "The exit door", "Use the brass key on the exit door"}},
+        {use(2),
+         {"Look around the room with the exit door", "The exit door",
+          "Use the brass key on the exit door"}},
     };
     for (const Case& c : cases) {
         const std::size_t k = r.first(c.step);
@@ -109,11 +113,12 @@ TEST(Hints, ALockNamesWhereItsClueIsAndNoDigit) {
             })) << t;
         if (r.steps[k].room == "f1") {
             EXPECT_EQ(h.text[2],
-                      "The code of the safe on the wall is at the plastered wall in the cellar");
+                      "The code of the safe on the wall is at the plastered wall in the room with "
+                      "the well");
         } else if (r.steps[k].room == "f4") {
             EXPECT_EQ(h.text[2],
                       "The code of the wheel safe is at the round holder and the rolled chart in "
-                      "the storeroom");
+                      "the room with the locker");
         }
     }
     EXPECT_EQ(locks, static_cast<int>(game::lockRows().size()));
@@ -207,7 +212,7 @@ void askInTheGame(const game::graph::RoadMap& map) {
     g.stage->keyDown("H");
     EXPECT_TRUE(g.ads().clock().paused) << "the key opens the pause screen";
     EXPECT_TRUE(map.roadFrom(game::playerState())) << "the paused game is on the map";
-    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the study");
+    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the room with the tall clock");
     g.click("pauseBg.hint_btn");
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "The coil of rope, out in the open");
     g.stage->keyDown("H");
@@ -227,7 +232,7 @@ void askInTheGame(const game::graph::RoadMap& map) {
     g.ads().bar().takeIntoBar(41);
     g.wait(1500);
     g.stage->keyDown("H");
-    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the workshop");
+    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the room with the barrel");
 }
 
 TEST(Hints, ThePauseScreenAndTheHKeyTellTheNextStepInTheGame) {

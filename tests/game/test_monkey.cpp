@@ -133,23 +133,34 @@ TEST(Monkey, AnItemHeldInADragIsThePlayersNotALock) {
 }
 
 TEST(Monkey, ARoadSeedReachesTheEndThroughQuitsAndKillsAndItsRunReplays) {
+    // Which ways of leaving a seed's walk takes depends on everything it can tap, so the first
+    // of a few seeds whose walk takes every way is the one checked: each seed must reach the end
+    // screen with every use rule, and one of them must quit, kill and restart on the way.
     Data data;
     const std::string run = (data.path / "road.run").string();
     std::string out;
-    ASSERT_EQ(sixrooms(data, "--monkey 1 --road --write-run '" + run + "'", out), 0) << out;
-    EXPECT_NE(out.find("no break"), std::string::npos) << out;
-    EXPECT_NE(out.find("the end screen reached; 49 of 49 use rules applied"), std::string::npos)
-        << out;
-    // Every way of leaving was taken, and each was followed by a continued game checked.
-    std::ifstream in(run);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
     int popupQuits = 0, kills = 0, restarts = 0, checks = 0;
-    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
-        popupQuits += lines[k] == "click popUp.okBtn" && lines[k + 1] == "relaunch";
-        kills += lines[k].rfind("wait ", 0) == 0 && lines[k + 1] == "relaunch";
-        restarts += lines[k + 1] == "restart";
-        checks += lines[k + 1] == "expect field Game.endReachable true";
+    for (int seed = 1; seed <= 6; ++seed) {
+        ASSERT_EQ(
+            sixrooms(data, "--monkey " + std::to_string(seed) + " --road --write-run '" + run + "'",
+                     out),
+            0)
+            << out;
+        EXPECT_NE(out.find("no break"), std::string::npos) << out;
+        EXPECT_NE(out.find("the end screen reached; 49 of 49 use rules applied"), std::string::npos)
+            << out;
+        // Every way of leaving was taken, and each was followed by a continued game checked.
+        std::ifstream in(run);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        popupQuits = kills = restarts = checks = 0;
+        for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+            popupQuits += lines[k] == "click popUp.okBtn" && lines[k + 1] == "relaunch";
+            kills += lines[k].rfind("wait ", 0) == 0 && lines[k + 1] == "relaunch";
+            restarts += lines[k + 1] == "restart";
+            checks += lines[k + 1] == "expect field Game.endReachable true";
+        }
+        if (popupQuits >= 1 && kills >= 1 && restarts >= 1) break;
     }
     EXPECT_GE(popupQuits, 1) << out;
     EXPECT_GE(kills, 1) << out;

@@ -1,0 +1,155 @@
+#include "game/state/player_names.hpp"
+
+#include <cctype>
+#include <map>
+
+namespace game {
+
+namespace {
+
+// Every name the player reads, in one table: rooms by what is seen in them, spots, items and
+// the objects of close-ups and the inspection panel.
+const std::map<std::string, const char*>& names() {
+    static const std::map<std::string, const char*> table = {
+        {"room main", "the room with the exit door"},
+        {"room f1", "the room with the tall clock"},
+        {"room f2", "the room with the barrel"},
+        {"room f3", "the room with the well"},
+        {"room f4", "the room with the hearth"},
+        {"room f5", "the room with the locker"},
+
+        {"spot main 1", "the toolbox on the table"},
+        {"spot main 2", "the exit door"},
+        {"spot main 3", "the board on the wall"},
+        {"spot main 4", "the crate on the floor"},
+        {"spot main 5", "the niche in the wall"},
+        {"spot main 6", "the cupboard"},
+        {"spot f1 1", "the sewing box on the table"},
+        {"spot f1 2", "the tall clock"},
+        {"spot f1 3", "the chained trunk"},
+        {"spot f1 4", "the roll-top desk"},
+        {"spot f1 5", "the painting"},
+        {"spot f1 6", "the safe on the wall"},
+        {"spot f2 1", "the barrel"},
+        {"spot f2 2", "the crate on the shelf"},
+        {"spot f2 3", "the hole under the bench"},
+        {"spot f2 4", "the poster on the wall"},
+        {"spot f2 5", "the lamp on the shelf"},
+        {"spot f2 6", "the log on the stump"},
+        {"spot f3 1", "the well"},
+        {"spot f3 2", "the basin on the wall"},
+        {"spot f3 3", "the covered niche"},
+        {"spot f3 4", "the grate in the floor"},
+        {"spot f3 5", "the loose brick"},
+        {"spot f3 6", "the plastered wall"},
+        {"spot f3 7", "the corded box"},
+        {"spot f3 8", "the heap of earth"},
+        {"spot f3 9", "the bolt in the wall"},
+        {"spot f3 10", "the chest"},
+        {"spot f4 1", "the hearth"},
+        {"spot f4 2", "the garlic string"},
+        {"spot f4 3", "the jar of beans"},
+        {"spot f4 4", "the hanging braid"},
+        {"spot f4 5", "the wheel safe"},
+        {"spot f5 1", "the crate with the lid"},
+        {"spot f5 2", "the hanging crate"},
+        {"spot f5 3", "the rolled chart"},
+        {"spot f5 4", "the locker"},
+
+        {"item 1", "the small hammer"},
+        {"item 2", "the glass of water"},
+        {"item 3", "the screwdriver"},
+        {"item 4", "the axe"},
+        {"item 5", "the shovel"},
+        {"item 6", "the scissors"},
+        {"item 7", "the mask"},
+        {"item 8", "the pliers"},
+        {"item 9", "a round piece"},
+        {"item 10", "the iron rod"},
+        {"item 11", "the chisel"},
+        {"item 12", "the star plate"},
+        {"item 13", "the bucket"},
+        {"item 14", "the stone"},
+        {"item 15", "the adjustable spanner"},
+        {"item 16", "the nail"},
+        {"item 17", "the plank"},
+        {"item 18", "the crank handle"},
+        {"item 19", "the brass key"},
+        {"item 20", "the saw blade"},
+        {"item 21", "the horseshoe magnet"},
+        {"item 22", "the broken stick"},
+        {"item 23", "the folded cloth"},
+        {"item 24", "the short cylinder"},
+        {"item 25", "the small key"},
+        {"item 26", "the file"},
+        {"item 27", "the matches"},
+        {"item 28", "the wrench"},
+        {"item 29", "the tall cylinder"},
+        {"item 30", "the torch"},
+        {"item 31", "the sword"},
+        {"item 32", "the crowbar"},
+        {"item 33", "the spoon"},
+        {"item 34", "the knife"},
+        {"item 35", "the iron"},
+        {"item 36", "the stick"},
+        {"item 37", "the carved doll"},
+        {"item 38", "the spanner"},
+        {"item 39", "the double axe"},
+        {"item 40", "the rag on a stick"},
+        {"item 41", "the coil of rope"},
+        {"item 42", "the mug"},
+        {"item 43", "the jug"},
+        {"item 44", "the bar magnet"},
+        {"item 45", "the sledgehammer"},
+        {"item 46", "the hooked stick"},
+        {"item 47", "the round holder"},
+        {"item 48", "the tube"},
+
+        // What the inspection panel shows, the holder's hollows, and the parts of a room view.
+        {"object DollView", "the carved doll"},
+        {"object BrokenStickView", "the broken stick"},
+        {"object SmallHammerView", "the small hammer"},
+        {"object MagnetView", "the horseshoe magnet"},
+        {"object RoundHolder", "the round holder"},
+        {"object SpannerView", "the adjustable spanner"},
+        {"object StickView", "the stick"},
+        {"object FirstHollow", "the first hollow of the holder"},
+        {"object SecondHollow", "the second hollow of the holder"},
+        {"object ThirdHollow", "the third hollow of the holder"},
+        {"object Symbol53_300", "the rope"},
+        {"object CylinderLid", "the hatch in the wall"},
+        {"object RoundPieces", "the round pieces"},
+    };
+    return table;
+}
+
+}  // namespace
+
+const char* playerName(const std::string& key) {
+    auto it = names().find(key);
+    return it == names().end() ? nullptr : it->second;
+}
+
+std::string capitalised(std::string name) {
+    if (!name.empty())
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+const char* captionText(Caption c) {
+    switch (c) {
+        case Caption::Locked:
+            return "Locked.";
+        case Caption::Finished:
+            return "Nothing more here.";
+        case Caption::WontMove:
+            return "It won't move.";
+        case Caption::NotHere:
+            return "That doesn't go there.";
+        case Caption::NothingOpens:
+            return "Nothing opens from here.";
+    }
+    return "";
+}
+
+}  // namespace game

@@ -1,0 +1,25 @@
+#pragma once
+// What the player reads: the names of rooms (by what is seen in them), spots, items and objects,
+// and the short captions that answer a tap or a drop that does nothing. The hints, the room's
+// name on entry and every caption read this one table.
+#include <string>
+
+namespace game {
+
+// The player-facing name under `key`, or null: "room f4", "spot f1 3", "item 34",
+// "object RoundHolder" (an object class that is not simply the spot it stands in).
+const char* playerName(const std::string& key);
+// `name` with its first letter a capital, as a caption or a hint's line starts.
+std::string capitalised(std::string name);
+
+// The answers to a tap or a drop that changes nothing. None tells how a puzzle is solved.
+enum class Caption {
+    Locked,       // a spot whose close-up does not open yet
+    Finished,     // a spot with nothing left in it
+    WontMove,     // a part of a close-up that is fixed
+    NotHere,      // a dragged item that fits nowhere it was dropped
+    NothingOpens  // a control whose outside page is not there on this device
+};
+const char* captionText(Caption c);
+
+}  // namespace game
