@@ -79,8 +79,11 @@ void Walkthrough::answer() {
 void Walkthrough::justHint() {
     MyVar::walkthroughYesPressed = MyVar::walkthroughNoPressed = false;
     closeOffer();
-    // The banner stays away: the pause screen comes next.
+    // The banner stays away while the pause screen shows the hint; should the game not pause
+    // (an animation holds the input), play goes on as after a decline.
     if (const auto& show = context().showHint) show();
+    if (Clock* clock = context().clock; clock && !clock->paused)
+        context().adverts->showBannerIfAllowed();
 }
 
 void Walkthrough::handleVideoEvent(const engine::VideoAdNetwork::Event& e) {
