@@ -13,7 +13,7 @@ const std::map<std::string, const char*>& names() {
     static const std::map<std::string, const char*> table = {
         {"room main", "the room with the exit door"},
         {"room f1", "the room with the tall clock"},
-        {"room f2", "the room with the barrel"},
+        {"room f2", "the room with the workbench"},
         {"room f3", "the room with the well"},
         {"room f4", "the room with the hearth"},
         {"room f5", "the room with the locker"},

@@ -251,7 +251,7 @@ void askInTheGame(const game::graph::RoadMap& map) {
     g.wait(1500);
     g.stage->keyDown("H");
     EXPECT_EQ(g.text("pauseBg.hint_txt"),
-              "Look around the room with the barrel, two rooms to the right");
+              "Look around the room with the workbench, two rooms to the right");
 }
 
 TEST(Hints, ThePauseScreenAndTheHKeyTellTheNextStepInTheGame) {
