@@ -142,8 +142,6 @@ const char* captionText(Caption c) {
             return "Locked.";
         case Caption::Finished:
             return "Nothing more here.";
-        case Caption::WontMove:
-            return "It won't move.";
         case Caption::NotHere:
             return "That doesn't go there.";
         case Caption::NothingOpens:
