@@ -11,10 +11,8 @@ namespace {
 
 constexpr engine::TimeMs kCaptionShown = 1600;
 
-engine::Scheduler::Handle& hideCaption() {
-    static engine::Scheduler::Handle h = 0;
-    return h;
-}
+// Each caption shown counts one up; a hide meant for an older caption leaves a newer one.
+unsigned captionsShown = 0;
 
 }  // namespace
 
@@ -27,11 +25,10 @@ void showCaption(const std::string& text, bool refused) {
     c->setMouseEnabled(false);  // taps go through to what lies under it
     c->setMouseChildren(false);
     c->setVisible(true);
-    auto& scheduler = context().main->scheduler();
-    if (hideCaption()) scheduler.cancel(hideCaption());
-    hideCaption() = context().main->after(kCaptionShown, [] {
-        hideCaption() = 0;
-        if (engine::Clip* shown = context().hud("caption")) shown->setVisible(false);
+    const unsigned shown = ++captionsShown;
+    context().main->after(kCaptionShown, [shown] {
+        if (shown != captionsShown) return;
+        if (engine::Clip* clip = context().hud("caption")) clip->setVisible(false);
     });
 }
 

@@ -3,11 +3,13 @@
 #include "game/graph/solver.hpp"
 #include "game/objects/locks.hpp"
 #include "game/objects/spot_clips.hpp"
+#include "game/rooms/room_table.hpp"
 #include "game/state/player_names.hpp"
 #include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 
 namespace game::graph {
@@ -112,7 +114,27 @@ const char* playerName(const std::string& key) {
     return game::playerName(key);
 }
 
-Hint hintFor(const Model& m, const State& from, const std::vector<Step>& road) {
+std::string wayFrom(const std::string& here, const std::string& to) {
+    // The rooms stand in a row, each arrow right leading to the next.
+    auto place = [](const std::string& label) {
+        int k = 0;
+        for (const RoomRow* r = roomByLabel("main"); r;
+             r = r->toRight ? roomByLabel(r->toRight) : nullptr, ++k)
+            if (label == r->label) return k;
+        return -1;
+    };
+    const int a = place(here), b = place(to);
+    if (a < 0 || b < 0) return "";
+    if (a == b) return ", where you are";
+    static const char* const counts[] = {"",           "the next room", "two rooms", "three rooms",
+                                         "four rooms", "five rooms"};
+    const int n = std::abs(b - a);
+    return std::string(", ") + (n < 6 ? counts[n] : "rooms") +
+           (b > a ? " to the right" : " to the left");
+}
+
+Hint hintFor(const Model& m, const State& from, const std::vector<Step>& road,
+             const std::string& here) {
     Hint h;
     if (road.empty()) {
         // Past the last step, or (a fault of the tables the solver reports) no road at all.
@@ -123,7 +145,7 @@ Hint hintFor(const Model& m, const State& from, const std::vector<Step>& road) {
     h.step = st.describe();
     const At at = !st.room.empty() ? (st.spot ? At::CloseUp : At::RoomView) : At::Panel;
     std::map<std::string, std::string> with;
-    if (!st.room.empty()) with["room"] = name("room " + st.room);
+    if (!st.room.empty()) with["room"] = name("room " + st.room) + wayFrom(here, st.room);
     if (st.spot) with["spot"] = spotName(st.room, st.spot);
     if (st.item) with["item"] = name("item " + std::to_string(st.item));
     if (at == At::Panel) {
@@ -174,7 +196,8 @@ Hint hintFor(const Model& m, const State& from, const std::vector<Step>& road) {
     return h;
 }
 
-Hint HintRoad::next(const Model& model, const RoadMap* map, const State& now) {
+Hint HintRoad::next(const Model& model, const RoadMap* map, const State& now,
+                    const std::string& here) {
     auto on = std::find(along_.begin(), along_.end(), now);
     if (on == along_.end() || on + 1 == along_.end()) {
         auto mapped = map ? map->roadFrom(now) : std::nullopt;
@@ -183,7 +206,7 @@ Hint HintRoad::next(const Model& model, const RoadMap* map, const State& now) {
         on = along_.begin();
     }
     const auto k = static_cast<std::ptrdiff_t>(on - along_.begin());
-    return hintFor(model, now, {road_.begin() + k, road_.end()});
+    return hintFor(model, now, {road_.begin() + k, road_.end()}, here);
 }
 
 const std::string& HintLevels::next(const Hint& h) {

@@ -21,7 +21,14 @@ struct Hint {
 
 // The hint for the first step of `road`; an empty step when the road is empty. `from`: the
 // state the road starts in. A name the table lacks shows as "[key]", so a test can find it.
-Hint hintFor(const Model& model, const State& from, const std::vector<Step>& road);
+// `here`: the room the player stands in, when known; the first level then tells the way there
+// ("..., two rooms to the right").
+Hint hintFor(const Model& model, const State& from, const std::vector<Step>& road,
+             const std::string& here = {});
+
+// The way from room `here` to room `to` along the row of rooms: ", where you are", ", the next
+// room to the left", ", three rooms to the right"; empty when either is unknown.
+std::string wayFrom(const std::string& here, const std::string& to);
 
 class RoadMap;
 
@@ -31,7 +38,8 @@ class RoadMap;
 // finds the same road.
 class HintRoad {
 public:
-    Hint next(const Model& model, const RoadMap* map, const State& now);
+    Hint next(const Model& model, const RoadMap* map, const State& now,
+              const std::string& here = {});
 
 private:
     std::vector<Step> road_;

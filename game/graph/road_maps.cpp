@@ -4,6 +4,7 @@
 
 #include "game/graph/consistency.hpp"
 #include "game/graph/hints.hpp"
+#include "game/rooms/room_table.hpp"
 #include "game/state/my_var.hpp"
 
 #include <cstdint>
@@ -78,7 +79,8 @@ public:
         const graph::State now = playerState();
         if (!model_) model_.emplace(art);
         const graph::RoadMap& map = roadMapFor(*model_);
-        return levels_.next(roads_.next(map.model(), &map, now));
+        const RoomRow* here = roomByFrame(MyVar::lastFrame);
+        return levels_.next(roads_.next(map.model(), &map, now, here ? here->label : ""));
     }
 
 private:

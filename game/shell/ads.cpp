@@ -166,6 +166,7 @@ engine::Clip* Ads::hud(const std::string& name) const {
 
 void Ads::startNewGame() {
     if (MyVar::saveStore) MyVar::saveStore->clear();
+    roomsNamed_.clear();
     // Continue may have been clicked in the 200 ms before its room shows: what it restored and
     // started is undone, so that this game starts from the start values like any new one.
     if (clock().inPlay) {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<Walkthrough> walkthrough_;
     std::unique_ptr<Rating> rating_;
     std::unique_ptr<KeyboardPlay> keyboard_;
+    std::set<std::string> roomsNamed_;  // the rooms whose name was shown on entry
 };
 
 }  // namespace game

@@ -66,6 +66,10 @@ void Ads::roomFrame(int frame) {
         if (room->left) wire("Left_btn", PointerEvent::Press, "goLeft", &Ads::goLeft);
         if (room->up) wire("Up_btn", PointerEvent::Press, "goUp", &Ads::goUp);
     }
+    // A room's name, the first time the player stands in it.
+    if (room && roomsNamed_.insert(room->label).second)
+        if (const char* name = playerName("room " + std::string(room->label)))
+            showCaption(capitalised(name), false);
     MyVar::lastFrame = frame;
     if (MyVar::saveStore)
         MyVar::saveStore->set(outsideName(GameField::lastFrame),

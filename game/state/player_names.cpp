@@ -13,7 +13,7 @@ const std::map<std::string, const char*>& names() {
     static const std::map<std::string, const char*> table = {
         {"room main", "the room with the exit door"},
         {"room f1", "the room with the tall clock"},
-        {"room f2", "the room with the barrel"},
+        {"room f2", "the room with the workbench"},
         {"room f3", "the room with the well"},
         {"room f4", "the room with the hearth"},
         {"room f5", "the room with the locker"},
@@ -142,8 +142,6 @@ const char* captionText(Caption c) {
             return "Locked.";
         case Caption::Finished:
             return "Nothing more here.";
-        case Caption::WontMove:
-            return "It won't move.";
         case Caption::NotHere:
             return "That doesn't go there.";
         case Caption::NothingOpens:

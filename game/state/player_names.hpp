@@ -16,7 +16,6 @@ std::string capitalised(std::string name);
 enum class Caption {
     Locked,       // a spot whose close-up does not open yet
     Finished,     // a spot with nothing left in it
-    WontMove,     // a part of a close-up that is fixed
     NotHere,      // a dragged item that fits nowhere it was dropped
     NothingOpens  // a control whose outside page is not there on this device
 };

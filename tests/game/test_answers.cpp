@@ -38,8 +38,8 @@ std::string tap(const std::string& room, const std::string& path, const std::vec
                 const gametest::Device& d = {}) {
     gametest::Game g(d);
     g.newGame();
-    g.wait(1000);
-    if (room != "main") g.enter(room), g.wait(500);
+    g.wait(2000);  // past the caption naming the first room
+    if (room != "main") g.enter(room), g.wait(2000);
     for (int id : items) g.ads().bar().takeIntoBar(id), g.wait(1500);
     // Not drawn yet (a spot that a use reveals) or not shown: nothing to tap.
     if (auto* o = g.at(path); !o || !o->shown() || o->stageBounds().empty()) return "hidden";
@@ -82,7 +82,9 @@ TEST(Answers, EverySpotControlAndBarItemAnswersATap) {
 TEST(Answers, ADropThatFitsNowhereSaysSoAndATapOnAnItemNamesIt) {
     gametest::Game g;
     g.newGame();
-    g.wait(1000);
+    EXPECT_EQ(game::shownCaption(), "The room with the exit door") << "named on entry";
+    g.wait(2000);
+    EXPECT_EQ(game::shownCaption(), "");
     g.ads().bar().takeIntoBar(33);
     g.wait(1500);
     g.drop(33, "dor1.dor.m6");

@@ -96,6 +96,23 @@ TEST(Hints, ThreeLevelsAtStatesOfTheGame) {
         for (std::size_t level = 0; level < 3; ++level)
             EXPECT_EQ(h.text[level], c.text[level]) << r.steps[k].describe();
     }
+    // Told from another room, the first level says the way there.
+    const std::size_t well =
+        r.first([](const Step& s) { return s.kind == StepKind::Open && s.room == "f3"; });
+    EXPECT_EQ(game::graph::hintFor(
+                  r.model, r.states[well],
+                  {r.steps.begin() + static_cast<std::ptrdiff_t>(well), r.steps.end()}, "f1")
+                  .text[0],
+              "Look around the room with the well, two rooms to the right");
+    struct Way {
+        const char *here, *to, *way;
+    } ways[] = {{"f3", "f3", ", where you are"},
+                {"f5", "f4", ", the next room to the left"},
+                {"main", "f5", ", five rooms to the right"},
+                {"f2", "main", ", two rooms to the left"},
+                {"", "f2", ""}};
+    for (const Way& w : ways)
+        EXPECT_EQ(game::graph::wayFrom(w.here, w.to), w.way) << w.here << " " << w.to;
     // Past the last step the way is open.
     EXPECT_EQ(game::graph::hintFor(r.model, r.states.back(), {}).text[0], "The way out is open");
 }
@@ -212,7 +229,8 @@ void askInTheGame(const game::graph::RoadMap& map) {
     g.stage->keyDown("H");
     EXPECT_TRUE(g.ads().clock().paused) << "the key opens the pause screen";
     EXPECT_TRUE(map.roadFrom(game::playerState())) << "the paused game is on the map";
-    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the room with the tall clock");
+    EXPECT_EQ(g.text("pauseBg.hint_txt"),
+              "Look around the room with the tall clock, the next room to the right");
     g.click("pauseBg.hint_btn");
     EXPECT_EQ(g.text("pauseBg.hint_txt"), "The coil of rope, out in the open");
     g.stage->keyDown("H");
@@ -232,7 +250,8 @@ void askInTheGame(const game::graph::RoadMap& map) {
     g.ads().bar().takeIntoBar(41);
     g.wait(1500);
     g.stage->keyDown("H");
-    EXPECT_EQ(g.text("pauseBg.hint_txt"), "Look around the room with the barrel");
+    EXPECT_EQ(g.text("pauseBg.hint_txt"),
+              "Look around the room with the workbench, two rooms to the right");
 }
 
 TEST(Hints, ThePauseScreenAndTheHKeyTellTheNextStepInTheGame) {
