@@ -480,35 +480,22 @@ int checkTargets(const std::shared_ptr<engine::Library>& library, const std::str
     engine::Scheduler scheduler(library->frameRate());
     engine::BehaviourRegistry registry;
     engine::FieldRegistry fields;
-    engine::MemoryStore store;
-    engine::FakeNetwork network(true);
-    engine::FakeApplication app("ARM");
-    engine::FakeBrowser browser;
-    engine::FakeSound sound;
-    engine::FakePictureLoader pictures;
+    // The headless devices, but pictures decoded as the window decodes them.
+    engine::FakeDevices devices;
     frontend::SystemPictureDecoder decoder;
-    engine::Platform platform{.store = &store,
-                              .network = &network,
-                              .app = &app,
-                              .browser = &browser,
-                              .sound = &sound,
-                              .pictures = &pictures,
-                              .decoder = &decoder,
-                              .ads = nullptr,
-                              .videoAds = nullptr,
-                              .rating = nullptr,
-                              .playerSettings = nullptr};
+    engine::Platform platform = devices.platform();
+    platform.decoder = &decoder;
     engine::Stage stage(library, registry, scheduler);
     if (!startGame(stage, registry, fields, platform)) return 1;
     engine::ScriptHost host;
     host.stage = &stage;
     host.advance = [&](engine::TimeMs ms) {
         scheduler.advanceBy(ms);
-        pictures.deliver();
+        devices.pictures.deliver();
     };
     host.fields = &fields;
-    host.network = &network;
-    host.app = &app;
+    host.network = &devices.network;
+    host.app = &devices.app;
     std::ostringstream quiet;
     host.out = &quiet;
     engine::ScriptRunner runner(host);
