@@ -4,6 +4,7 @@
 #include "engine/stage.hpp"
 #include "game/context/context.hpp"
 #include "game/context/sound.hpp"
+#include "game/context/wobble.hpp"
 
 namespace game {
 
@@ -34,6 +35,11 @@ void showCaption(const std::string& text, bool refused) {
 
 void showCaption(Caption c) {
     showCaption(captionText(c));
+}
+
+void refuse(engine::DisplayObject& tapped, Caption c) {
+    showCaption(c);
+    wobble(tapped);
 }
 
 std::string shownCaption() {

@@ -4,6 +4,7 @@
 #include "game/context/context.hpp"
 #include "game/context/platform.hpp"
 #include "game/context/sound.hpp"
+#include "game/context/wobble.hpp"
 #include "game/input/hotspots.hpp"
 #include "game/input/keyboard.hpp"
 #include "game/services/exit_dialog.hpp"
@@ -190,6 +191,7 @@ void Ads::leaveInstructions() {
 }
 
 void Ads::disarmPlay() {
+    settleWobbles();
     clock().stop();
     adverts().stopCountdown();
     clock().gameOver = true;

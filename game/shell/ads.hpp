@@ -62,6 +62,8 @@ public:
 
     // ---- room changes and the HUD (shell/navigation.cpp)
     void goRight();
+    // An arrow that leads nowhere yet answers its tap.
+    void refuseArrow(const char* name);
     void goLeft();
     void goUp();
     void goDown();

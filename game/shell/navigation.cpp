@@ -1,6 +1,7 @@
 #include "engine/stage.hpp"
 #include "game/context/caption.hpp"
 #include "game/context/context.hpp"
+#include "game/context/wobble.hpp"
 #include "game/rooms/fade.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
@@ -19,6 +20,7 @@ void Ads::arrows(bool right, bool left, bool up) {
 }
 
 void Ads::changeRoom(const std::string& label) {
+    settleWobbles();
     context().lockInput();
     showFade();
     stage().foresee(clip(), label);  // the room's pictures are made while the screen is black
@@ -29,12 +31,16 @@ void Ads::changeRoom(const std::string& label) {
     });
 }
 
+void Ads::refuseArrow(const char* name) {
+    if (engine::Clip* arrow = hud(name)) refuse(*arrow, Caption::Locked);
+}
+
 void Ads::goRight() {
     const RoomRow* r = roomByLabel(clip().currentLabel());
     if (r && r->toRight)
         changeRoom(r->toRight);
     else
-        showCaption(Caption::Locked);  // an arrow shown where no way leads yet
+        refuseArrow("Right_btn");  // an arrow shown where no way leads yet
 }
 
 void Ads::goLeft() {
@@ -42,7 +48,7 @@ void Ads::goLeft() {
     if (r && r->toLeft)
         changeRoom(r->toLeft);
     else
-        showCaption(Caption::Locked);  // an arrow shown where no way leads yet
+        refuseArrow("Left_btn");  // an arrow shown where no way leads yet
 }
 
 void Ads::goUp() {
@@ -50,7 +56,7 @@ void Ads::goUp() {
     if (r && r->toUp)
         changeRoom(r->toUp);
     else
-        showCaption(Caption::Locked);  // an arrow shown where no way leads yet
+        refuseArrow("Up_btn");  // an arrow shown where no way leads yet
 }
 
 // The main clip's own down arrow is never shown; a close-up's back button is its wrapper's.
