@@ -26,6 +26,8 @@ void showCaption(const std::string& text, bool refused) {
     c->setMouseEnabled(false);  // taps go through to what lies under it
     c->setMouseChildren(false);
     c->setVisible(true);
+    // Over whatever was raised since (the exit dialog over the game).
+    if (engine::Clip* parent = c->parent()) parent->raiseToTop(c);
     const unsigned shown = ++captionsShown;
     context().main->after(kCaptionShown, [shown] {
         if (shown != captionsShown) return;
