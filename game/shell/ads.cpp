@@ -168,6 +168,7 @@ engine::Clip* Ads::hud(const std::string& name) const {
 void Ads::startNewGame() {
     if (MyVar::saveStore) MyVar::saveStore->clear();
     roomsNamed_.clear();
+    writeRoomsNamed();
     // Continue may have been clicked in the 200 ms before its room shows: what it restored and
     // started is undone, so that this game starts from the start values like any new one.
     if (clock().inPlay) {
@@ -253,6 +254,7 @@ void Ads::continueGame() {
     adverts().startCountdown();
     adverts().showAdBottomCenter();
     lifecycle().loadGame();
+    readRoomsNamed();
     after(kContinueDelay, [this] {
         // The play control may have been pressed meanwhile: that game is a new one.
         if (clip().currentLabel() != "playpage") return;

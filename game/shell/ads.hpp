@@ -94,7 +94,11 @@ private:
     std::unique_ptr<Walkthrough> walkthrough_;
     std::unique_ptr<Rating> rating_;
     std::unique_ptr<KeyboardPlay> keyboard_;
-    std::set<std::string> roomsNamed_;  // the rooms whose name was shown on entry
+    // The rooms whose name was shown on entry in this game; kept in the player's settings
+    // beside the sound switch, so that a continued game does not name them again.
+    std::set<std::string> roomsNamed_;
+    void readRoomsNamed();
+    void writeRoomsNamed();
 };
 
 }  // namespace game

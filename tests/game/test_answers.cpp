@@ -5,6 +5,7 @@
 #include "game/context/wobble.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/inventory/catalogue.hpp"
+#include "game/lifecycle/lifecycle.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -176,4 +179,59 @@ TEST(Answers, ADropThatFitsNowhereSaysSoAndATapOnAnItemNamesIt) {
     gametest::Device bare;
     bare.adverts = false;
     EXPECT_EQ(tap("main", "rateBtn", {}, bare), "Nothing opens from here.");
+}
+
+// A continued game does not name again the rooms it named before it was left: they are kept in
+// the player's settings beside the sound switch. What a hand-edited file holds there instead
+// costs at most a name shown again.
+TEST(Answers, AContinuedGameNamesOnlyTheRoomsItHasNotNamed) {
+    engine::MemoryStore record;
+    std::map<std::string, engine::Value> settings;
+    {
+        gametest::Game g;
+        g.newGame();
+        g.wait(2000);
+        g.click("Right_btn");
+        g.wait(500);
+        EXPECT_EQ(game::shownCaption(), "The room with the tall clock");
+        g.wait(2000);
+        game::context().lifecycle->saveGame();
+        for (const auto& [k, v] : g.store.flushed()) record.set(k, v);
+        record.flush();
+        settings = g.settings.flushed();
+    }
+    struct Case {
+        const char* what;
+        std::optional<engine::Value> roomsNamed;  // none: as the game wrote it
+        std::string onContinue;                   // the caption in the room continued
+    };
+    for (const Case& c : {Case{"as written", std::nullopt, ""},
+                          Case{"not a text", engine::Value(5.0), "The room with the tall clock"},
+                          Case{"an unknown room", engine::Value("nowhere f1"), ""}}) {
+        engine::MemoryStore disk;  // each case continues the same record
+        for (const auto& [k, v] : record.flushed()) disk.set(k, v);
+        disk.flush();
+        gametest::Device d;
+        d.store = &disk;
+        d.settings = settings;
+        if (c.roomsNamed) d.settings["roomsNamed"] = *c.roomsNamed;
+        gametest::Game g(d);
+        g.root().gotoAndStop("playpage");
+        ASSERT_TRUE(g.at("loadbtn")->visible()) << c.what;
+        g.click("loadbtn");
+        g.wait(250);
+        EXPECT_EQ(g.root().currentLabel(), "f1") << c.what;
+        EXPECT_EQ(game::shownCaption(), c.onContinue) << c.what;
+        g.wait(2000);
+        g.click("Right_btn");
+        g.wait(500);
+        EXPECT_EQ(game::shownCaption(), "The room with the workbench") << c.what << ": a new room";
+        g.wait(2000);
+        g.click("Left_btn");
+        g.wait(300);
+        g.click("Left_btn");
+        g.wait(500);
+        EXPECT_EQ(game::shownCaption(), c.roomsNamed ? "The room with the exit door" : "")
+            << c.what << ": the first room";
+    }
 }
