@@ -27,6 +27,7 @@
 #include "game/graph/targets.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/services/links.hpp"
+#include "game/services/rating.hpp"
 #include "game/services/settings.hpp"
 #include "game/shell/screens.hpp"
 
@@ -618,12 +619,15 @@ int windowMode(const std::shared_ptr<engine::Library>& library, const Options& o
             out.push_back({a.picture, game::detailsPage(s, s.siblings[a.sibling - 1])});
         return out;
     };
-    frontend::HouseServices services{stage, pictures, browser, network};
+    // A press on a house advert says first that a page outside the game opens, as every control
+    // that leads out does; the rating service opens its page only when the game has said so.
+    game::AnnouncedBrowser announced(browser);
+    frontend::HouseServices services{stage, pictures, announced, network};
     frontend::HouseAdNetwork ads(services, house(s.banners), house(s.fullScreen));
     frontend::HouseVideoAds videoAds(services, house(s.videos));
     // The rating prompt's own account lives beside the save record, never in it.
     frontend::HouseRating rating(
-        services,
+        {stage, pictures, browser, network},
         store.path().empty() ? std::filesystem::path() : store.path().parent_path() / "rating.json",
         game::ratingPage(s));
     engine::Platform platform{.store = &store,

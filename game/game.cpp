@@ -71,6 +71,7 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
     registry.bind<ExitDoor>("ExitDoor");
     registry.bind<ExitDoorBox>("ExitDoorBox");
     registry.bind<PointerAgain>("PointerAgain");
+    registry.bind<FixedPart>("FixedPart");
     registry.bind<RoundPieces>("RoundPieces");
     registry.bind<RoundHolder>("RoundHolder");
     registry.bind<CylinderBox>("CylinderBox");

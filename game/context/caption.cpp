@@ -4,6 +4,7 @@
 #include "engine/stage.hpp"
 #include "game/context/context.hpp"
 #include "game/context/sound.hpp"
+#include "game/context/wobble.hpp"
 
 namespace game {
 
@@ -25,6 +26,8 @@ void showCaption(const std::string& text, bool refused) {
     c->setMouseEnabled(false);  // taps go through to what lies under it
     c->setMouseChildren(false);
     c->setVisible(true);
+    // Over whatever was raised since (the exit dialog over the game).
+    if (engine::Clip* parent = c->parent()) parent->raiseToTop(c);
     const unsigned shown = ++captionsShown;
     context().main->after(kCaptionShown, [shown] {
         if (shown != captionsShown) return;
@@ -34,6 +37,11 @@ void showCaption(const std::string& text, bool refused) {
 
 void showCaption(Caption c) {
     showCaption(captionText(c));
+}
+
+void refuse(engine::DisplayObject& tapped, Caption c) {
+    showCaption(c);
+    wobble(tapped);
 }
 
 std::string shownCaption() {

@@ -21,11 +21,29 @@ bool playerFlag(const char* key, bool otherwise) {
     return v && v->isBool() ? v->asBool() : otherwise;
 }
 
-void setPlayerFlag(const char* key, bool value) {
+namespace {
+
+void setPlayerValue(const char* key, const engine::Value& value) {
     if (auto* settings = platform().playerSettings) {
         settings->set(key, value);
         settings->flush();
     }
+}
+
+}  // namespace
+
+void setPlayerFlag(const char* key, bool value) {
+    setPlayerValue(key, value);
+}
+
+std::string playerText(const char* key) {
+    auto* settings = platform().playerSettings;
+    auto v = settings ? settings->read(key) : std::nullopt;
+    return v && v->isText() ? v->asText() : "";
+}
+
+void setPlayerText(const char* key, const std::string& value) {
+    setPlayerValue(key, value);
 }
 
 }  // namespace game

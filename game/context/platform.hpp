@@ -2,6 +2,8 @@
 // The device services the game was installed with (kept in the game context).
 #include "engine/platform.hpp"
 
+#include <string>
+
 namespace game {
 
 const engine::Platform& platform();
@@ -12,5 +14,8 @@ void setPlatform(const engine::Platform& p);
 bool playerFlag(const char* key, bool otherwise);
 // Stores the setting and writes the record at once; nothing happens without a record.
 void setPlayerFlag(const char* key, bool value);
+// A text setting of the same record: anything but a text there, or no record, gives "".
+std::string playerText(const char* key);
+void setPlayerText(const char* key, const std::string& value);
 
 }  // namespace game

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,21 @@ namespace game {
 
 // The hints of one pause overlay: each ask tells the step to take from where the player stands,
 // one level deeper than the last ask while the step stays the same.
+// What a hint's last level names: the room, the close-up it is in (0: the room view) and the
+// thing as a path below that close-up's spot clip (or below the room's controller).
+struct HintThing {
+    std::string room;
+    int spot = 0;
+    std::string path;
+};
+
 class HintTeller {
 public:
     virtual ~HintTeller() = default;
     virtual std::string next(const engine::Library& art) = 0;
+    // The thing the last hint told names, when it told the action (its last level) and the
+    // action is on one thing of a room; none otherwise.
+    virtual std::optional<HintThing> pointsAt() const { return std::nullopt; }
 };
 
 struct GameTools {

@@ -115,15 +115,7 @@ const char* playerName(const std::string& key) {
 }
 
 std::string wayFrom(const std::string& here, const std::string& to) {
-    // The rooms stand in a row, each arrow right leading to the next.
-    auto place = [](const std::string& label) {
-        int k = 0;
-        for (const RoomRow* r = roomByLabel("main"); r;
-             r = r->toRight ? roomByLabel(r->toRight) : nullptr, ++k)
-            if (label == r->label) return k;
-        return -1;
-    };
-    const int a = place(here), b = place(to);
+    const int a = roomPlace(here), b = roomPlace(to);
     if (a < 0 || b < 0) return "";
     if (a == b) return ", where you are";
     static const char* const counts[] = {"",           "the next room", "two rooms", "three rooms",
@@ -143,6 +135,7 @@ Hint hintFor(const Model& m, const State& from, const std::vector<Step>& road,
     }
     const Step& st = road.front();
     h.step = st.describe();
+    h.first = st;
     const At at = !st.room.empty() ? (st.spot ? At::CloseUp : At::RoomView) : At::Panel;
     std::map<std::string, std::string> with;
     if (!st.room.empty()) with["room"] = name("room " + st.room) + wayFrom(here, st.room);

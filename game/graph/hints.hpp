@@ -6,6 +6,7 @@
 #include "game/graph/model.hpp"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace game::graph {
@@ -17,6 +18,7 @@ const char* playerName(const std::string& key);
 struct Hint {
     std::string step;                 // which step it is; a new step starts again at level 1
     std::array<std::string, 3> text;  // room, spot or item, action
+    std::optional<Step> first;        // the step itself; none past the last
 };
 
 // The hint for the first step of `road`; an empty step when the road is empty. `from`: the
@@ -52,6 +54,8 @@ public:
     // The text to show for `h` now.
     const std::string& next(const Hint& h);
     void reset() { step_.clear(), level_ = 0; }
+    // The level the last call told: 1 to 3, 0 before any.
+    int level() const { return level_; }
 
 private:
     std::string step_;

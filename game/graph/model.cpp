@@ -98,6 +98,26 @@ int Model::object(const std::string& cls) {
     return static_cast<int>(objects_.size() - 1);
 }
 
+std::string Step::thing() const {
+    if (room.empty()) return "";
+    switch (kind) {
+        case StepKind::Take:
+            return spot && onSpot.empty() ? "box." + child : child;
+        case StepKind::Gather:
+            return child;
+        case StepKind::Open:
+        case StepKind::Solve:
+            return "box";
+        case StepKind::Click:
+        case StepKind::Use:
+            return spot ? "box." + child : child;
+        case StepKind::Rope:
+        case StepKind::HolderToBar:
+            return "";
+    }
+    return "";
+}
+
 std::string Step::describe() const {
     std::string where = room.empty()
                             ? "the panel view " + std::to_string(panelFrame)

@@ -61,6 +61,10 @@ struct Step {
     std::string onSpot;  // set when `child` is the spot's own child, not its object's
 
     std::string describe() const;
+    // What the step acts on, as a path below its close-up's spot clip (spot set) or below the
+    // room's controller (the room view); empty in the inspection panel and for a step that acts
+    // on no one thing there (the rope, swung by a close-up closing).
+    std::string thing() const;
 };
 
 class Model {

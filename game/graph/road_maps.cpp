@@ -80,10 +80,17 @@ public:
         if (!model_) model_.emplace(art);
         const graph::RoadMap& map = roadMapFor(*model_);
         const RoomRow* here = roomByFrame(MyVar::lastFrame);
-        return levels_.next(roads_.next(map.model(), &map, now, here ? here->label : ""));
+        const graph::Hint h = roads_.next(map.model(), &map, now, here ? here->label : "");
+        const std::string& text = levels_.next(h);
+        pointsAt_.reset();
+        if (levels_.level() == 3 && h.first && !h.first->thing().empty())
+            pointsAt_ = HintThing{h.first->room, h.first->spot, h.first->thing()};
+        return text;
     }
+    std::optional<HintThing> pointsAt() const override { return pointsAt_; }
 
 private:
+    std::optional<HintThing> pointsAt_;
     graph::HintLevels levels_;
     std::optional<graph::Model> model_;  // the art does not change while the game runs
     graph::HintRoad roads_;

@@ -76,7 +76,8 @@ public:
         line("wait 300");
         spot_ = spot;
     }
-    std::string box() const { return wrapper(room_) + ".dor.m" + std::to_string(spot_) + ".box"; }
+    std::string spot() const { return wrapper(room_) + ".dor.m" + std::to_string(spot_); }
+    std::string box() const { return spot() + ".box"; }
     // Scrolls the bar until item `id` is in its window.
     void show(int id) {
         auto it = std::find(bar_.begin(), bar_.end(), id);
@@ -113,18 +114,17 @@ public:
                 } else if (st.spot == 0) {
                     go(st.room);
                     closeCloseUp();
-                    line("click " + w + ".dor." + st.child);
+                    line("click " + w + ".dor." + st.thing());
                 } else {
                     open(st.room, st.spot);
-                    line("click " + w + ".dor.m" + std::to_string(st.spot) + "." +
-                         (st.onSpot.empty() ? "box." : "") + st.child);
+                    line("click " + w + ".dor.m" + std::to_string(st.spot) + "." + st.thing());
                 }
                 line("wait 1500");  // the flight, then the bar closing up
                 break;
             case StepKind::Gather:
                 go(st.room);
                 closeCloseUp();
-                line("press " + w + ".dor." + st.child);
+                line("press " + w + ".dor." + st.thing());
                 line("wait 1500");  // the flight, then the bar closing up
                 break;
             case StepKind::Open:
@@ -156,12 +156,12 @@ public:
             case StepKind::Click:
                 if (st.spot) {
                     open(st.room, st.spot);
-                    line("click " + box() + "." + st.child);
+                    line("click " + spot() + "." + st.thing());
                 } else {
                     go(st.room);
                     closeCloseUp();
-                    line("waitfor " + w + ".dor." + st.child + ".shown true 1000");
-                    line("click " + w + ".dor." + st.child);
+                    line("waitfor " + w + ".dor." + st.thing() + ".shown true 1000");
+                    line("click " + w + ".dor." + st.thing());
                 }
                 line("waitfor field Ads.inputLocked false 6000");
                 break;
@@ -191,7 +191,7 @@ public:
                     open(r.room, r.spot);
                     if (r.targetClass == std::string(screwdriverBox().cls))
                         line("click " + box() + ".cc");  // its flap first
-                    target = box() + "." + st.child;
+                    target = spot() + "." + st.thing();
                 }
                 show(st.item);
                 line("drag pannals.content.md" + std::to_string(st.item) + " " + target);

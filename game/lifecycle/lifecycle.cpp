@@ -5,6 +5,7 @@
 #include "game/context/context.hpp"
 #include "game/context/platform.hpp"
 #include "game/context/tools.hpp"
+#include "game/context/wobble.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/services/adverts.hpp"
 #include "game/state/my_var.hpp"
@@ -172,6 +173,7 @@ void Lifecycle::handleActivate() {
 
 void Lifecycle::handleDeactivate() {
     away = true;
+    settleWobbles();
     if (platform().sound) platform().sound->stopAll();
     if (auto* adBreak = context().hud("nMc"); adBreak && adBreak->currentLabel() == "adv") {
         auto* ins = adBreak->clip("ins");
@@ -186,6 +188,7 @@ void Lifecycle::handleDeactivate() {
 }
 
 void Lifecycle::saveOnExit() {
+    settleWobbles();
     saveGame();
     if (platform().app) platform().app->quit();
 }

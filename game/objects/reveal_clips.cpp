@@ -4,6 +4,7 @@
 #include "game/uses/uses.hpp"
 
 #include "engine/stage.hpp"
+#include "game/context/caption.hpp"
 #include "game/context/sound.hpp"
 #include "game/inventory/offer.hpp"
 #include "game/rooms/controller.hpp"
@@ -410,6 +411,13 @@ ExitDoor::ExitDoor(engine::Clip& c) : Behaviour(c) {
     frame(36, [this] {
         clip().stop();
         if (engine::Behaviour* main = context().main) main->clip().gotoAndStop("finalpages");
+    });
+}
+
+FixedPart::FixedPart(engine::Clip& c) : Behaviour(c) {
+    c.setMouseChildren(false);  // its pictures are one thing to the finger
+    c.addHandler(engine::PointerEvent::Click, "answerFixedPart", [](const engine::PointerInfo& e) {
+        if (e.currentTarget) refuse(*e.currentTarget, Caption::WontMove);
     });
 }
 

@@ -76,6 +76,13 @@ public:
     explicit ExitDoorBox(engine::Clip& clip);
 };
 
+// A part of a close-up or a room view that a player may try and that never moves (a door's knob,
+// a safe's wheel, the rope): a tap on it says so and shakes it.
+class FixedPart : public engine::Behaviour {
+public:
+    explicit FixedPart(engine::Clip& clip);
+};
+
 // A clip that lets itself and its children take the pointer again, and plays on.
 class PointerAgain : public engine::Behaviour {
 public:

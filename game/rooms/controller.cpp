@@ -3,6 +3,7 @@
 #include "engine/stage.hpp"
 #include "game/context/caption.hpp"
 #include "game/context/context.hpp"
+#include "game/context/wobble.hpp"
 #include "game/inventory/offer.hpp"
 #include "game/rooms/fade.hpp"
 #include "game/state/my_var.hpp"
@@ -75,8 +76,10 @@ void RoomController::armSpots() {
             s->setButtonMode(false);
             s->removeHandler(PointerEvent::Click, key);
             const SpotRule& rule = spec_.spots[static_cast<std::size_t>(i - 1)];
-            s->addHandler(PointerEvent::Click, answer, [rule](const engine::PointerInfo&) {
-                showCaption(rule.finished(MyVar::state) ? Caption::Finished : Caption::Locked);
+            s->addHandler(PointerEvent::Click, answer, [rule](const engine::PointerInfo& e) {
+                if (e.currentTarget)
+                    refuse(*e.currentTarget,
+                           rule.finished(MyVar::state) ? Caption::Finished : Caption::Locked);
             });
         }
     }
@@ -117,6 +120,7 @@ void RoomController::showOpenSpot() {
 }
 
 void RoomController::close(bool resetFrames) {
+    settleWobbles();
     arrows(true);
     if (auto* back = backButton()) back->setVisible(false);
     for (i = 1; i <= spotCount(); ++i) {

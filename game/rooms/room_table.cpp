@@ -78,6 +78,14 @@ const RoomRow* roomByFrame(int frame) {
     return nullptr;
 }
 
+int roomPlace(const std::string& label) {
+    int k = 0;
+    for (const RoomRow* r = roomByLabel("main"); r;
+         r = r->toRight ? roomByLabel(r->toRight) : nullptr, ++k)
+        if (label == r->label) return k;
+    return -1;
+}
+
 namespace {
 
 bool allHold(const GameState& s, const std::vector<Flag>& fs) {

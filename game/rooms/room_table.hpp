@@ -24,6 +24,9 @@ struct RoomRow {
 const std::vector<RoomRow>& roomGraph();
 const RoomRow* roomByLabel(const std::string& label);
 const RoomRow* roomByFrame(int frame);
+// The rooms stand in a row, each arrow right leading to the next: the room's place in it from 0
+// (the first room), or -1 for a label that names no room.
+int roomPlace(const std::string& label);
 
 // When a spot may be opened: closed for good once every `done` flag holds (no flags: never);
 // otherwise open when every `ready` flag holds (no flags: always).

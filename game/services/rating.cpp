@@ -5,6 +5,7 @@
 #include "game/context/context.hpp"
 #include "game/services/clients.hpp"
 #include "game/services/links.hpp"
+#include "game/state/numbers.hpp"
 
 #include <memory>
 
@@ -12,8 +13,8 @@ namespace game {
 
 namespace {
 
-void open(const std::string& url) {
-    if (Rating* r = context().rating) r->openPage(url);
+void open(const std::string& url, Caption what) {
+    if (Rating* r = context().rating) r->openPage(url, what);
 }
 
 // Makes a press on the clip itself run fn.
@@ -62,15 +63,31 @@ bool Rating::mayOpenOutside() {
     return outside_.pass(context().main->scheduler().now());
 }
 
-void Rating::openRatingPage() {
-    auto* r = ratingClient();
-    if (!r) return showCaption(Caption::NothingOpens);
-    if (mayOpenOutside()) r->openRatingPage();
+void Rating::openOutside(Caption what, std::function<void()> open) {
+    if (!context().main || !mayOpenOutside()) return;
+    showCaption(captionText(what), false);
+    context().main->after(kOutsidePageDelay, std::move(open));
 }
 
-void Rating::openPage(const std::string& url) {
-    engine::Browser* browser = platform().browser;
-    if (browser && mayOpenOutside()) browser->open(url);
+void Rating::openRatingPage() {
+    if (!ratingClient()) return showCaption(Caption::NothingOpens);
+    openOutside(Caption::OpensStore, [] {
+        if (auto* r = ratingClient()) r->openRatingPage();
+    });
+}
+
+void Rating::openPage(const std::string& url, Caption what) {
+    if (!platform().browser) return;
+    openOutside(what, [url] {
+        if (engine::Browser* browser = platform().browser) browser->open(url);
+    });
+}
+
+void AnnouncedBrowser::open(const std::string& url) {
+    if (Rating* r = context().rating)
+        r->openPage(url, Caption::OpensStore);
+    else
+        browser_.open(url);
 }
 
 // The game does not react to the player's answer: the service keeps its own account.
@@ -85,7 +102,7 @@ MoreGamesLink::MoreGamesLink(engine::Clip& c) : Behaviour(c) {
 }
 
 void MoreGamesLink::openMoreGames() {
-    open(developerPage(settings()));
+    open(developerPage(settings()), Caption::OpensStore);
 }
 
 PolicyLink::PolicyLink(engine::Clip& c) : Behaviour(c) {
@@ -93,7 +110,7 @@ PolicyLink::PolicyLink(engine::Clip& c) : Behaviour(c) {
 }
 
 void PolicyLink::openPrivacyPolicy() {
-    open(privacyPage(settings()));
+    open(privacyPage(settings()), Caption::OpensPolicy);
 }
 
 }  // namespace game

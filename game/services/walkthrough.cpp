@@ -16,7 +16,7 @@ namespace game {
 namespace {
 
 void openWalkthrough() {
-    if (Rating* r = context().rating) r->openPage(walkthroughPage(settings()));
+    if (Rating* r = context().rating) r->openPage(walkthroughPage(settings()), Caption::OpensVideo);
 }
 
 }  // namespace

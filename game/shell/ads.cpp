@@ -4,6 +4,7 @@
 #include "game/context/context.hpp"
 #include "game/context/platform.hpp"
 #include "game/context/sound.hpp"
+#include "game/context/wobble.hpp"
 #include "game/input/hotspots.hpp"
 #include "game/input/keyboard.hpp"
 #include "game/services/exit_dialog.hpp"
@@ -167,6 +168,7 @@ engine::Clip* Ads::hud(const std::string& name) const {
 void Ads::startNewGame() {
     if (MyVar::saveStore) MyVar::saveStore->clear();
     roomsNamed_.clear();
+    writeRoomsNamed();
     // Continue may have been clicked in the 200 ms before its room shows: what it restored and
     // started is undone, so that this game starts from the start values like any new one.
     if (clock().inPlay) {
@@ -190,6 +192,7 @@ void Ads::leaveInstructions() {
 }
 
 void Ads::disarmPlay() {
+    settleWobbles();
     clock().stop();
     adverts().stopCountdown();
     clock().gameOver = true;
@@ -251,6 +254,7 @@ void Ads::continueGame() {
     adverts().startCountdown();
     adverts().showAdBottomCenter();
     lifecycle().loadGame();
+    readRoomsNamed();
     after(kContinueDelay, [this] {
         // The play control may have been pressed meanwhile: that game is a new one.
         if (clip().currentLabel() != "playpage") return;

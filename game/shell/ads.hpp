@@ -12,6 +12,7 @@
 #include "engine/platform.hpp"
 #include "engine/scheduler.hpp"
 #include "game/clock/clock.hpp"
+#include "game/context/tools.hpp"
 #include "game/input/keyboard.hpp"
 #include "game/inventory/bar.hpp"
 #include "game/lifecycle/lifecycle.hpp"
@@ -59,9 +60,14 @@ public:
     void togglePause();
     // The gentle offer of a hint: the pause control pulses (on) or rests (off).
     void nudgeHint(bool on);
+    // What the hint just read on the pause screen names at its last level, marked in the view
+    // once play goes on; none: nothing to mark.
+    void markAfterPause(std::optional<HintThing> thing) { hintToMark_ = std::move(thing); }
 
     // ---- room changes and the HUD (shell/navigation.cpp)
     void goRight();
+    // An arrow that leads nowhere yet answers its tap.
+    void refuseArrow(const char* name);
     void goLeft();
     void goUp();
     void goDown();
@@ -92,7 +98,12 @@ private:
     std::unique_ptr<Walkthrough> walkthrough_;
     std::unique_ptr<Rating> rating_;
     std::unique_ptr<KeyboardPlay> keyboard_;
-    std::set<std::string> roomsNamed_;  // the rooms whose name was shown on entry
+    // The rooms whose name was shown on entry in this game; kept in the player's settings
+    // beside the sound switch, so that a continued game does not name them again.
+    std::set<std::string> roomsNamed_;
+    std::optional<HintThing> hintToMark_;
+    void readRoomsNamed();
+    void writeRoomsNamed();
 };
 
 }  // namespace game

@@ -1,12 +1,16 @@
 #include "engine/stage.hpp"
 #include "game/context/caption.hpp"
 #include "game/context/context.hpp"
+#include "game/context/platform.hpp"
+#include "game/context/wobble.hpp"
 #include "game/rooms/fade.hpp"
 #include "game/rooms/room_table.hpp"
 #include "game/shell/ads.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/numbers.hpp"
 #include "game/state/outside_names.hpp"
+
+#include <sstream>
 
 namespace game {
 
@@ -19,6 +23,7 @@ void Ads::arrows(bool right, bool left, bool up) {
 }
 
 void Ads::changeRoom(const std::string& label) {
+    settleWobbles();
     context().lockInput();
     showFade();
     stage().foresee(clip(), label);  // the room's pictures are made while the screen is black
@@ -29,12 +34,16 @@ void Ads::changeRoom(const std::string& label) {
     });
 }
 
+void Ads::refuseArrow(const char* name) {
+    if (engine::Clip* arrow = hud(name)) refuse(*arrow, Caption::Locked);
+}
+
 void Ads::goRight() {
     const RoomRow* r = roomByLabel(clip().currentLabel());
     if (r && r->toRight)
         changeRoom(r->toRight);
     else
-        showCaption(Caption::Locked);  // an arrow shown where no way leads yet
+        refuseArrow("Right_btn");  // an arrow shown where no way leads yet
 }
 
 void Ads::goLeft() {
@@ -42,7 +51,7 @@ void Ads::goLeft() {
     if (r && r->toLeft)
         changeRoom(r->toLeft);
     else
-        showCaption(Caption::Locked);  // an arrow shown where no way leads yet
+        refuseArrow("Left_btn");  // an arrow shown where no way leads yet
 }
 
 void Ads::goUp() {
@@ -50,11 +59,33 @@ void Ads::goUp() {
     if (r && r->toUp)
         changeRoom(r->toUp);
     else
-        showCaption(Caption::Locked);  // an arrow shown where no way leads yet
+        refuseArrow("Up_btn");  // an arrow shown where no way leads yet
 }
 
 // The main clip's own down arrow is never shown; a close-up's back button is its wrapper's.
 void Ads::goDown() {}
+
+namespace {
+
+// The player's setting that lists the rooms named in the game being played, by their labels
+// with a space between: "main f1 f3".
+constexpr const char* kRoomsNamedKey = "roomsNamed";
+
+}  // namespace
+
+void Ads::readRoomsNamed() {
+    roomsNamed_.clear();
+    std::istringstream in(playerText(kRoomsNamedKey));
+    // A label that names no room (a hand-edited file) is passed over.
+    for (std::string label; in >> label;)
+        if (const RoomRow* r = roomByLabel(label)) roomsNamed_.insert(r->label);
+}
+
+void Ads::writeRoomsNamed() {
+    std::string list;
+    for (const std::string& label : roomsNamed_) list += (list.empty() ? "" : " ") + label;
+    setPlayerText(kRoomsNamedKey, list);
+}
 
 void Ads::roomFrame(int frame) {
     clip().stop();
@@ -67,9 +98,11 @@ void Ads::roomFrame(int frame) {
         if (room->up) wire("Up_btn", PointerEvent::Press, "goUp", &Ads::goUp);
     }
     // A room's name, the first time the player stands in it.
-    if (room && roomsNamed_.insert(room->label).second)
+    if (room && roomsNamed_.insert(room->label).second) {
+        writeRoomsNamed();
         if (const char* name = playerName("room " + std::string(room->label)))
             showCaption(capitalised(name), false);
+    }
     MyVar::lastFrame = frame;
     if (MyVar::saveStore)
         MyVar::saveStore->set(outsideName(GameField::lastFrame),

@@ -1,6 +1,7 @@
 // The pause screen: the pause control and the overlay over the game.
 #include "engine/stage.hpp"
 #include "game/clock/clock.hpp"
+#include "game/input/hint_mark.hpp"
 #include "game/shell/ads.hpp"
 
 namespace game {
@@ -14,6 +15,8 @@ void Ads::togglePause() {
         if (auto* hint = overlay ? overlay->text("hint_txt") : nullptr) hint->setText("");
         clock().paused = true;
         nudgeHint(false);  // the hint it offered is here
+        hintToMark_.reset();
+        hideHintMark(stage());
         adverts().removeBanner();
         if (button) button->gotoAndStop(2);
     } else {
@@ -21,6 +24,8 @@ void Ads::togglePause() {
         adverts().showSmartBanner();
         if (button) button->gotoAndStop(1);
         if (overlay) overlay->setVisible(false);
+        if (hintToMark_) showHintMark(stage(), *hintToMark_);
+        hintToMark_.reset();
     }
 }
 

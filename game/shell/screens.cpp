@@ -111,7 +111,9 @@ void PauseOverlay::nextHint() {
     engine::TextField* text = clip().text("hint_txt");
     if (!context().main || !text) return;
     if (!hints_ && tools().hints) hints_ = tools().hints();
-    if (hints_) text->setText(hints_->next(clip().stage().library()));
+    if (!hints_) return;
+    text->setText(hints_->next(clip().stage().library()));
+    if (Ads* a = Ads::current()) a->markAfterPause(hints_->pointsAt());
 }
 
 }  // namespace game

@@ -39,6 +39,16 @@ inline constexpr engine::TimeMs kPopupDelay = 2000;
 // Nothing outside the game (a page in the browser, the store's rating page) opens again within
 // this long of the last one: a burst of taps opens one page, not a window per tap.
 inline constexpr engine::TimeMs kOutsideOpenGap = 1000;
+// A control that leads outside the game first says so in a caption; the page opens this much
+// later, the caption still up.
+inline constexpr engine::TimeMs kOutsidePageDelay = 700;
+// A tap that changes nothing shakes the thing tapped this long, this far each way (stage px).
+inline constexpr engine::TimeMs kWobbleTime = 300;
+inline constexpr double kWobbleReach = 4;
+// The last level of a hint marks its thing (or the arrow towards its room) this long once play
+// goes on, pulsing this many times.
+inline constexpr engine::TimeMs kHintMarkShown = 4000;
+inline constexpr int kHintMarkPulses = 5;
 // A player who has made no progress (no item taken or used, no puzzle moved on) for this many
 // counted seconds of play is offered a hint, once a game: the pause control, behind which the
 // hint is, pulses gently. Seconds the clock holds (paused, away, a dialog) do not count.

@@ -142,10 +142,18 @@ const char* captionText(Caption c) {
             return "Locked.";
         case Caption::Finished:
             return "Nothing more here.";
+        case Caption::WontMove:
+            return "It won't move.";
         case Caption::NotHere:
             return "That doesn't go there.";
         case Caption::NothingOpens:
             return "Nothing opens from here.";
+        case Caption::OpensStore:
+            return "Opening the store page outside the game.";
+        case Caption::OpensVideo:
+            return "Opening the walkthrough video in your browser.";
+        case Caption::OpensPolicy:
+            return "Opening the privacy policy in your browser.";
     }
     return "";
 }

@@ -14,10 +14,15 @@ std::string capitalised(std::string name);
 
 // The answers to a tap or a drop that changes nothing. None tells how a puzzle is solved.
 enum class Caption {
-    Locked,       // a spot whose close-up does not open yet
-    Finished,     // a spot with nothing left in it
-    NotHere,      // a dragged item that fits nowhere it was dropped
-    NothingOpens  // a control whose outside page is not there on this device
+    Locked,        // a spot whose close-up does not open yet
+    Finished,      // a spot with nothing left in it
+    WontMove,      // a fixed part of a close-up or a room view
+    NotHere,       // a dragged item that fits nowhere it was dropped
+    NothingOpens,  // a control whose outside page is not there on this device
+    // A control that leads outside the game, before its page opens.
+    OpensStore,  // the app store's pages: the rating page, the maker's games
+    OpensVideo,  // the walkthrough's video page
+    OpensPolicy  // the maker's privacy policy
 };
 const char* captionText(Caption c);
 

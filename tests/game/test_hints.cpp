@@ -1,7 +1,9 @@
 // Hints: the next step of the shortest road from where the player stands, in three levels.
+#include "game/context/context.hpp"
 #include "game/graph/hints.hpp"
 #include "game/graph/road_maps.hpp"
 #include "game/graph/solver.hpp"
+#include "game/input/hint_mark.hpp"
 #include "game/inventory/catalogue.hpp"
 #include "game/objects/locks.hpp"
 #include "game/rooms/room_table.hpp"
@@ -213,7 +215,7 @@ TEST(Hints, AMapMadeInSlicesIsTheMapMadeAtOnce) {
 }
 
 TEST(Hints, LevelsDeepenToTheThirdAndStartAgainOnANewStep) {
-    game::graph::Hint a{"a", {"a1", "a2", "a3"}}, b{"b", {"b1", "b2", "b3"}};
+    game::graph::Hint a{"a", {"a1", "a2", "a3"}, {}}, b{"b", {"b1", "b2", "b3"}, {}};
     game::graph::HintLevels levels;
     std::vector<std::string> shown;
     for (const auto* h : {&a, &a, &a, &a, &b, &b, &a}) shown.push_back(levels.next(*h));
@@ -276,3 +278,57 @@ TEST(Hints, ThePauseScreenAndTheHKeyTellTheNextStepInTheGame) {
 }
 
 }  // namespace
+
+// The mark of a hint's last level stands over the thing when a tap reaches it now, else over
+// the way towards it, and over nothing the player cannot reach.
+TEST(Hints, TheLastLevelMarksOnlyWhatATapReachesNow) {
+    gametest::Game g;
+    g.newGame();
+    g.wait(2000);
+    struct Case {
+        game::HintThing thing;
+        int openSpot;      // the close-up open first (0: none)
+        std::string over;  // the path marked, empty: nothing
+        bool way;
+    };
+    const std::vector<Case> cases = {
+        {{"f1", 0, "nor"}, 0, "Right_btn", true},
+        {{"f5", 0, "nor"}, 0, "Right_btn", true},
+        {{"main", 2, "box.knob"}, 0, "dor1.dor.m2", false},
+        {{"main", 0, "m5"}, 0, "", false},  // not shown yet
+        {{"main", 0, "nowhere"}, 0, "", false},
+        {{"main", 2, "box.knob"}, 2, "dor1.dor.m2.box.knob", false},
+        {{"main", 1, "box"}, 2, "dor1.Down_btn", true},
+        {{"f1", 0, "nor"}, 2, "dor1.Down_btn", true},
+    };
+    int open = 0;
+    for (const Case& c : cases) {
+        if (c.openSpot != open) {
+            g.click(c.openSpot ? "dor1.dor.m" + std::to_string(c.openSpot) : "dor1.Down_btn");
+            g.wait(500);
+            open = c.openSpot;
+        }
+        const game::HintMarkAt at = game::hintMarkAt(*g.stage, c.thing);
+        const std::string what = c.thing.room + " " + std::to_string(c.thing.spot) + " " +
+                                 c.thing.path + " from " + std::to_string(open);
+        EXPECT_EQ(at.over ? at.over->path() : "", c.over) << what;
+        if (at.over) {
+            EXPECT_EQ(at.way, c.way) << what;
+        }
+    }
+    // While an animation holds the input, nothing.
+    game::context().lockInput();
+    EXPECT_EQ(game::hintMarkAt(*g.stage, {"f1", 0, "nor"}).over, nullptr);
+    game::context().unlockInput();
+    // Shown, it goes as soon as what it stands over goes.
+    game::showHintMark(*g.stage, {"f1", 0, "nor"});
+    ASSERT_NE(game::hintMark(*g.stage), nullptr);
+    g.click("dor1.Down_btn");
+    g.wait(100);
+    EXPECT_EQ(game::hintMark(*g.stage), nullptr) << "the back button went";
+    g.wait(500);
+    g.enter("f2");
+    g.wait(500);
+    const game::HintMarkAt left = game::hintMarkAt(*g.stage, {"main", 1, "box"});
+    EXPECT_EQ(left.over ? left.over->path() : "", "Left_btn") << "two rooms to the left";
+}

@@ -1,6 +1,8 @@
 #include "engine/fakes.hpp"
+#include "game/context/caption.hpp"
 #include "game/services/exit_dialog.hpp"
 #include "game/services/links.hpp"
+#include "game/services/rating.hpp"
 #include "game/services/settings.hpp"
 #include "game/state/numbers.hpp"
 #include "harness.hpp"
@@ -273,6 +275,28 @@ TEST(Links, ThePacedBrowserOpensAPageASecondAtMost) {
         ASSERT_EQ(pages.opened.size(), opened) << "at " << clock.now() << " ms";
     }
     EXPECT_EQ(pages.opened.back(), "https://example.net/" + std::to_string(clock.now()));
+}
+
+// A house advert in the window leads out by the game's one way: the caption first, the page a
+// moment later, paced with every other page; with no game on, straight through.
+TEST(Links, AHouseAdvertsPageIsToldFirstAndOpensAMomentLater) {
+    engine::FakeBrowser straight;
+    game::AnnouncedBrowser none(straight);
+    none.open("https://example.net/before");
+    EXPECT_EQ(straight.opened.size(), 1u) << "no game: opened at once";
+    gametest::Game g;
+    g.root().gotoAndStop("playpage");
+    g.wait(100);
+    game::AnnouncedBrowser house(straight);
+    const std::string page = "https://store.example.net/store/apps/details?id=other";
+    house.open(page);
+    house.open(page);  // a burst of taps on the advert
+    EXPECT_EQ(game::shownCaption(), "Opening the store page outside the game.");
+    EXPECT_TRUE(g.browser.opened.empty()) << "not yet";
+    g.wait(game::kOutsidePageDelay);
+    EXPECT_EQ(g.browser.opened, std::vector<std::string>{page});
+    EXPECT_EQ(game::shownCaption(), "Opening the store page outside the game.") << "still up";
+    EXPECT_EQ(straight.opened.size(), 1u) << "the game's browser, not the fallback";
 }
 
 TEST(Settings, BrokenFilesAreReportedByKey) {
