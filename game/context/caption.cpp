@@ -11,6 +11,9 @@ namespace game {
 namespace {
 
 constexpr engine::TimeMs kCaptionShown = 1600;
+// On the title the caption stands in the open sky right of the house, not over its buttons; on
+// every other screen where the art places it, clear of a close-up's back button.
+constexpr double kTitleCaptionY = 250;
 
 // Each caption shown counts one up; a hide meant for an older caption leaves a newer one.
 unsigned captionsShown = 0;
@@ -23,11 +26,17 @@ void showCaption(const std::string& text, bool refused) {
     engine::TextField* t = c ? c->text("caption_txt") : nullptr;
     if (!t || !context().main) return;
     t->setText(text);
+    // Where the art places it, read off the clip before the title first moved it.
+    static const engine::Clip* placed = nullptr;
+    static double artY = 0;
+    if (placed != c) placed = c, artY = c->y();
+    engine::Clip* root = c->parent();
+    c->setY(root && root->currentLabel() == "playpage" ? kTitleCaptionY : artY);
     c->setMouseEnabled(false);  // taps go through to what lies under it
     c->setMouseChildren(false);
     c->setVisible(true);
     // Over whatever was raised since (the exit dialog over the game).
-    if (engine::Clip* parent = c->parent()) parent->raiseToTop(c);
+    if (root) root->raiseToTop(c);
     const unsigned shown = ++captionsShown;
     context().main->after(kCaptionShown, [shown] {
         if (shown != captionsShown) return;
