@@ -11,9 +11,11 @@ namespace game {
 namespace {
 
 constexpr engine::TimeMs kCaptionShown = 1600;
-// On the title the caption stands in the open sky right of the house, not over its buttons; on
-// every other screen where the art places it, clear of a close-up's back button.
+// Where the caption stands, clear of what can be tapped beneath it: on the title in the open sky
+// right of the house (not over its buttons), under an open exit dialog below its Yes and No, and
+// on every other screen where the art places it (clear of a close-up's back button).
 constexpr double kTitleCaptionY = 250;
+constexpr double kUnderExitDialogY = 424;
 
 // Each caption shown counts one up; a hide meant for an older caption leaves a newer one.
 unsigned captionsShown = 0;
@@ -31,7 +33,9 @@ void showCaption(const std::string& text, bool refused) {
     static double artY = 0;
     if (placed != c) placed = c, artY = c->y();
     engine::Clip* root = c->parent();
-    c->setY(root && root->currentLabel() == "playpage" ? kTitleCaptionY : artY);
+    c->setY(context().exitDialogOpen()                   ? kUnderExitDialogY
+            : root && root->currentLabel() == "playpage" ? kTitleCaptionY
+                                                         : artY);
     c->setMouseEnabled(false);  // taps go through to what lies under it
     c->setMouseChildren(false);
     c->setVisible(true);
