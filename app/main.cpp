@@ -481,19 +481,19 @@ int checkTargets(const std::shared_ptr<engine::Library>& library, const std::str
     engine::Scheduler scheduler(library->frameRate());
     engine::BehaviourRegistry registry;
     engine::FieldRegistry fields;
-    // The headless devices, but pictures decoded as the window decodes them.
+    // The headless devices, but pictures read from files and decoded as the window does (the
+    // title's slide show among them).
     engine::FakeDevices devices;
     frontend::SystemPictureDecoder decoder;
+    frontend::FilePictureLoader pictures(scheduler);
     engine::Platform platform = devices.platform();
     platform.decoder = &decoder;
+    platform.pictures = &pictures;
     engine::Stage stage(library, registry, scheduler);
     if (!startGame(stage, registry, fields, platform)) return 1;
     engine::ScriptHost host;
     host.stage = &stage;
-    host.advance = [&](engine::TimeMs ms) {
-        scheduler.advanceBy(ms);
-        devices.pictures.deliver();
-    };
+    host.advance = [&](engine::TimeMs ms) { scheduler.advanceBy(ms); };
     host.fields = &fields;
     host.network = &devices.network;
     host.app = &devices.app;
