@@ -1,6 +1,7 @@
 // sixrooms: the game in a window, or headless on a virtual clock driven by a script.
 #include "engine/advert_fakes.hpp"
 #include "engine/automation.hpp"
+#include "engine/catalogue.hpp"
 #include "engine/library.hpp"
 #include "engine/recorder.hpp"
 #include "engine/stage.hpp"
@@ -26,6 +27,7 @@
 #include "game/graph/solver.hpp"
 #include "game/graph/targets.hpp"
 #include "game/services/exit_dialog.hpp"
+#include "game/services/language.hpp"
 #include "game/services/links.hpp"
 #include "game/services/settings.hpp"
 #include "game/shell/screens.hpp"
@@ -76,7 +78,11 @@ const char* kUsage =
     "       sixrooms --coverage DIR [--art DIR]   items against targets, content reached (DIR/\n"
     "                                             coverage.md and coverage.html)\n"
     "       sixrooms --check-targets [--known FILE] [--art DIR]  touch targets too small or\n"
-    "                                             overlapping on the solver's road\n";
+    "                                             overlapping on the solver's road\n"
+    "       sixrooms --texts-template [--art DIR] the translators' template of every text\n"
+    "       sixrooms --catalogue-status FILE [--art DIR]  texts of a catalogue missing, changed\n"
+    "                                             or gone\n"
+    "       (the window and --headless take --language CODE: play in that language)\n";
 
 // When the worker starts on the hints' map of every road: after the first frames, inside the
 // intro's hold, long before a game can be paused.
@@ -108,11 +114,25 @@ struct Options {
     bool monkeyRoad = false;
     std::uint64_t monkeySeeds = 1;
     std::string monkeyRun;
+    std::string language;
+    bool textsTemplate = false;
+    std::string catalogueStatus;
     std::vector<std::string> given;  // every option on the command line, in order
 };
 
 // The modes, each one function below; one at a time.
-enum class Mode { Window, Headless, CheckArt, Solve, Coverage, CheckTargets, CheckSaves, Monkey };
+enum class Mode {
+    Window,
+    Headless,
+    CheckArt,
+    Solve,
+    Coverage,
+    CheckTargets,
+    CheckSaves,
+    Monkey,
+    TextsTemplate,
+    CatalogueStatus
+};
 
 const char* modeFlag(Mode m) {
     switch (m) {
@@ -132,6 +152,10 @@ const char* modeFlag(Mode m) {
             return "--check-saves";
         case Mode::Monkey:
             return "--monkey";
+        case Mode::TextsTemplate:
+            return "--texts-template";
+        case Mode::CatalogueStatus:
+            return "--catalogue-status";
     }
     return "";
 }
@@ -146,8 +170,9 @@ bool optionFits(const std::string& option, Mode m) {
     };
     static const Fit fits[] = {
         {"--art",
-         {M::Window, M::Headless, M::Solve, M::Coverage, M::CheckTargets, M::CheckSaves,
-          M::Monkey}},
+         {M::Window, M::Headless, M::Solve, M::Coverage, M::CheckTargets, M::CheckSaves, M::Monkey,
+          M::TextsTemplate, M::CatalogueStatus}},
+        {"--language", {M::Window, M::Headless}},
         {"--script", {M::Window, M::Headless, M::Solve, M::CheckSaves}},
         {"--record", {M::Window, M::Solve}},
         {"--no-adverts", {M::Window, M::Headless}},
@@ -289,6 +314,12 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.record)) return false;
         } else if (a[i] == "--check-art") {
             if (!value(o.checkArt)) return false;
+        } else if (a[i] == "--language") {
+            if (!value(o.language)) return false;
+        } else if (a[i] == "--texts-template") {
+            o.textsTemplate = true;
+        } else if (a[i] == "--catalogue-status") {
+            if (!value(o.catalogueStatus)) return false;
         } else if (a[i] == "--help" || a[i] == "-h") {
             error = "";
             return false;
@@ -311,6 +342,8 @@ bool pickMode(const Options& o, Mode& mode, std::string& error) {
     if (o.checkTargets) asked.push_back(Mode::CheckTargets);
     if (o.checkSaves) asked.push_back(Mode::CheckSaves);
     if (o.monkeySeed) asked.push_back(Mode::Monkey);
+    if (o.textsTemplate) asked.push_back(Mode::TextsTemplate);
+    if (!o.catalogueStatus.empty()) asked.push_back(Mode::CatalogueStatus);
     if (asked.size() > 1) {
         error = std::string(modeFlag(asked[0])) + " and " + modeFlag(asked[1]) +
                 " are two different runs; give one of them";
@@ -636,7 +669,8 @@ int windowMode(const std::shared_ptr<engine::Library>& library, const Options& o
                               .ads = opt.noAdverts ? nullptr : &ads,
                               .videoAds = opt.noAdverts ? nullptr : &videoAds,
                               .rating = opt.noAdverts ? nullptr : &rating,
-                              .playerSettings = &settings};
+                              .playerSettings = &settings,
+                              .languages = frontend::preferredLanguages()};
     // Hit shapes made ahead, as the renderer first draws each picture.
     frontend::SvgShapes shapes(true);
     stage.setShapeSource(&shapes);
@@ -742,7 +776,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (!opt.language.empty()) game::setLanguageOption(opt.language);
     switch (mode) {
+        case Mode::TextsTemplate:
+            std::cout << engine::templateText(game::gameTexts(*library));
+            return 0;
+        case Mode::CatalogueStatus: {
+            const auto todo = engine::catalogueStatus(game::gameTexts(*library),
+                                                      engine::readPoFile(opt.catalogueStatus),
+                                                      opt.catalogueStatus);
+            for (const std::string& line : todo) std::cout << line << "\n";
+            if (todo.empty()) std::cout << opt.catalogueStatus << ": nothing to do\n";
+            return todo.empty() ? 0 : 1;
+        }
         case Mode::CheckArt:
             return checkArtMode(library, opt.checkArt);
         case Mode::Monkey: {
