@@ -7,6 +7,7 @@
 #include "engine/stage.hpp"
 #include "frontend/architecture.hpp"
 #include "frontend/browser.hpp"
+#include "frontend/font_measure.hpp"
 #include "frontend/hit_shapes.hpp"
 #include "frontend/house_ads.hpp"
 #include "frontend/main_queue.hpp"
@@ -19,6 +20,7 @@
 #include "frontend/store_file.hpp"
 #include "frontend/window.hpp"
 #include "game/check/art_check.hpp"
+#include "game/check/text_fit.hpp"
 #include "game/game.hpp"
 #include "game/graph/consistency.hpp"
 #include "game/graph/coverage.hpp"
@@ -592,6 +594,31 @@ int checkArtMode(const std::shared_ptr<engine::Library>& library, const std::str
             if (f.known && !knownSeen.insert(f.path + " " + f.what).second) continue;
             std::cerr << "sixrooms: " << dir << ": " << game::describe(f) << "\n";
             faults += f.known ? 0 : 1;
+        }
+    }
+    // Every text of every language in its field, and every character in the font.
+    if (library->rootClass() == game::kMainClipClass) {
+        frontend::FontMeasure font;
+        if (!font.ready()) {
+            std::cerr << "sixrooms: cannot start font rendering to lay the texts out\n";
+            return 1;
+        }
+        const game::TextMetrics metrics{
+            [&](const std::string& l, int s) { return font.width(l, s); },
+            [&](int s) { return font.lineSkip(s); }, [&](int s) { return font.height(s); },
+            [&](char32_t c) { return font.hasGlyph(c); }};
+        std::vector<std::shared_ptr<engine::Catalogue>> kept;
+        std::vector<game::Language> languages;
+        for (const std::string& code : game::languagesOf(dir)) {
+            std::vector<std::string> problems;
+            kept.push_back(game::loadCatalogue(dir, code, problems));
+            languages.push_back({code, kept.back().get()});
+            for (const std::string& p : problems) std::cerr << "sixrooms: " << p << "\n";
+            faults += static_cast<int>(problems.size());
+        }
+        for (const std::string& f : game::checkTextFit(*library, languages, metrics)) {
+            std::cerr << "sixrooms: " << dir << ": text does not fit: " << f << "\n";
+            ++faults;
         }
     }
     if (faults) {

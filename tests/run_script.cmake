@@ -5,10 +5,11 @@
 #   #expect-output TEXT  the run's output must hold TEXT
 #   #args ...       further command-line options, e.g. --offline
 #   #record FILE    the run starts with FILE (beside the script) as its save record
+# EXTRA_ARGS (a list) adds options to every run of the script: the same script in German.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(STRINGS ${SCRIPT} lines)
-set(args --headless --script ${SCRIPT})
+set(args --headless --script ${SCRIPT} ${EXTRA_ARGS})
 set(expect_fail FALSE)
 set(expect_output "")
 foreach(line ${lines})

@@ -91,7 +91,9 @@ std::string currentLanguage() {
     return inUse;
 }
 
-bool useLanguage(const engine::Library& art, const std::string& language, bool save) {
+namespace {
+
+bool putInUse(const engine::Library& art, const std::string& language) {
     const auto available = languagesOf(art.directory());
     if (std::find(available.begin(), available.end(), language) == available.end()) {
         std::fprintf(stderr, "sixrooms: no catalogue for the language \"%s\" (%s/%s has none)\n",
@@ -102,6 +104,13 @@ bool useLanguage(const engine::Library& art, const std::string& language, bool s
     engine::setCatalogue(loadCatalogue(art.directory(), language, problems));
     tell(problems);
     inUse = language;
+    return true;
+}
+
+}  // namespace
+
+bool useLanguage(const engine::Library& art, const std::string& language, bool save) {
+    if (!putInUse(art, language)) return false;
     if (save)
         if (auto* settings = platform().playerSettings) {
             settings->set(kLanguageKey, engine::Value(language));
@@ -130,7 +139,8 @@ void chooseLanguage(const engine::Library& art) {
         }
     }
     if (chosen.empty()) chosen = bestLanguage(platform().languages, available);
-    if (!useLanguage(art, chosen, false)) useLanguage(art, kSourceLanguage, false);
+    // At start nothing is on show yet: every text is looked up as it first shows.
+    if (!putInUse(art, chosen)) putInUse(art, kSourceLanguage);
 }
 
 }  // namespace game
