@@ -354,9 +354,11 @@ std::string capitalisedFirst(std::string text) {
             appendUtf8(u, upper);
             return text.replace(i, n, u);
         }
-        // Only the first letter counts; what comes before it (a quote) is kept.
-        if (c < 0x80 ? std::isalpha(static_cast<unsigned char>(c)) != 0 : c != 0xfffd && c >= 0xc0)
-            return text;
+        // Only the first letter counts; what comes before it (a quote, a digit) is kept. A letter
+        // with no capital here (one of another script, a capital already) ends the search.
+        const bool letter = c < 0x80 ? std::isalpha(static_cast<unsigned char>(c)) != 0
+                                     : c >= 0xc0 && c <= 0x24f && c != 0xd7 && c != 0xf7;
+        if (letter || (c >= 0x370 && c != 0xfffd && c < 0x2000)) return text;
         i += n;
     }
     return text;

@@ -38,6 +38,7 @@ case $target in
   settings) seed art/settings.json ;;
   slides) seed art/slides/show.xml ;;
   raster) seed fuzz/seeds/raster/* art/slides/*.png ;;
+  catalogue) seed art/lang/* fuzz/seeds/catalogue/* ;;
   *)
     echo "scripts/fuzz.sh: unknown target $target" >&2
     exit 2

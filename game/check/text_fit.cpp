@@ -176,7 +176,8 @@ std::vector<std::string> checkTextFit(const engine::Library& art,
                 for (const auto& places : clueLists) {
                     std::string list;
                     for (std::size_t k = 0; k < places.size(); ++k) {
-                        const auto& [spot, room] = places[k];
+                        const std::string& spot = places[k].first;
+                        const std::string& room = places[k].second;
                         const Filler inPlace = [&](const std::string& part, const std::string& g) {
                             return nameIn(part == "spot" ? spot : room, g);
                         };
