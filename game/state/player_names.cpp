@@ -168,8 +168,13 @@ std::string nameComment(const std::string& key) {
     if (kind == "room")
         return "A room, named by what is seen in it; shown alone as a caption when the player "
                "first enters it, and put into hints for {room}.";
-    if (kind == "spot")
-        return "A place in a room that opens a close-up; put into hints for {spot} and {object}.";
+    if (kind == "spot") {
+        // "spot f3 4": on screen in the room "room f3".
+        const std::string room = key.substr(5, key.rfind(' ') - 5);
+        const char* roomName = playerName("room " + room);
+        return "A place in " + std::string(roomName ? roomName : room) +
+               " that opens a close-up; put into hints for {spot} and {object}.";
+    }
     if (kind == "item")
         return "An item the player carries in the bar; shown alone as a caption when it is "
                "dropped where it fits nothing, and put into hints for {item}.";
