@@ -70,7 +70,8 @@ struct HeadlessGame::Session {
                 .ads = &ads,
                 .videoAds = &videoAds,
                 .rating = &rating,
-                .playerSettings = settings.get()};
+                .playerSettings = settings.get(),
+                .languages = {}};
     }
     ~Session() {
         // The game's clips go before the services they hold on to.

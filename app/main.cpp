@@ -1,11 +1,13 @@
 // sixrooms: the game in a window, or headless on a virtual clock driven by a script.
 #include "engine/advert_fakes.hpp"
 #include "engine/automation.hpp"
+#include "engine/catalogue.hpp"
 #include "engine/library.hpp"
 #include "engine/recorder.hpp"
 #include "engine/stage.hpp"
 #include "frontend/architecture.hpp"
 #include "frontend/browser.hpp"
+#include "frontend/font_measure.hpp"
 #include "frontend/hit_shapes.hpp"
 #include "frontend/house_ads.hpp"
 #include "frontend/main_queue.hpp"
@@ -18,6 +20,7 @@
 #include "frontend/store_file.hpp"
 #include "frontend/window.hpp"
 #include "game/check/art_check.hpp"
+#include "game/check/text_fit.hpp"
 #include "game/game.hpp"
 #include "game/graph/consistency.hpp"
 #include "game/graph/coverage.hpp"
@@ -26,6 +29,7 @@
 #include "game/graph/solver.hpp"
 #include "game/graph/targets.hpp"
 #include "game/services/exit_dialog.hpp"
+#include "game/services/language.hpp"
 #include "game/services/links.hpp"
 #include "game/services/rating.hpp"
 #include "game/services/settings.hpp"
@@ -77,7 +81,11 @@ const char* kUsage =
     "       sixrooms --coverage DIR [--art DIR]   items against targets, content reached (DIR/\n"
     "                                             coverage.md and coverage.html)\n"
     "       sixrooms --check-targets [--known FILE] [--art DIR]  touch targets too small or\n"
-    "                                             overlapping on the solver's road\n";
+    "                                             overlapping on the solver's road\n"
+    "       sixrooms --texts-template [--art DIR] the translators' template of every text\n"
+    "       sixrooms --catalogue-status FILE [--art DIR]  texts of a catalogue missing, changed\n"
+    "                                             or gone\n"
+    "       (the window and --headless take --language CODE: play in that language)\n";
 
 // When the worker starts on the hints' map of every road: after the first frames, inside the
 // intro's hold, long before a game can be paused.
@@ -109,11 +117,25 @@ struct Options {
     bool monkeyRoad = false;
     std::uint64_t monkeySeeds = 1;
     std::string monkeyRun;
+    std::string language;
+    bool textsTemplate = false;
+    std::string catalogueStatus;
     std::vector<std::string> given;  // every option on the command line, in order
 };
 
 // The modes, each one function below; one at a time.
-enum class Mode { Window, Headless, CheckArt, Solve, Coverage, CheckTargets, CheckSaves, Monkey };
+enum class Mode {
+    Window,
+    Headless,
+    CheckArt,
+    Solve,
+    Coverage,
+    CheckTargets,
+    CheckSaves,
+    Monkey,
+    TextsTemplate,
+    CatalogueStatus
+};
 
 const char* modeFlag(Mode m) {
     switch (m) {
@@ -133,6 +155,10 @@ const char* modeFlag(Mode m) {
             return "--check-saves";
         case Mode::Monkey:
             return "--monkey";
+        case Mode::TextsTemplate:
+            return "--texts-template";
+        case Mode::CatalogueStatus:
+            return "--catalogue-status";
     }
     return "";
 }
@@ -147,8 +173,9 @@ bool optionFits(const std::string& option, Mode m) {
     };
     static const Fit fits[] = {
         {"--art",
-         {M::Window, M::Headless, M::Solve, M::Coverage, M::CheckTargets, M::CheckSaves,
-          M::Monkey}},
+         {M::Window, M::Headless, M::Solve, M::Coverage, M::CheckTargets, M::CheckSaves, M::Monkey,
+          M::TextsTemplate, M::CatalogueStatus}},
+        {"--language", {M::Window, M::Headless}},
         {"--script", {M::Window, M::Headless, M::Solve, M::CheckSaves}},
         {"--record", {M::Window, M::Solve}},
         {"--no-adverts", {M::Window, M::Headless}},
@@ -290,6 +317,12 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.record)) return false;
         } else if (a[i] == "--check-art") {
             if (!value(o.checkArt)) return false;
+        } else if (a[i] == "--language") {
+            if (!value(o.language)) return false;
+        } else if (a[i] == "--texts-template") {
+            o.textsTemplate = true;
+        } else if (a[i] == "--catalogue-status") {
+            if (!value(o.catalogueStatus)) return false;
         } else if (a[i] == "--help" || a[i] == "-h") {
             error = "";
             return false;
@@ -312,6 +345,8 @@ bool pickMode(const Options& o, Mode& mode, std::string& error) {
     if (o.checkTargets) asked.push_back(Mode::CheckTargets);
     if (o.checkSaves) asked.push_back(Mode::CheckSaves);
     if (o.monkeySeed) asked.push_back(Mode::Monkey);
+    if (o.textsTemplate) asked.push_back(Mode::TextsTemplate);
+    if (!o.catalogueStatus.empty()) asked.push_back(Mode::CatalogueStatus);
     if (asked.size() > 1) {
         error = std::string(modeFlag(asked[0])) + " and " + modeFlag(asked[1]) +
                 " are two different runs; give one of them";
@@ -562,6 +597,31 @@ int checkArtMode(const std::shared_ptr<engine::Library>& library, const std::str
             faults += f.known ? 0 : 1;
         }
     }
+    // Every text of every language in its field, and every character in the font.
+    if (library->rootClass() == game::kMainClipClass) {
+        frontend::FontMeasure font;
+        if (!font.ready()) {
+            std::cerr << "sixrooms: cannot start font rendering to lay the texts out\n";
+            return 1;
+        }
+        const game::TextMetrics metrics{
+            [&](const std::string& l, int s) { return font.width(l, s); },
+            [&](int s) { return font.lineSkip(s); }, [&](int s) { return font.height(s); },
+            [&](char32_t c) { return font.hasGlyph(c); }};
+        std::vector<std::shared_ptr<engine::Catalogue>> kept;
+        std::vector<game::Language> languages;
+        for (const std::string& code : game::languagesOf(dir)) {
+            std::vector<std::string> problems;
+            kept.push_back(game::loadCatalogue(dir, code, problems));
+            languages.push_back({code, kept.back().get()});
+            for (const std::string& p : problems) std::cerr << "sixrooms: " << p << "\n";
+            faults += static_cast<int>(problems.size());
+        }
+        for (const std::string& f : game::checkTextFit(*library, languages, metrics)) {
+            std::cerr << "sixrooms: " << dir << ": text does not fit: " << f << "\n";
+            ++faults;
+        }
+    }
     if (faults) {
         std::cerr << "sixrooms: bad art: " << faults << " fault(s)\n";
         return 1;
@@ -640,7 +700,8 @@ int windowMode(const std::shared_ptr<engine::Library>& library, const Options& o
                               .ads = opt.noAdverts ? nullptr : &ads,
                               .videoAds = opt.noAdverts ? nullptr : &videoAds,
                               .rating = opt.noAdverts ? nullptr : &rating,
-                              .playerSettings = &settings};
+                              .playerSettings = &settings,
+                              .languages = frontend::preferredLanguages()};
     // Hit shapes made ahead, as the renderer first draws each picture.
     frontend::SvgShapes shapes(true);
     stage.setShapeSource(&shapes);
@@ -746,7 +807,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (!opt.language.empty()) game::setLanguageOption(opt.language);
     switch (mode) {
+        case Mode::TextsTemplate:
+            std::cout << engine::templateText(game::gameTexts(*library));
+            return 0;
+        case Mode::CatalogueStatus: {
+            const auto todo = engine::catalogueStatus(game::gameTexts(*library),
+                                                      engine::readPoFile(opt.catalogueStatus),
+                                                      opt.catalogueStatus);
+            for (const std::string& line : todo) std::cout << line << "\n";
+            if (todo.empty()) std::cout << opt.catalogueStatus << ": nothing to do\n";
+            return todo.empty() ? 0 : 1;
+        }
         case Mode::CheckArt:
             return checkArtMode(library, opt.checkArt);
         case Mode::Monkey: {

@@ -88,4 +88,9 @@ public:
     virtual void onEvent(std::function<void(Event)> handler) = 0;
 };
 
+// Where a rating prompt's text ("title", "rateButton") stands among the translators' texts.
+inline std::string promptContext(const char* field) {
+    return std::string("settings rating.") + field;
+}
+
 }  // namespace engine

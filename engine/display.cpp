@@ -1,6 +1,7 @@
 #include "engine/display.hpp"
 
 #include "engine/behaviour.hpp"
+#include "engine/catalogue.hpp"
 #include "engine/library.hpp"
 #include "engine/stage.hpp"
 
@@ -151,13 +152,28 @@ Rect Picture::contentBounds() const {
     return {0, 0, asset_->width, asset_->height};
 }
 
-TextField::TextField(Stage& stage, std::string name, TextStyle style, std::string text)
+TextField::TextField(Stage& stage, std::string name, TextStyle style, std::string text,
+                     std::string context)
     : DisplayObject(Kind::Text, stage, std::move(name)),
       style_(std::move(style)),
-      text_(std::move(text)) {}
+      text_(std::move(text)),
+      context_(std::move(context)) {}
+
+const std::string& TextField::text() const {
+    if (context_.empty()) return text_;
+    if (shownGeneration_ != catalogueGeneration()) {
+        shown_ = translated(context_, text_);
+        shownGeneration_ = catalogueGeneration();
+    }
+    return shown_;
+}
 
 void TextField::setText(const std::string& t) {
-    if (text_ != t) text_ = t, touch();
+    if (text_ != t || !context_.empty()) text_ = t, context_.clear(), touch();
+}
+
+void TextField::retranslate() {
+    if (!context_.empty()) touch();
 }
 
 Rect TextField::contentBounds() const {
@@ -387,7 +403,8 @@ std::shared_ptr<DisplayObject> Clip::instantiate(const Placement& p) {
             obj = std::make_shared<Picture>(*stage_, p.name, p.picture);
             break;
         case Placement::Kind::Text:
-            obj = std::make_shared<TextField>(*stage_, p.name, p.textStyle, p.source);
+            obj =
+                std::make_shared<TextField>(*stage_, p.name, p.textStyle, p.source, p.textContext);
             break;
     }
     obj->x_ = p.props.x;

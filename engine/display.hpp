@@ -169,15 +169,28 @@ struct TextStyle {
 
 class TextField : public DisplayObject {
 public:
-    TextField(Stage& stage, std::string name, TextStyle style, std::string text);
-    const std::string& text() const { return text_; }
+    // `context`: where the art's text stands, by which the current catalogue translates it;
+    // empty for a text that is shown as it is.
+    TextField(Stage& stage, std::string name, TextStyle style, std::string text,
+              std::string context = {});
+    // The text shown: the art's looked up in the current catalogue, or what code set.
+    const std::string& text() const;
+    // What code sets is shown as it is: the code composes it in the player's language.
     void setText(const std::string& t);
+    // The art's text, before its translation, and where it stands; empty once code set one.
+    const std::string& sourceText() const { return text_; }
+    const std::string& context() const { return context_; }
+    // Draws it again after the language changed.
+    void retranslate();
     const TextStyle& style() const { return style_; }
     Rect contentBounds() const override;
 
 private:
     TextStyle style_;
     std::string text_;
+    std::string context_;
+    mutable std::string shown_;
+    mutable std::uint64_t shownGeneration_ = ~std::uint64_t{0};
 };
 
 class Clip : public DisplayObject {

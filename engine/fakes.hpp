@@ -143,7 +143,8 @@ struct FakeDevices {
                 .ads = nullptr,
                 .videoAds = nullptr,
                 .rating = nullptr,
-                .playerSettings = nullptr};
+                .playerSettings = nullptr,
+                .languages = {}};
     }
 };
 

@@ -1,5 +1,6 @@
 #include "engine/library.hpp"
 
+#include "engine/catalogue.hpp"
 #include "engine/value.hpp"
 
 #include <cstdint>
@@ -787,7 +788,7 @@ private:
                                                       "scaleY", "scale",   "alpha", "visible",
                                                       "clip",   "picture", "text"};
         static constexpr std::string_view textKeys[] = {"font",  "size",   "color", "align",
-                                                        "width", "height", "fit"};
+                                                        "width", "height", "fit",   "note"};
         static constexpr std::string_view clipKeys[] = {"settings"};
         auto oneOf = [](const std::string& key, const auto& keys) {
             return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
@@ -837,6 +838,12 @@ private:
             if (!it["text"].is_string()) fail(file, place + ".text", "must be a text");
             p.kind = Placement::Kind::Text;
             p.source = it["text"].get<std::string>();
+            if (hasWords(p.source))
+                p.textContext = place.substr(place.rfind("clips.", 0) == 0 ? 6 : 0);
+            if (it.contains("note")) {
+                if (!it["note"].is_string()) fail(file, place + ".note", "must be a text");
+                p.textNote = it["note"].get<std::string>();
+            }
             auto& st = p.textStyle;
             if (it.contains("font")) {
                 if (!it["font"].is_string() || it["font"].get<std::string>() != "font2")

@@ -66,7 +66,11 @@ struct Placement {
     const ClipClass* clipClass = nullptr;
     std::shared_ptr<const PictureAsset> picture;
     TextStyle textStyle;
-    int span = 0;  // instances of the same span are one instance across keyframes
+    // Text items only: where the text stands ("Class.layers[0].keys[1].items[2]"), the context
+    // its translations are found by; empty for a text with no words (a count, a clock).
+    std::string textContext;
+    std::string textNote;  // what a translator should know about it, when the art says
+    int span = 0;          // instances of the same span are one instance across keyframes
     // Clip instances only: what the art sets on the component, read by its behaviour.
     std::map<std::string, Setting> settings;
 };

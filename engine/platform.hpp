@@ -139,6 +139,8 @@ struct Platform {
     // The player's settings (sound muted, ...): a record of their own beside the save record,
     // never inside it. May be null: the settings then last as long as the run.
     Store* playerSettings;
+    // The languages the player's system prefers, best first ("de-DE", "en"); may be empty.
+    std::vector<std::string> languages;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "frontend/house_ads.hpp"
 
+#include "engine/catalogue.hpp"
+
 #include "engine/library.hpp"
 
 #include <nlohmann/json.hpp>
@@ -448,11 +450,15 @@ struct HouseRating::Impl : std::enable_shared_from_this<Impl> {
             if (o && o->kind() == engine::DisplayObject::Kind::Text)
                 static_cast<engine::TextField*>(o)->setText(text);
         };
-        set("title", prompt->title);
-        set("message", prompt->message);
-        set("rate.label", prompt->rateButton);
-        set("later.label", prompt->laterButton);
-        set("never.label", prompt->neverButton);
+        // In the player's language, as the game's own texts.
+        auto in = [](const char* field, const std::string& english) {
+            return engine::translated(engine::promptContext(field), english);
+        };
+        set("title", in("title", prompt->title));
+        set("message", in("message", prompt->message));
+        set("rate.label", in("rateButton", prompt->rateButton));
+        set("later.label", in("laterButton", prompt->laterButton));
+        set("never.label", in("neverButton", prompt->neverButton));
         for (auto [name, e] : {std::pair{"rate", Event::Rated}, std::pair{"later", Event::Later},
                                std::pair{"never", Event::Never}}) {
             auto* b = shown->child(name);

@@ -24,6 +24,15 @@
 #include <string>
 
 namespace frontend {
+
+std::vector<std::string> preferredLanguages() {
+    std::vector<std::string> out;
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    for (const SDL_Locale* l = locales; l && l->language; ++l)
+        out.push_back(std::string(l->language) + (l->country ? "-" + std::string(l->country) : ""));
+    SDL_free(locales);
+    return out;
+}
 namespace {
 
 // Taken while the program's objects are set up before main; what it misses (the dynamic

@@ -77,6 +77,9 @@ struct WindowOptions {
 // window's loop from its sleep. Safe from any thread, and before or after the window exists.
 void wakeWindow();
 
+// The languages the system prefers, best first ("de-DE", "en"), as SDL tells them; may be empty.
+std::vector<std::string> preferredLanguages();
+
 // Opens the window and runs until the game quits, the window is closed (the exiting notice is
 // delivered first), or the script ends. The stage should be started. Returns the exit status:
 // 0, or 1 when the window could not be made or the script failed.

@@ -143,7 +143,8 @@ void playerSettings(const std::filesystem::path& folder, const std::string& byte
                        .ads = nullptr,
                        .videoAds = nullptr,
                        .rating = nullptr,
-                       .playerSettings = &settings});
+                       .playerSettings = &settings,
+                       .languages = {}});
     game::loadSoundSetting();
     auto muted = values.find(game::kMutedKey);
     bool mutedAsked = muted != values.end() && muted->second.isBool() && muted->second.asBool();

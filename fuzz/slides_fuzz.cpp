@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    .ads = nullptr,
                    .videoAds = nullptr,
                    .rating = nullptr,
-                   .playerSettings = nullptr});
+                   .playerSettings = nullptr,
+                   .languages = {}});
     engine::Stage stage(library, registry, scheduler);
     stage.start();
     auto* snow = stage.root().clip("snow")->behaviourAs<game::SnowEffect>();

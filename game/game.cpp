@@ -4,6 +4,7 @@
 #include "game/context/platform.hpp"
 #include "game/context/sound.hpp"
 #include "game/effects/snow_effect.hpp"
+#include "game/graph/hints.hpp"
 #include "game/graph/road_maps.hpp"
 #include "game/input/keyboard.hpp"
 #include "game/inventory/bar.hpp"
@@ -16,14 +17,17 @@
 #include "game/rooms/room_table.hpp"
 #include "game/services/adverts.hpp"
 #include "game/services/exit_dialog.hpp"
+#include "game/services/language.hpp"
 #include "game/services/rating.hpp"
 #include "game/services/walkthrough.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screens.hpp"
 #include "game/state/my_var.hpp"
 #include "game/state/outside_names.hpp"
+#include "game/state/player_names.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace game {
@@ -121,8 +125,61 @@ void install(engine::BehaviourRegistry& registry, engine::FieldRegistry& fields,
         if (!main) return {};
         return engine::Value(endReachable(main->stage().library(), playerState()));
     });
+    // `language CODE`: the player's language switched as the pause screen's switch does.
+    fields.addCommand("language", [](const std::vector<std::string>& args) -> std::string {
+        if (args.size() != 1) return "usage: language CODE";
+        const engine::Behaviour* main = context().main;
+        if (!main) return "no game is running";
+        if (!useLanguage(main->stage().library(), args[0], true))
+            return "no catalogue for the language " + args[0];
+        return {};
+    });
+    fields.add("Game.language", []() -> engine::Value { return engine::Value(currentLanguage()); });
     Ads::registerFields(fields);
     registerKeyboardFields(fields);
+}
+
+namespace {
+
+// The art's text fields, each where it stands, with what a translator needs to know of it.
+void listArtTexts(const engine::Library& art, std::vector<engine::TextEntry>& out) {
+    for (const auto& [name, cls] : art.classes())
+        for (const engine::Layer& layer : cls->layers)
+            for (const engine::Keyframe& key : layer.keys)
+                for (const engine::Placement& p : key.items) {
+                    if (p.kind != engine::Placement::Kind::Text || p.textContext.empty()) continue;
+                    const engine::TextStyle& st = p.textStyle;
+                    char box[160];
+                    std::snprintf(box, sizeof box,
+                                  "Shown by %s from frame %d: a field of %g x %g px at %g px, %s.",
+                                  name.c_str(), key.frame, st.width, st.height, st.size,
+                                  st.shrink ? "on one line, drawn smaller when too wide"
+                                            : "wrapped at spaces");
+                    std::string comment = box;
+                    if (!p.textNote.empty()) comment += "\n" + p.textNote;
+                    out.push_back({p.textContext, p.source, comment});
+                }
+}
+
+}  // namespace
+
+std::vector<engine::TextEntry> gameTexts(const engine::Library& art) {
+    std::vector<engine::TextEntry> out;
+    listArtTexts(art, out);
+    listNameTexts(out);
+    graph::listHintTexts(out);
+    const engine::RatingService::Prompt& r = settings().rating;
+    const std::pair<const char*, const std::string*> prompt[] = {{"title", &r.title},
+                                                                 {"message", &r.message},
+                                                                 {"rateButton", &r.rateButton},
+                                                                 {"laterButton", &r.laterButton},
+                                                                 {"neverButton", &r.neverButton}};
+    for (const auto& [field, english] : prompt)
+        if (!english->empty())
+            out.push_back(
+                {engine::promptContext(field), *english,
+                 "The rating prompt (settings.json, rating): its " + std::string(field) + "."});
+    return out;
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@ jobs=$(nproc)
 cmake --preset sanitize
 cmake --build --preset sanitize -j"$jobs"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
-targets="store art clip script picture settings slides raster"
+targets="store art clip script picture settings slides raster catalogue"
 # As many targets at once as there are cores; a failing one prints its log and stops CI.
 printf '%s\n' $targets | xargs -P "$jobs" -I{} sh -c '
   log=build-sanitize/fuzz-{}.log

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs one fuzz target for SECONDS:  scripts/fuzz.sh TARGET SECONDS
-# TARGET: store art clip script picture settings slides raster. The corpus grows in
+# TARGET: store art clip script picture settings slides raster catalogue. The corpus grows in
 # BUILD/corpus/TARGET, seeded from the real files in art/ and tests/ (and fuzz/seeds/) and from
 # the inputs in fuzz/regressions/TARGET. A crash is written
 # to BUILD/crashes/TARGET/; once fixed, its input (made small with the fuzzer's -minimize_crash=1)
@@ -38,6 +38,7 @@ case $target in
   settings) seed art/settings.json ;;
   slides) seed art/slides/show.xml ;;
   raster) seed fuzz/seeds/raster/* art/slides/*.png ;;
+  catalogue) seed art/lang/* fuzz/seeds/catalogue/* ;;
   *)
     echo "scripts/fuzz.sh: unknown target $target" >&2
     exit 2

@@ -5,10 +5,12 @@
 #   #expect-output TEXT  the run's output must hold TEXT
 #   #args ...       further command-line options, e.g. --offline
 #   #record FILE    the run starts with FILE (beside the script) as its save record
+# EXTRA_ARGS (a list) adds options to the run, and APPEND (a list) lines after the script's
+# last: the same script in German, checked to have played in German.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(STRINGS ${SCRIPT} lines)
-set(args --headless --script ${SCRIPT})
+set(args --headless --script ${SCRIPT} ${EXTRA_ARGS})
 set(expect_fail FALSE)
 set(expect_output "")
 foreach(line ${lines})
@@ -27,6 +29,13 @@ foreach(line ${lines})
     list(APPEND args ${extra})
   endif()
 endforeach()
+if(DEFINED APPEND)
+  file(READ ${SCRIPT} text)
+  string(REPLACE ";" "\n" more "${APPEND}")
+  get_filename_component(name ${SCRIPT} NAME)
+  list(TRANSFORM args REPLACE "^${SCRIPT}$" "${WORK_DIR}/${name}")
+  file(WRITE ${WORK_DIR}/${name} "${text}\n${more}\n")
+endif()
 set(ENV{XDG_DATA_HOME} ${WORK_DIR})
 execute_process(COMMAND ${BINARY} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
   WORKING_DIRECTORY ${WORK_DIR})

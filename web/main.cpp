@@ -147,7 +147,8 @@ int main() {
                                      .ads = nullptr,
                                      .videoAds = nullptr,
                                      .rating = nullptr,
-                                     .playerSettings = &settings};
+                                     .playerSettings = &settings,
+                                     .languages = web::browserLanguages()};
     static engine::Stage stage(library, registry, scheduler);
     game::install(registry, fields, platform);
     // Whether the page counts as in front (shown) or in the background (hidden).

@@ -14,6 +14,10 @@
 EM_JS(void, sixrooms_persist, (), { Module.sixroomsPersist(); });
 EM_JS(int, sixrooms_online, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(char*, sixrooms_machine, (), { return stringToNewUTF8(Module.sixroomsMachine || ""); });
+EM_JS(char*, sixrooms_languages, (), {
+    var list = navigator.languages || (navigator.language ? [navigator.language] : []);
+    return stringToNewUTF8(Array.prototype.join.call(list, " "));
+});
 EM_JS(void, sixrooms_open_tab, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
 });
@@ -25,6 +29,15 @@ EM_JS(void, sixrooms_fetch, (int id, const char* address), {
 namespace web {
 namespace {
 PagePictureLoader* gLoader = nullptr;
+}
+
+std::vector<std::string> browserLanguages() {
+    char* list = sixrooms_languages();
+    std::vector<std::string> out;
+    std::istringstream in(list ? list : "");
+    for (std::string tag; in >> tag;) out.push_back(tag);
+    std::free(list);
+    return out;
 }
 
 bool PageStore::flush() {

@@ -14,6 +14,9 @@
 
 namespace web {
 
+// The browser's languages, best first (navigator.languages).
+std::vector<std::string> browserLanguages();
+
 // The desktop's record file, kept in a folder the page mirrors into IndexedDB. Every flush
 // (and every clear) is copied there at once; the page copies it again when it is hidden.
 class PageStore : public engine::Store {

@@ -19,10 +19,13 @@ constexpr double kUnderExitDialogY = 424;
 
 // Each caption shown counts one up; a hide meant for an older caption leaves a newer one.
 unsigned captionsShown = 0;
+// How the caption on show was made, when it was composed from the game's texts.
+std::function<std::string()> composed;
 
 }  // namespace
 
 void showCaption(const std::string& text, bool refused) {
+    composed = nullptr;
     if (refused) play(Cue::Refused);
     engine::Clip* c = context().hud("caption");
     engine::TextField* t = c ? c->text("caption_txt") : nullptr;
@@ -49,7 +52,27 @@ void showCaption(const std::string& text, bool refused) {
 }
 
 void showCaption(Caption c) {
-    showCaption(captionText(c));
+    showComposedCaption([c] { return captionText(c); });
+}
+
+void showComposedCaption(std::function<std::string()> compose, bool refused) {
+    showCaption(compose(), refused);
+    composed = std::move(compose);
+}
+
+void showNameCaption(const std::string& key, bool refused) {
+    showComposedCaption(
+        [key] {
+            const std::string name = nameIn(key);
+            return name.empty() ? captionText(Caption::NotHere) : capitalised(name);
+        },
+        refused);
+}
+
+void recomposeCaption() {
+    engine::Clip* c = context().hud("caption");
+    engine::TextField* t = c && c->visible() ? c->text("caption_txt") : nullptr;
+    if (t && composed) t->setText(composed());
 }
 
 void refuse(engine::DisplayObject& tapped, Caption c) {

@@ -4,6 +4,7 @@
 #include "engine/display.hpp"
 #include "game/state/player_names.hpp"
 
+#include <functional>
 #include <string>
 
 namespace game {
@@ -13,6 +14,13 @@ void showCaption(const std::string& text, bool refused = true);
 void showCaption(Caption c);
 // A tap on `tapped` that changes nothing: the caption, the refused sound and a shake.
 void refuse(engine::DisplayObject& tapped, Caption c);
+// Shows what `compose` makes in the player's language, made again if the language changes while
+// it is shown.
+void showComposedCaption(std::function<std::string()> compose, bool refused = true);
+// A player-facing name from the names' table as the caption ("The knife").
+void showNameCaption(const std::string& key, bool refused = true);
+// The caption on show made again in the current language.
+void recomposeCaption();
 // The caption shown now, or empty.
 std::string shownCaption();
 

@@ -3,6 +3,7 @@
 // (the room, then the spot or item, then the action). The texts are one template per kind of
 // step, filled with the player-facing names of rooms, spots, items and objects. A lock's hint
 // names where its clue is, never its combination.
+#include "engine/catalogue.hpp"
 #include "game/graph/model.hpp"
 
 #include <array>
@@ -31,6 +32,9 @@ Hint hintFor(const Model& model, const State& from, const std::vector<Step>& roa
 // The way from room `here` to room `to` along the row of rooms: ", where you are", ", the next
 // room to the left", ", three rooms to the right"; empty when either is unknown.
 std::string wayFrom(const std::string& here, const std::string& to);
+
+// Every template and word of the hints as a translator gets it.
+void listHintTexts(std::vector<engine::TextEntry>& out);
 
 class RoadMap;
 

@@ -65,7 +65,7 @@ bool Rating::mayOpenOutside() {
 
 void Rating::openOutside(Caption what, std::function<void()> open) {
     if (!context().main || !mayOpenOutside()) return;
-    showCaption(captionText(what), false);
+    showComposedCaption([what] { return captionText(what); }, false);
     context().main->after(kOutsidePageDelay, std::move(open));
 }
 

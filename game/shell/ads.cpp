@@ -8,6 +8,7 @@
 #include "game/input/hotspots.hpp"
 #include "game/input/keyboard.hpp"
 #include "game/services/exit_dialog.hpp"
+#include "game/services/language.hpp"
 #include "game/shell/screen_shape.hpp"
 #include "game/shell/screens.hpp"
 #include "game/state/my_var.hpp"
@@ -59,6 +60,7 @@ Ads::Ads(engine::Clip& c)
         installHotspotReveal(stage());
         installKeyboardPlay(stage());
         loadShapeSetting(stage());
+        chooseLanguage(stage().library());
         // The network watch: the popup stays hidden until a game has been entered.
         if (auto* p = hud("popUp")) p->setVisible(false);
         lifecycle().checkNetwork();

@@ -100,8 +100,8 @@ void Ads::roomFrame(int frame) {
     // A room's name, the first time the player stands in it.
     if (room && roomsNamed_.insert(room->label).second) {
         writeRoomsNamed();
-        if (const char* name = playerName("room " + std::string(room->label)))
-            showCaption(capitalised(name), false);
+        if (playerName("room " + std::string(room->label)))
+            showNameCaption("room " + std::string(room->label), false);
     }
     MyVar::lastFrame = frame;
     if (MyVar::saveStore)

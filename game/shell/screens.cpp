@@ -6,6 +6,7 @@
 #include "game/context/sound.hpp"
 #include "game/context/tools.hpp"
 #include "game/services/adverts.hpp"
+#include "game/services/language.hpp"
 #include "game/shell/ads.hpp"
 #include "game/shell/screen_shape.hpp"
 #include "game/state/my_var.hpp"
@@ -69,6 +70,17 @@ PauseOverlay::PauseOverlay(engine::Clip& c) : Behaviour(c) {
         wireSwitch(
             "shape_btn", "toggleShape", [s] { return keepShape(*s); },
             [s](bool keep) { setKeepShape(*s, keep); });
+        // The language's switch: each press the next language the art has a catalogue for.
+        if (auto* b = clip().child("language_btn")) {
+            b->setButtonMode(true);
+            b->addHandler(engine::PointerEvent::Click, "nextLanguage", [this](auto&) {
+                const auto all = languagesOf(stage().library().directory());
+                auto at = std::find(all.begin(), all.end(), currentLanguage());
+                const std::string next =
+                    at == all.end() || at + 1 == all.end() ? all.front() : *(at + 1);
+                useLanguage(stage().library(), next, true);
+            });
+        }
         if (auto* b = clip().child("hint_btn")) {
             b->setButtonMode(true);
             b->addHandler(engine::PointerEvent::Click, "nextHint", [this](auto&) { nextHint(); });

@@ -1,6 +1,7 @@
 #include "game/state/player_names.hpp"
 
-#include <cctype>
+#include "game/state/texts.hpp"
+
 #include <map>
 
 namespace game {
@@ -130,32 +131,81 @@ const char* playerName(const std::string& key) {
     return it == names().end() ? nullptr : it->second;
 }
 
-std::string capitalised(std::string name) {
-    if (!name.empty())
-        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return name;
+std::string nameIn(const std::string& key, const std::string& grammar) {
+    const char* english = playerName(key);
+    if (!english) return {};
+    const bool alone = grammar.empty() || grammar == "nominative";
+    return tr(alone ? key : key + "|" + grammar, english);
 }
 
-const char* captionText(Caption c) {
-    switch (c) {
-        case Caption::Locked:
-            return "Locked.";
-        case Caption::Finished:
-            return "Nothing more here.";
-        case Caption::WontMove:
-            return "It won't move.";
-        case Caption::NotHere:
-            return "That doesn't go there.";
-        case Caption::NothingOpens:
-            return "Nothing opens from here.";
-        case Caption::OpensStore:
-            return "Opening the store page outside the game.";
-        case Caption::OpensVideo:
-            return "Opening the walkthrough video in your browser.";
-        case Caption::OpensPolicy:
-            return "Opening the privacy policy in your browser.";
+std::string capitalised(std::string name) {
+    return engine::capitalisedFirst(std::move(name));
+}
+
+namespace {
+
+struct CaptionRow {
+    Caption caption;
+    const char* context;
+    const char* english;
+    const char* comment;
+};
+
+constexpr CaptionRow kCaptions[] = {
+    {Caption::Locked, "caption locked", "Locked.",
+     "A spot tapped whose close-up does not open yet."},
+    {Caption::Finished, "caption finished", "Nothing more here.",
+     "A spot tapped that has nothing left in it."},
+    {Caption::NotHere, "caption not here", "That doesn't go there.",
+     "An item dropped where it fits nothing."},
+    {Caption::WontMove, "caption won't move", "It won't move.",
+     "A fixed part of a close-up tapped (a door knob, a safe's wheel)."},
+    {Caption::NothingOpens, "caption nothing opens", "Nothing opens from here.",
+     "A link tapped whose outside page this device cannot open."},
+    {Caption::OpensStore, "caption opens store", "Opening the store page outside the game.",
+     "Shown a moment before the app store's page opens outside the game."},
+    {Caption::OpensVideo, "caption opens video", "Opening the walkthrough video in your browser.",
+     "Shown a moment before the walkthrough video opens in the browser."},
+    {Caption::OpensPolicy, "caption opens policy", "Opening the privacy policy in your browser.",
+     "Shown a moment before the privacy policy opens in the browser."},
+};
+
+// What a translator reads about a name, by the kind of its key.
+std::string nameComment(const std::string& key) {
+    const std::string kind = key.substr(0, key.find(' '));
+    if (kind == "room")
+        return "A room, named by what is seen in it; shown alone as a caption when the player "
+               "first enters it, and put into hints for {room}.";
+    if (kind == "spot") {
+        // "spot f3 4": on screen in the room "room f3".
+        const std::string room = key.substr(5, key.rfind(' ') - 5);
+        const char* roomName = playerName("room " + room);
+        return "A place in " + std::string(roomName ? roomName : room) +
+               " that opens a close-up; put into hints for {spot} and {object}.";
     }
+    if (kind == "item")
+        return "An item the player carries in the bar; shown alone as a caption when it is "
+               "dropped where it fits nothing, and put into hints for {item}.";
+    return "A thing in a close-up or the inspection panel; put into hints for {object}.";
+}
+
+}  // namespace
+
+std::string captionText(Caption c) {
+    for (const CaptionRow& r : kCaptions)
+        if (r.caption == c) return tr(r.context, r.english);
     return "";
+}
+
+void listNameTexts(std::vector<engine::TextEntry>& out) {
+    for (const auto& [key, english] : names()) {
+        out.push_back({key, english, nameComment(key) + " Written as it stands alone."});
+        for (const char* grammar : kNameCases)
+            out.push_back({key + "|" + grammar, english,
+                           nameComment(key) + " The same name in the " + grammar +
+                               ", for a translation that asks {...|" + grammar + "}."});
+    }
+    for (const CaptionRow& r : kCaptions) out.push_back({r.context, r.english, r.comment});
 }
 
 }  // namespace game

@@ -2,14 +2,20 @@
 // What the player reads: the names of rooms (by what is seen in them), spots, items and objects,
 // and the short captions that answer a tap or a drop that does nothing. The hints, the room's
 // name on entry and every caption read this one table.
+#include "engine/catalogue.hpp"
+
 #include <string>
+#include <vector>
 
 namespace game {
 
 // The player-facing name under `key`, or null: "room f4", "spot f1 3", "item 34",
 // "object RoundHolder" (an object class that is not simply the spot it stands in).
 const char* playerName(const std::string& key);
-// `name` with its first letter a capital, as a caption or a hint's line starts.
+// That name in the player's language, in a grammatical case ("dative"; empty: as it stands
+// alone); empty when the table has no such key.
+std::string nameIn(const std::string& key, const std::string& grammar = {});
+// `name` with its first letter a capital, as a caption or a hint's line starts (UTF-8).
 std::string capitalised(std::string name);
 
 // The answers to a tap or a drop that changes nothing. None tells how a puzzle is solved.
@@ -24,6 +30,10 @@ enum class Caption {
     OpensVideo,  // the walkthrough's video page
     OpensPolicy  // the maker's privacy policy
 };
-const char* captionText(Caption c);
+// The caption in the player's language.
+std::string captionText(Caption c);
+
+// Every name and caption as a translator gets it, each name once per case.
+void listNameTexts(std::vector<engine::TextEntry>& out);
 
 }  // namespace game

@@ -678,8 +678,7 @@ void Uses::tryDrop() {
     const engine::Point at = main().stage().pointer();
     const double dx = at.x - bar().pressX, dy = at.y - bar().pressY;
     if (dx * dx + dy * dy <= kTapSlop * kTapSlop) {
-        const char* name = playerName("item " + std::to_string(item));
-        showCaption(name ? capitalised(name) : captionText(Caption::NotHere));
+        showNameCaption("item " + std::to_string(item));
     } else {
         showCaption(Caption::NotHere);
     }

@@ -36,6 +36,7 @@ struct Device {
     std::shared_ptr<engine::Library> library;
     bool adverts = true;  // false: the advert and rating clients are unsupported
     std::map<std::string, engine::Value> settings;  // what the player's settings hold at start
+    std::vector<std::string> languages;             // the system's preferred languages
 };
 
 struct Game : engine::FakeDevices {
@@ -62,12 +63,14 @@ struct Game : engine::FakeDevices {
         p.videoAds = &video;
         p.rating = &rating;
         p.playerSettings = &settings;
+        p.languages = d.languages;
         game::install(registry, fields, p);
         stage = std::make_unique<engine::Stage>(d.library ? d.library : art(), registry, scheduler);
         stage->start();
     }
     ~Game() {
         stage.reset();
+        engine::setCatalogue(nullptr);
         MyVar::reset();
         MyVar::lastFrame = 0;
     }

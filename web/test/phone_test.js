@@ -154,8 +154,13 @@ class Phone {
 // Every error the page's console shows, from every page opened: the test fails on any.
 const consoleErrors = [];
 
-async function openPhone(context, url, out) {
+// `languages`: the browser's preferred languages, when the test sets them.
+async function openPhone(context, url, out, languages) {
   const page = await context.newPage();
+  if (languages)
+    await page.evaluateOnNewDocument((list) => {
+      Object.defineProperty(navigator, "languages", {get: () => list});
+    }, languages);
   page.on("pageerror", (e) => {
     consoleErrors.push("page error: " + e.message);
     console.log("page error: " + e.message);
@@ -595,6 +600,7 @@ async function main() {
     await phone.shot("end-screen");
     await fresh.close();
 
+
     // From the first paint a bar fills with the bytes downloaded: over a slow link (150 ms,
     // 1.6 Mbit/s) it is seen moving well before the game runs.
     const slow = await browser.createBrowserContext();
@@ -657,6 +663,17 @@ async function main() {
       if (f.what === "no memory to start in") await p.screenshot({path: path.join(out, "failed-memory.png")});
       await context.close();
     }
+
+    // A browser that prefers German (then French, which has no catalogue) gets the game in
+    // German from its first screen.
+    const german = await browser.createBrowserContext();
+    phone = await openPhone(german, url, out, ["fr-FR", "de-DE", "en"]);
+    await phone.expect('expect field Game.language "de"');
+    await phone.waitFor('expect root.label "playpage"', 30000);
+    check(true, "a browser preferring German plays in German");
+    await sleep(500);
+    await phone.shot("title-german");
+    await german.close();
 
     check(consoleErrors.length === 0,
           `the page's console shows no error from the start to the end screen` +
