@@ -301,12 +301,32 @@ std::shared_ptr<Catalogue> Catalogue::from(const PoFile& po, const std::string& 
         }
         c->texts_[{e.context, e.id}] = e.str;
     }
+    for (const auto& [key, text] : c->texts_) {
+        const std::string cls = contextClass(key.first);
+        if (cls.empty()) continue;
+        auto [it, fresh] = c->inClass_.try_emplace({cls, key.second}, text);
+        if (!fresh && it->second != text) it->second.clear();
+    }
     return c;
 }
 
 const std::string* Catalogue::find(const std::string& context, const std::string& english) const {
     auto it = texts_.find({context, english});
-    return it == texts_.end() ? nullptr : &it->second;
+    if (it != texts_.end()) return &it->second;
+    const std::string cls = contextClass(context);
+    if (cls.empty()) return nullptr;
+    auto moved = inClass_.find({cls, english});
+    return moved == inClass_.end() || moved->second.empty() ? nullptr : &moved->second;
+}
+
+std::string contextClass(const std::string& context) {
+    // An art place is the class and a path of items, layers and keys: "Class.items[2]",
+    // "Class.layers[1].keys[0].items[3]".
+    const std::size_t dot = context.find('.');
+    if (dot == std::string::npos || dot == 0 || context.find(' ') < dot) return {};
+    const std::string_view path = std::string_view(context).substr(dot + 1);
+    if (!(path.starts_with("items[") || path.starts_with("layers["))) return {};
+    return context.substr(0, dot);
 }
 
 void setCatalogue(std::shared_ptr<const Catalogue> c) {
@@ -392,12 +412,25 @@ std::vector<std::string> catalogueStatus(const std::vector<TextEntry>& texts, co
     std::map<std::string, const PoEntry*> byContext;
     for (const PoEntry& e : po.entries) byContext.emplace(e.context, &e);
     std::set<std::string> wanted;
+    for (const TextEntry& t : texts) wanted.insert(t.context);
+    // Entries at a place the game no longer has, by (clip class, English): where an art text that
+    // moved within its class is found.
+    std::map<std::pair<std::string, std::string>, const PoEntry*> left;
+    for (const PoEntry& e : po.entries)
+        if (!wanted.count(e.context) && !contextClass(e.context).empty())
+            left.emplace(std::pair{contextClass(e.context), e.id}, &e);
+    std::set<const PoEntry*> movedFrom;
     auto at = [&](const PoEntry& e) { return file + ":" + std::to_string(e.line) + ": "; };
     for (const TextEntry& t : texts) {
-        wanted.insert(t.context);
         auto it = byContext.find(t.context);
         const PoEntry* e = it == byContext.end() ? nullptr : it->second;
-        if (!e)
+        auto was = e ? left.end() : left.find({contextClass(t.context), t.english});
+        if (was != left.end() && !movedFrom.count(was->second)) {
+            movedFrom.insert(was->second);
+            out.push_back(at(*was->second) + "moved: \"" + t.context + "\" (" + t.english +
+                          ") stands here as \"" + was->second->context +
+                          "\"; give the entry its new context");
+        } else if (!e)
             out.push_back(file + ": missing: \"" + t.context + "\" (" + t.english + ")");
         else if (e->id != t.english)
             out.push_back(at(*e) + "changed: \"" + t.context + "\": the English is now \"" +
@@ -408,7 +441,7 @@ std::vector<std::string> catalogueStatus(const std::vector<TextEntry>& texts, co
             out.push_back(at(*e) + "missing: \"" + t.context + "\" has no translation");
     }
     for (const PoEntry& e : po.entries)
-        if (!wanted.count(e.context))
+        if (!wanted.count(e.context) && !movedFrom.count(&e))
             out.push_back(at(e) + "gone: \"" + e.context + "\" is no text of the game");
     std::vector<std::string> refused;
     Catalogue::from(po, po.language, file, refused);

@@ -51,7 +51,10 @@ public:
                                            const std::string& file,
                                            std::vector<std::string>& problems);
     const std::string& language() const { return language_; }
-    // The translation, or null.
+    // The translation, or null. An art text is looked up by where it stands in its clip class
+    // ("Panel.layers[1].keys[3].items[2]"); one that a designer moved within its class (a layer
+    // added below it) keeps its translation while the catalogue still holds the old place: the
+    // one translation of the same English elsewhere in that class (none when there are two).
     const std::string* find(const std::string& context, const std::string& english) const;
     std::size_t size() const { return texts_.size(); }
     const std::map<std::pair<std::string, std::string>, std::string>& texts() const {
@@ -61,7 +64,14 @@ public:
 private:
     std::string language_;
     std::map<std::pair<std::string, std::string>, std::string> texts_;
+    // (clip class, English) to the translation of that English in the class; empty where the
+    // class holds two different ones.
+    std::map<std::pair<std::string, std::string>, std::string> inClass_;
 };
+
+// The clip class an art text's context names ("Panel" of "Panel.items[2]"), or empty for a
+// context that is no place in the art ("room f3", "caption locked").
+std::string contextClass(const std::string& context);
 
 // The catalogue in use (null: English). A change counts up the generation, so that what shows
 // a text knows to look it up again.
@@ -89,8 +99,9 @@ std::string templateText(const std::vector<TextEntry>& entries);
 
 // What is left to do in a catalogue against the texts of the game: each text with no
 // translation ("missing"), each whose English changed or that is marked fuzzy ("changed"), each
-// the game no longer has ("gone"), and every problem of reading it; one line each, with the
-// catalogue's file and line. Empty: nothing to do.
+// art text whose entry stands at its old place in the same clip class ("moved": shown
+// translated meanwhile), each the game no longer has ("gone"), and every problem of reading it;
+// one line each, with the catalogue's file and line. Empty: nothing to do.
 std::vector<std::string> catalogueStatus(const std::vector<TextEntry>& texts, const PoFile& po,
                                          const std::string& file);
 

@@ -57,7 +57,7 @@ TEST(PoReader, ReadsContextsMultiLineStringsEscapesCommentsAndFlags) {
     auto c = Catalogue::from(file, "de", "de.po", problems);
     EXPECT_EQ(*c->find("TitleScreen.items[6]", "Find the way out"), "Finde den Ausgang");
     EXPECT_EQ(c->find("hint take in room 3", "Take {item}"), nullptr) << "fuzzy: the English";
-    EXPECT_EQ(c->find("TitleScreen.items[7]", "Find the way out"), nullptr) << "another place";
+    EXPECT_EQ(c->find("EndPage.items[6]", "Find the way out"), nullptr) << "another clip's text";
 }
 
 // A broken file is told about with its file and line, never a crash; the entry at fault is
@@ -135,6 +135,38 @@ TEST(Catalogue, TheTextShownFallsBackToTheEnglish) {
     EXPECT_EQ(engine::translated("a", "Yes"), "Yes");
 }
 
+// A designer adds a layer under a text: its place in the clip changes, its translation stays as
+// long as it is the one translation of that English in the class.
+TEST(Catalogue, AnArtTextMovedWithinItsClassKeepsItsTranslation) {
+    std::vector<std::string> problems;
+    auto cat = catalogueOf(
+        "msgctxt \"Panel.items[2]\"\nmsgid \"Tap it\"\nmsgstr \"Tippen\"\n\n"
+        "msgctxt \"Pair.items[1]\"\nmsgid \"Yes\"\nmsgstr \"Ja\"\n\n"
+        "msgctxt \"Pair.items[2]\"\nmsgid \"Yes\"\nmsgstr \"Jawohl\"\n\n"
+        "msgctxt \"caption yes\"\nmsgid \"Yes.\"\nmsgstr \"Ja.\"\n",
+        problems);
+    ASSERT_TRUE(problems.empty());
+    const struct {
+        const char* context;
+        const char* english;
+        const char* shown;  // null: the English
+    } cases[] = {
+        {"Panel.layers[1].keys[0].items[0]", "Tap it", "Tippen"},
+        {"Other.items[2]", "Tap it", nullptr},   // another class
+        {"Panel.items[3]", "Tap it!", nullptr},  // another English
+        {"Pair.items[5]", "Yes", nullptr},       // two translations in the class: which?
+        {"Pair.items[2]", "Yes", "Jawohl"},
+        {"caption no", "Yes.", nullptr},  // not a place in the art
+    };
+    for (const auto& c : cases) {
+        const std::string* t = cat->find(c.context, c.english);
+        if (c.shown)
+            EXPECT_TRUE(t && *t == c.shown) << c.context;
+        else
+            EXPECT_EQ(t, nullptr) << c.context << ": " << *t;
+    }
+}
+
 TEST(Text, CapitalisesTheFirstLetterInUtf8) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"the knife", "The knife"},
@@ -174,6 +206,18 @@ TEST(CatalogueStatus, ListsMissingChangedAndGoneTextsWithTheirLines) {
         "de.po:19: gone: \"z\" is no text of the game",
     };
     EXPECT_EQ(status, want);
+    const std::vector<engine::TextEntry> moved = {
+        {"Panel.layers[1].keys[0].items[0]", "Tap it", ""}, {"Panel.items[4]", "Take it", ""}};
+    const std::string before =
+        "msgctxt \"Panel.items[2]\"\nmsgid \"Tap it\"\nmsgstr \"Tippen\"\n\n"     // 2
+        "msgctxt \"Panel.items[3]\"\nmsgid \"Take it!\"\nmsgstr \"Nimm es!\"\n";  // 6
+    EXPECT_EQ(engine::catalogueStatus(moved, parsePo(before, "de.po"), "de.po"),
+              (std::vector<std::string>{
+                  "de.po:2: moved: \"Panel.layers[1].keys[0].items[0]\" (Tap it) stands here as "
+                  "\"Panel.items[2]\"; give the entry its new context",
+                  "de.po: missing: \"Panel.items[4]\" (Take it)",
+                  "de.po:6: gone: \"Panel.items[3]\" is no text of the game",
+              }));
     EXPECT_TRUE(
         engine::catalogueStatus(texts, parsePo(engine::templateText(texts), "t.pot"), "t.pot")
             .size() == texts.size())
