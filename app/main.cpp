@@ -84,7 +84,7 @@ const char* kUsage =
     "                                             overlapping on the solver's road\n"
     "       sixrooms --texts-template [--art DIR] the translators' template of every text\n"
     "       sixrooms --catalogue-status FILE [--art DIR]  texts of a catalogue missing, changed\n"
-    "                                             or gone\n"
+    "                                             moved or gone\n"
     "       (the window and --headless take --language CODE: play in that language)\n";
 
 // When the worker starts on the hints' map of every road: after the first frames, inside the
