@@ -61,4 +61,22 @@ int shrinkToFit(int size, double width, const std::function<double(int)>& widest
     return size;
 }
 
+TextLines layOutText(const std::string& text, int size, double width, bool shrink,
+                     const std::function<double(const std::string& line, int size)>& measure) {
+    if (!shrink)
+        return {size,
+                wrapLines(text, width, [&](const std::string& l) { return measure(l, size); })};
+    std::vector<std::string> lines = splitLines(text);
+    const int drawn = shrinkToFit(size, width, [&](int s) {
+        double widest = 0;
+        for (const std::string& l : lines) widest = std::max(widest, measure(l, s));
+        return widest;
+    });
+    return {drawn, std::move(lines)};
+}
+
+double blockHeight(std::size_t lines, double lineSkip, double lineHeight) {
+    return (static_cast<double>(lines) - 1) * lineSkip + lineHeight;
+}
+
 }  // namespace engine

@@ -20,4 +20,17 @@ std::vector<std::string> wrapLines(const std::string& text, double width,
 // the widest line drawn at that size) is at most `width`.
 int shrinkToFit(int size, double width, const std::function<double(int)>& widest);
 
+// What a field shows: its lines and the size it draws them at.
+struct TextLines {
+    int size = 0;
+    std::vector<std::string> lines;
+};
+// The text laid out in a box `width` wide from `size`: wrapped at spaces, or (`shrink`) its own
+// lines at the largest size at which the widest fits. `measure(line, size)`: a line's width.
+TextLines layOutText(const std::string& text, int size, double width, bool shrink,
+                     const std::function<double(const std::string& line, int size)>& measure);
+
+// How tall `lines` lines stand, from the first one's top to the last one's bottom.
+double blockHeight(std::size_t lines, double lineSkip, double lineHeight);
+
 }  // namespace engine

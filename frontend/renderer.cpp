@@ -111,10 +111,7 @@ struct Renderer::Impl {
                    std::tie(b.size, b.boxW, b.stretch, b.shrink, bt);
         }
     };
-    struct Layout {
-        int size;
-        std::vector<std::string> lines;
-    };
+    using Layout = engine::TextLines;
     std::map<LayoutKey, Layout, LayoutLess> layouts;
     std::map<int, Font> fonts;
 
@@ -742,28 +739,13 @@ struct Renderer::Impl {
     // Lines of the text in the box, and the size to draw them at: wrapped at the box's width,
     // or (shrink) the size lowered until the widest line fits.
     Layout layOut(const std::string& text, int size, double boxW, double stretch, bool shrink) {
-        TTF_Font* f = font(size);
-        if (!f) return {size, {}};
-        auto widthAt = [&](TTF_Font* face, const std::string& line) {
+        if (!font(size)) return {size, {}};
+        return engine::layOutText(text, size, boxW, shrink, [&](const std::string& line, int s) {
+            TTF_Font* face = font(s);
             int w = 0, h = 0;
-            if (line.empty() || TTF_SizeUTF8(face, line.c_str(), &w, &h) != 0) return 0.0;
+            if (!face || line.empty() || TTF_SizeUTF8(face, line.c_str(), &w, &h) != 0) return 0.0;
             return w * stretch;
-        };
-        std::vector<std::string> lines;
-        if (shrink) {
-            lines = engine::splitLines(text);
-            size = engine::shrinkToFit(size, boxW, [&](int s) {
-                TTF_Font* face = font(s);
-                double widest = 0;
-                for (const auto& line : lines)
-                    widest = std::max(widest, face ? widthAt(face, line) : 0.0);
-                return widest;
-            });
-        } else {
-            lines = engine::wrapLines(text, boxW,
-                                      [&](const std::string& line) { return widthAt(f, line); });
-        }
-        return {size, std::move(lines)};
+        });
     }
 
     void drawText(const engine::TextField& field, const engine::Transform& t, double alpha) {
@@ -800,7 +782,7 @@ struct Renderer::Impl {
         const std::vector<std::string>& lines = found->second.lines;
         int lineSkip = TTF_FontLineSkip(f), height = TTF_FontHeight(f);
         // Centred in the box; a wrapped block taller than the box starts at its top.
-        double block = (static_cast<double>(lines.size()) - 1) * lineSkip + height;
+        double block = engine::blockHeight(lines.size(), lineSkip, height);
         double top = boxY + (boxH - block) / 2;
         if (lines.size() > 1) top = std::max(top, boxY);
         Uint8 a8 = alphaByte(alpha);

@@ -2,17 +2,14 @@
 
 #include "engine/text_layout.hpp"
 #include "game/graph/hints.hpp"
-#include "game/objects/locks.hpp"
+#include "game/graph/model.hpp"
 #include "game/services/settings.hpp"
 #include "game/state/player_names.hpp"
 #include "game/state/texts.hpp"
-#include "game/uses/use_rules.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <set>
 
 namespace game {
 
@@ -29,30 +26,25 @@ std::string misfit(const std::string& text, const Field& f, const TextMetrics& m
     const engine::TextStyle& st = f.style;
     const int size = static_cast<int>(std::lround(st.size));
     char why[200];
+    const engine::TextLines laid =
+        engine::layOutText(text, size, st.width, st.shrink,
+                           [&](const std::string& l, int s) { return m.width(l, s); });
     if (st.shrink) {
-        const auto lines = engine::splitLines(text);
-        const int drawn = engine::shrinkToFit(size, st.width, [&](int s) {
-            double widest = 0;
-            for (const auto& l : lines) widest = std::max(widest, m.width(l, s));
-            return widest;
-        });
-        if (drawn >= smallestReadable(st.size)) return {};
+        if (laid.size >= smallestReadable(st.size)) return {};
         std::snprintf(why, sizeof why, "drawn at %d px to fit %g px, under the smallest %d px",
-                      drawn, st.width, smallestReadable(st.size));
+                      laid.size, st.width, smallestReadable(st.size));
         return why;
     }
-    const auto lines =
-        engine::wrapLines(text, st.width, [&](const std::string& l) { return m.width(l, size); });
-    for (const auto& l : lines)
+    for (const auto& l : laid.lines)
         if (m.width(l, size) > st.width) {
             std::snprintf(why, sizeof why, "\"%s\" is %.0f px wide in a field of %g px", l.c_str(),
                           m.width(l, size), st.width);
             return why;
         }
-    const double block = static_cast<double>(lines.size() - 1) * m.lineSkip(size) + m.height(size);
+    const double block = engine::blockHeight(laid.lines.size(), m.lineSkip(size), m.height(size));
     if (block <= st.height + 0.5) return {};
-    std::snprintf(why, sizeof why, "%zu lines stand %.0f px tall in a field of %g px", lines.size(),
-                  block, st.height);
+    std::snprintf(why, sizeof why, "%zu lines stand %.0f px tall in a field of %g px",
+                  laid.lines.size(), block, st.height);
     return why;
 }
 
@@ -147,50 +139,13 @@ std::vector<std::string> checkTextFit(const engine::Library& art,
             std::vector<std::string> ways;
             for (const auto& e : hints)
                 if (e.context.rfind("hint way", 0) == 0) ways.push_back(tr(e.context, e.english));
-            // Each lock's clues as the hint lists them: the places of the uses that uncover
-            // them (a place in the inspection panel by the longest name it may have).
-            std::vector<std::vector<std::pair<std::string, std::string>>> clueLists;
-            for (const LockRow& l : lockRows()) {
-                std::vector<std::pair<std::string, std::string>> places;
-                for (Flag flag : l.clues)
-                    for (const UseRule& r : useRules())
-                        if (r.sets == flag) {
-                            std::pair<std::string, std::string> p;
-                            if (!r.isPanelRule())
-                                p = {"spot " + std::string(r.room) + " " + std::to_string(r.spot),
-                                     "room " + std::string(r.room)};
-                            if (std::find(places.begin(), places.end(), p) == places.end())
-                                places.push_back(p);
-                            break;
-                        }
-                clueLists.push_back(places);
-            }
-            Filler longestName;
-            longestName = [&](const std::string& name, const std::string& grammar) {
+            const graph::Model model(art);
+            const Filler longestName = [&](const std::string& name, const std::string& grammar) {
                 std::vector<std::string> kinds = {name};
                 if (name == "object" || name == "opener") kinds = {"object", "spot", "item"};
                 std::string n = longest(namesOf(names, kinds, grammar), metrics);
                 if (name == "room") n += longest(ways, metrics);
-                if (name != "clue") return n;
-                std::vector<std::string> lists;
-                for (const auto& places : clueLists) {
-                    std::string list;
-                    for (std::size_t k = 0; k < places.size(); ++k) {
-                        const std::string& spot = places[k].first;
-                        const std::string& room = places[k].second;
-                        const Filler inPlace = [&](const std::string& part, const std::string& g) {
-                            return nameIn(part == "spot" ? spot : room, g);
-                        };
-                        list += k == 0                   ? ""
-                                : k + 1 == places.size() ? tr("hint clue list and", " and ")
-                                                         : tr("hint clue list comma", ", ");
-                        list += spot.empty() ? longestName("object", grammar)
-                                             : fillIn(tr("hint clue place", "{spot} in {room}"),
-                                                      inPlace, grammar);
-                    }
-                    lists.push_back(list);
-                }
-                return longest(lists, metrics);
+                return name == "clue" ? longest(graph::lockClues(model, grammar), metrics) : n;
             };
             for (const auto& e : hints)
                 if (e.context.rfind("hint way", 0) != 0 && e.context.rfind("hint clue", 0) != 0)

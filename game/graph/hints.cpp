@@ -162,14 +162,13 @@ std::string panelObject(const Model& m, int frame) {
     return "panel " + std::to_string(frame);
 }
 
-// Where the clues of the lock in this close-up are uncovered: the places of the uses that
-// uncover them, in the case the hint asks.
-Part cluePlaces(const Model& m, const Step& st) {
-    const Model::CloseUp* c = m.closeUp(st.room, st.spot);
+// Where the clues of the locks `which` picks are uncovered: the places of the uses that uncover
+// them, in the case the hint asks.
+Part cluePlacesOf(const Model& m, const std::function<bool(const LockRow&)>& which) {
     std::vector<Parts> places;
     std::vector<std::string> seen;
     for (const LockRow& l : lockRows()) {
-        if (!c || (c->box2 != l.cls && c->box3 != l.cls)) continue;
+        if (!which(l)) continue;
         for (Flag f : l.clues)
             for (const UseRule& r : m.rules()) {
                 if (r.sets != f) continue;
@@ -199,6 +198,13 @@ Part cluePlaces(const Model& m, const Step& st) {
     };
 }
 
+// The clues of the lock in this close-up.
+Part cluePlaces(const Model& m, const Step& st) {
+    const Model::CloseUp* c = m.closeUp(st.room, st.spot);
+    return cluePlacesOf(
+        m, [c](const LockRow& l) { return c && (c->box2 == l.cls || c->box3 == l.cls); });
+}
+
 }  // namespace
 
 const char* playerName(const std::string& key) {
@@ -211,6 +217,13 @@ std::string wayFrom(const std::string& here, const std::string& to) {
     if (a == b) return words(kHere);
     const int n = std::abs(b - a);
     return tr(wayContext(n, b > a), wayEnglish(n, b > a));
+}
+
+std::vector<std::string> lockClues(const Model& m, const std::string& grammar) {
+    std::vector<std::string> out;
+    for (const LockRow& l : lockRows())
+        out.push_back(cluePlacesOf(m, [&l](const LockRow& r) { return &r == &l; })(grammar));
+    return out;
 }
 
 void listHintTexts(std::vector<engine::TextEntry>& out) {

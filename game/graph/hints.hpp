@@ -35,6 +35,9 @@ std::string wayFrom(const std::string& here, const std::string& to);
 
 // Every template and word of the hints as a translator gets it.
 void listHintTexts(std::vector<engine::TextEntry>& out);
+// Each lock's {clue}, as its hint names the places of its clues, in `grammar` (empty: as the
+// text asks): for laying the hints out.
+std::vector<std::string> lockClues(const Model& m, const std::string& grammar);
 
 class RoadMap;
 
