@@ -608,12 +608,10 @@ int checkArtMode(const std::shared_ptr<engine::Library>& library, const std::str
             [&](const std::string& l, int s) { return font.width(l, s); },
             [&](int s) { return font.lineSkip(s); }, [&](int s) { return font.height(s); },
             [&](char32_t c) { return font.hasGlyph(c); }};
-        std::vector<std::shared_ptr<engine::Catalogue>> kept;
         std::vector<game::Language> languages;
         for (const std::string& code : game::languagesOf(dir)) {
             std::vector<std::string> problems;
-            kept.push_back(game::loadCatalogue(dir, code, problems));
-            languages.push_back({code, kept.back().get()});
+            languages.push_back({code, game::loadCatalogue(dir, code, problems)});
             for (const std::string& p : problems) std::cerr << "sixrooms: " << p << "\n";
             faults += static_cast<int>(problems.size());
         }

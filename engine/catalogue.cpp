@@ -329,9 +329,10 @@ std::string contextClass(const std::string& context) {
     return context.substr(0, dot);
 }
 
-void setCatalogue(std::shared_ptr<const Catalogue> c) {
-    current() = std::move(c);
+std::shared_ptr<const Catalogue> setCatalogue(std::shared_ptr<const Catalogue> c) {
+    std::swap(current(), c);
     ++generation;
+    return c;
 }
 
 const Catalogue* catalogue() {

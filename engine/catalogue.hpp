@@ -74,8 +74,8 @@ private:
 std::string contextClass(const std::string& context);
 
 // The catalogue in use (null: English). A change counts up the generation, so that what shows
-// a text knows to look it up again.
-void setCatalogue(std::shared_ptr<const Catalogue> c);
+// a text knows to look it up again. Gives back the one it replaces.
+std::shared_ptr<const Catalogue> setCatalogue(std::shared_ptr<const Catalogue> c);
 const Catalogue* catalogue();
 std::uint64_t catalogueGeneration();
 // `english` in the current language.

@@ -92,11 +92,10 @@ std::vector<std::string> checkTextFit(const engine::Library& art,
                                       const TextMetrics& metrics) {
     std::vector<std::string> out;
     // The check leaves the language as it was.
-    const engine::Catalogue* was = engine::catalogue();
+    const std::shared_ptr<const engine::Catalogue> was = engine::setCatalogue(nullptr);
     for (const Language& lang : languages) {
         // The catalogue is put in use, so that the game composes its texts as it shows them.
-        engine::setCatalogue(
-            lang.catalogue ? std::make_shared<const engine::Catalogue>(*lang.catalogue) : nullptr);
+        engine::setCatalogue(lang.catalogue);
         auto fault = [&](const std::string& entry, const std::string& field,
                          const std::string& what) {
             out.push_back(lang.code + ": \"" + entry + "\" in " + field + ": " + what);
@@ -175,7 +174,7 @@ std::vector<std::string> checkTextFit(const engine::Library& art,
                               std::string("no glyph for ") + code + " in \"" + text + "\"");
                     }
     }
-    engine::setCatalogue(was ? std::make_shared<const engine::Catalogue>(*was) : nullptr);
+    engine::setCatalogue(was);
     return out;
 }
 

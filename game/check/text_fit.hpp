@@ -28,8 +28,8 @@ struct TextMetrics {
 int smallestReadable(double size);
 
 struct Language {
-    std::string code;                    // "en", "de"
-    const engine::Catalogue* catalogue;  // null for English, the art's own texts
+    std::string code;                                    // "en", "de"
+    std::shared_ptr<const engine::Catalogue> catalogue;  // null for English, the art's own
 };
 
 // Every text that does not fit or cannot be drawn, one line each naming the language, the

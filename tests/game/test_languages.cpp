@@ -132,8 +132,8 @@ TEST(TextFit, FindsTextsTooLongAndCharactersTheFontLacks) {
     auto lacking = engine::Catalogue::from(
         engine::parsePo("msgctxt \"Root.items[0]\"\nmsgid \"Play\"\nmsgstr \"Los →\"\n", "zz.po"),
         "zz", "zz.po", more);
-    const auto found = game::checkTextFit(
-        *art, {{"en", nullptr}, {"xx", cat.get()}, {"zz", lacking.get()}}, metrics);
+    const auto found =
+        game::checkTextFit(*art, {{"en", nullptr}, {"xx", cat}, {"zz", lacking}}, metrics);
     const std::vector<std::string> want = {
         "xx: \"Root.items[0]\" in Root: 3 lines stand 70 px tall in a field of 30 px",
         "xx: \"Root.items[1]\" in Root: drawn at 6 px to fit 100 px, under the smallest 12 px",
